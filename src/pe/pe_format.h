@@ -1,0 +1,118 @@
+#pragma once
+// Our own definitions of the 32-bit PE/COFF on-disk structures, from the published layout.
+// They are never overlaid on file bytes: decoders read field by field at offsetof(...) through
+// ByteView. The structs only name the fields, their widths and their offsets.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace morvane::pe {
+
+constexpr std::uint16_t kDosSignature = 0x5A4D;       // "MZ"
+constexpr std::uint32_t kNtSignature = 0x00004550;    // "PE\0\0"
+constexpr std::uint16_t kOptionalHeader32Magic = 0x10B;
+constexpr std::uint16_t kOptionalHeader64Magic = 0x20B;
+constexpr std::uint32_t kNumberOfDirectoryEntries = 16;
+constexpr std::uint32_t kOrdinalFlag32 = 0x80000000;
+constexpr std::uint32_t kResourceHighBit = 0x80000000;
+
+struct ImageDosHeader {
+  std::uint16_t e_magic, e_cblp, e_cp, e_crlc, e_cparhdr, e_minalloc, e_maxalloc, e_ss, e_sp, e_csum, e_ip,
+      e_cs, e_lfarlc, e_ovno;
+  std::uint16_t e_res[4];
+  std::uint16_t e_oemid, e_oeminfo;
+  std::uint16_t e_res2[10];
+  std::uint32_t e_lfanew;
+};
+static_assert(sizeof(ImageDosHeader) == 64);
+
+struct ImageFileHeader {
+  std::uint16_t Machine, NumberOfSections;
+  std::uint32_t TimeDateStamp, PointerToSymbolTable, NumberOfSymbols;
+  std::uint16_t SizeOfOptionalHeader, Characteristics;
+};
+static_assert(sizeof(ImageFileHeader) == 20);
+
+struct ImageDataDirectory {
+  std::uint32_t VirtualAddress, Size;
+};
+static_assert(sizeof(ImageDataDirectory) == 8);
+
+struct ImageOptionalHeader32 {
+  std::uint16_t Magic;
+  std::uint8_t MajorLinkerVersion, MinorLinkerVersion;
+  std::uint32_t SizeOfCode, SizeOfInitializedData, SizeOfUninitializedData, AddressOfEntryPoint, BaseOfCode,
+      BaseOfData, ImageBase, SectionAlignment, FileAlignment;
+  std::uint16_t MajorOperatingSystemVersion, MinorOperatingSystemVersion, MajorImageVersion, MinorImageVersion,
+      MajorSubsystemVersion, MinorSubsystemVersion;
+  std::uint32_t Win32VersionValue, SizeOfImage, SizeOfHeaders, CheckSum;
+  std::uint16_t Subsystem, DllCharacteristics;
+  std::uint32_t SizeOfStackReserve, SizeOfStackCommit, SizeOfHeapReserve, SizeOfHeapCommit, LoaderFlags,
+      NumberOfRvaAndSizes;
+  ImageDataDirectory DataDirectory[kNumberOfDirectoryEntries];
+};
+static_assert(sizeof(ImageOptionalHeader32) == 224);
+static_assert(offsetof(ImageOptionalHeader32, DataDirectory) == 96);
+
+struct ImageNtHeaders32 {
+  std::uint32_t Signature;
+  ImageFileHeader FileHeader;
+  ImageOptionalHeader32 OptionalHeader;
+};
+static_assert(sizeof(ImageNtHeaders32) == 248);
+static_assert(offsetof(ImageNtHeaders32, FileHeader) == 4);
+static_assert(offsetof(ImageNtHeaders32, OptionalHeader) == 24);
+
+struct ImageSectionHeader {
+  std::uint8_t Name[8];
+  std::uint32_t VirtualSize;  // the Misc union
+  std::uint32_t VirtualAddress, SizeOfRawData, PointerToRawData, PointerToRelocations, PointerToLinenumbers;
+  std::uint16_t NumberOfRelocations, NumberOfLinenumbers;
+  std::uint32_t Characteristics;
+};
+static_assert(sizeof(ImageSectionHeader) == 40);
+
+struct ImageExportDirectory {
+  std::uint32_t Characteristics, TimeDateStamp;
+  std::uint16_t MajorVersion, MinorVersion;
+  std::uint32_t Name, Base, NumberOfFunctions, NumberOfNames, AddressOfFunctions, AddressOfNames,
+      AddressOfNameOrdinals;
+};
+static_assert(sizeof(ImageExportDirectory) == 40);
+
+struct ImageImportDescriptor {
+  std::uint32_t OriginalFirstThunk, TimeDateStamp, ForwarderChain, Name, FirstThunk;
+};
+static_assert(sizeof(ImageImportDescriptor) == 20);
+
+struct ImageBaseRelocation {
+  std::uint32_t VirtualAddress, SizeOfBlock;
+};
+static_assert(sizeof(ImageBaseRelocation) == 8);
+
+struct ImageTlsDirectory32 {
+  std::uint32_t StartAddressOfRawData, EndAddressOfRawData, AddressOfIndex, AddressOfCallBacks, SizeOfZeroFill,
+      Characteristics;
+};
+static_assert(sizeof(ImageTlsDirectory32) == 24);
+
+struct ImageResourceDirectory {
+  std::uint32_t Characteristics, TimeDateStamp;
+  std::uint16_t MajorVersion, MinorVersion, NumberOfNamedEntries, NumberOfIdEntries;
+};
+static_assert(sizeof(ImageResourceDirectory) == 16);
+
+struct ImageResourceDirectoryEntry {
+  std::uint32_t Name, OffsetToData;
+};
+static_assert(sizeof(ImageResourceDirectoryEntry) == 8);
+
+struct ImageResourceDataEntry {
+  std::uint32_t OffsetToData, Size, CodePage, Reserved;
+};
+static_assert(sizeof(ImageResourceDataEntry) == 16);
+
+// Offset of a field within its structure, as a 64-bit number for ByteView arithmetic.
+#define MORVANE_FIELD_OFFSET(Struct, member) static_cast<std::uint64_t>(offsetof(Struct, member))
+
+}  // namespace morvane::pe

@@ -1,0 +1,50 @@
+#pragma once
+// Translation between relative virtual addresses and file offsets through the section table.
+
+#include <cstdint>
+
+#include "pe/byte_view.h"
+
+namespace morvane::pe {
+
+// Positions of the three headers that translation reads, inside one file block. A default
+// PeLayout is not valid: every translation through it gives 0. Header fields are read afresh
+// at every call, so changes to the block apply at once.
+class PeLayout {
+ public:
+  PeLayout() = default;
+  PeLayout(ByteView block, std::uint32_t fileHeader, std::uint32_t optionalHeader, std::uint32_t sectionTable)
+      : block_(block), fileHeader_(fileHeader), optionalHeader_(optionalHeader), sectionTable_(sectionTable),
+        valid_(true) {}
+
+  bool isValid() const { return valid_; }
+  ByteView block() const { return block_; }
+  std::uint32_t fileHeader() const { return fileHeader_; }
+  std::uint32_t optionalHeader() const { return optionalHeader_; }
+  std::uint32_t sectionTable() const { return sectionTable_; }
+
+  // File offset of the byte at rva; 0 when the rva cannot be placed.
+  std::uint32_t RvaToFoa(std::uint32_t rva) const;
+  // RVA of the byte at file offset foa; 0 when the offset cannot be placed.
+  std::uint32_t FoaToRva(std::uint32_t foa) const;
+
+  std::uint16_t numberOfSections() const;
+  std::uint32_t sizeOfHeaders() const;
+  std::uint32_t imageBase() const;
+  std::uint32_t sizeOfImage() const;
+
+ private:
+  struct Range {
+    std::uint32_t virtualAddress, sizeOfRawData, pointerToRawData;
+  };
+  bool readSection(std::uint32_t index, Range& range) const;
+  std::uint32_t optionalField(std::uint64_t offset) const;
+
+  ByteView block_;
+  std::uint32_t fileHeader_ = 0;
+  std::uint32_t optionalHeader_ = 0;
+  std::uint32_t sectionTable_ = 0;
+  bool valid_ = false;
+};
+
+}  // namespace morvane::pe

@@ -1,0 +1,161 @@
+#include "pe/loaded_image.h"
+
+#include <gtest/gtest.h>
+
+#include "support/pe_builder.h"
+
+namespace morvane::pe {
+namespace {
+
+using test::BuildPe;
+using test::PeSpec;
+using test::Put16;
+using test::Put32;
+
+LoadFailure ParseBytes(std::vector<std::uint8_t> bytes, LoadedImage& image) {
+  image.AdoptBuffer(std::move(bytes));
+  LoadFailure failure = LoadFailure::None;
+  image.ParseImage(failure);
+  return failure;
+}
+
+TEST(LoadedImageTest, ReadsAndParsesAValidImage) {
+  test::TempDir dir;
+  const auto bytes = BuildPe(test::TwoSectionSpec());
+  const auto path = dir.Write("good.exe", bytes);
+  LoadedImage image;
+  LoadFailure failure;
+  EXPECT_EQ(image.ReadFileToBuffer(path, failure), bytes.size());
+  EXPECT_EQ(failure, LoadFailure::None);
+  ASSERT_TRUE(image.ParseImage(failure));
+  EXPECT_EQ(image.fileSize, bytes.size());
+  EXPECT_EQ(image.ntHeaders, 0x80u);
+  EXPECT_EQ(image.fileHeader, 0x84u);
+  EXPECT_EQ(image.optionalHeader, 0x98u);
+  EXPECT_EQ(image.dataDirectory, 0x98u + 96);
+  EXPECT_EQ(image.sectionTable, 0x98u + 0xE0);
+  EXPECT_FALSE(image.Is64Bit());
+}
+
+TEST(LoadedImageTest, ReadFailures) {
+  test::TempDir dir;
+  LoadedImage image;
+  LoadFailure failure;
+  EXPECT_EQ(image.ReadFileToBuffer(dir.path() / "missing.exe", failure), 0u);
+  EXPECT_EQ(failure, LoadFailure::OpenFailed);
+  EXPECT_EQ(image.ReadFileToBuffer(dir.path(), failure), 0u) << "a folder";
+  EXPECT_EQ(failure, LoadFailure::OpenFailed);
+  EXPECT_EQ(image.ReadFileToBuffer(dir.Write("empty.exe", {}), failure), 0u);
+  EXPECT_EQ(failure, LoadFailure::ReadFailed);
+  EXPECT_FALSE(image.holdsBuffer);
+  EXPECT_FALSE(image.ParseImage(failure));
+  EXPECT_EQ(failure, LoadFailure::None) << "the read has already reported";
+}
+
+TEST(LoadedImageTest, RefusesWhatIsNotAValidImage) {
+  const auto good = BuildPe(test::TwoSectionSpec());
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"text file", std::vector<std::uint8_t>({'h', 'e', 'l', 'l', 'o', '\n'})});
+  cases.push_back({"MZ file shorter than 64 bytes", std::vector<std::uint8_t>(good.begin(), good.begin() + 40)});
+  auto zm = good;
+  zm[0] = 'Z';
+  zm[1] = 'M';
+  cases.push_back({"ZM", zm});
+  auto wrongSignature = good;
+  Put32(wrongSignature, 0x80, 0x00004551);
+  cases.push_back({"e_lfanew at something else", wrongSignature});
+  auto lfanewPastEnd = good;
+  Put32(lfanewPastEnd, 0x3C, 0xFFFFFFFE);
+  cases.push_back({"e_lfanew past the end", lfanewPastEnd});
+  cases.push_back({"cut NT headers", std::vector<std::uint8_t>(good.begin(), good.begin() + 0x80 + 247)});
+  auto cutTable = good;
+  Put16(cutTable, 0x86, 0x1000);  // NumberOfSections far beyond the file
+  cases.push_back({"cut section table", cutTable});
+  auto cutTableByOne = BuildPe(test::TwoSectionSpec());
+  cutTableByOne.resize(0x98 + 0xE0 + 2 * 40 - 1);
+  cases.push_back({"section table one byte short", cutTableByOne});
+
+  for (auto& c : cases) {
+    LoadedImage image;
+    EXPECT_EQ(ParseBytes(c.bytes, image), LoadFailure::NotValidPe) << c.what;
+    EXPECT_FALSE(image.parsed) << c.what;
+    EXPECT_FALSE(image.layout.isValid()) << c.what;
+  }
+}
+
+TEST(LoadedImageTest, AcceptsTheSmallestImageThatHoldsItsHeaders) {
+  auto bytes = BuildPe(test::TwoSectionSpec());
+  bytes.resize(0x98 + 0xE0 + 2 * 40);
+  LoadedImage image;
+  EXPECT_EQ(ParseBytes(bytes, image), LoadFailure::None);
+  EXPECT_TRUE(image.parsed);
+}
+
+TEST(LoadedImageTest, MagicDecidesOnlyTheRefusal) {
+  PeSpec spec = test::TwoSectionSpec();
+  spec.magic = 0x20B;
+  LoadedImage image;
+  EXPECT_EQ(ParseBytes(BuildPe(spec), image), LoadFailure::None);
+  EXPECT_TRUE(image.Is64Bit());
+  spec.magic = 0x107;
+  EXPECT_EQ(ParseBytes(BuildPe(spec), image), LoadFailure::None);
+  EXPECT_FALSE(image.Is64Bit());
+}
+
+TEST(LoadedImageTest, DirectoryPositions) {
+  PeSpec spec = test::TwoSectionSpec();
+  spec.directories[1] = {0x2010, 0x28};  // import in .data: 0xA00 + 0x10
+  spec.directories[5] = {0x1800, 0x10};  // beyond .text's raw size: cannot be placed
+  spec.directories[9] = {0x300, 0x18};   // inside the headers: itself
+  spec.directories[2] = {0x1000, 0x10};  // start of .text
+  LoadedImage image;
+  ASSERT_EQ(ParseBytes(BuildPe(spec), image), LoadFailure::None);
+  EXPECT_EQ(image.exportDirectory, 0u) << "absent";
+  EXPECT_EQ(image.importDirectory, 0xA10u);
+  EXPECT_EQ(image.relocDirectory, 0u);
+  EXPECT_EQ(image.tlsDirectory, 0x300u);
+  EXPECT_EQ(image.resourceDirectory, 0x400u);
+  EXPECT_EQ(image.relocInput().directorySize, 0x10u);
+  EXPECT_EQ(image.importInput().layout, &image.layout);
+  EXPECT_EQ(image.importInput().base.size(), image.fileSize);
+}
+
+TEST(LoadedImageTest, SectionTableFollowsSizeOfOptionalHeaderAndDirectoryStaysAt96) {
+  PeSpec spec = test::TwoSectionSpec();
+  spec.sizeOfOptionalHeader = 0xF0;
+  spec.numberOfRvaAndSizes = 4;
+  spec.directories[5] = {0x2000, 0x8};
+  LoadedImage image;
+  ASSERT_EQ(ParseBytes(BuildPe(spec), image), LoadFailure::None);
+  EXPECT_EQ(image.sectionTable, image.optionalHeader + 0xF0);
+  EXPECT_EQ(image.dataDirectory, image.optionalHeader + 96);
+  EXPECT_EQ(image.relocDirectory, 0xA00u) << "entry 5 is read whatever NumberOfRvaAndSizes says";
+  EXPECT_EQ(image.layout.RvaToFoa(0x1234), 0x634u);
+}
+
+TEST(LoadedImageTest, ReleaseDropsEverything) {
+  LoadedImage image;
+  ASSERT_EQ(ParseBytes(BuildPe(test::TwoSectionSpec()), image), LoadFailure::None);
+  image.Release();
+  EXPECT_FALSE(image.holdsBuffer);
+  EXPECT_FALSE(image.parsed);
+  EXPECT_EQ(image.layout.RvaToFoa(0x1234), 0u);
+}
+
+TEST(LoadFailureTest, TextsAndBoxes) {
+  EXPECT_EQ(LoadFailureText(LoadFailure::OpenFailed), "打开PE文件失败");
+  EXPECT_EQ(LoadFailureText(LoadFailure::AllocationFailed), "申请空间失败");
+  EXPECT_EQ(LoadFailureText(LoadFailure::ReadFailed), "读取文件失败");
+  EXPECT_EQ(LoadFailureText(LoadFailure::NotValidPe), "不是有效的PE文件");
+  EXPECT_EQ(LoadFailureText(LoadFailure::Image64Bit), "此为64位PE文件,本工具仅支持32位PE文件解析");
+  EXPECT_EQ(LoadFailureBox(LoadFailure::NotValidPe), LoadMessageBox::FrameworkExclamation);
+  EXPECT_EQ(LoadFailureBox(LoadFailure::Image64Bit), LoadMessageBox::OwnedVek);
+  EXPECT_EQ(LoadFailureBox(LoadFailure::ReadFailed), LoadMessageBox::PlainVek);
+}
+
+}  // namespace
+}  // namespace morvane::pe

@@ -1,0 +1,236 @@
+#include "pe/section_appender.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+#include "pe/output_path.h"
+#include "pe/pe_format.h"
+#include "support/pe_builder.h"
+
+namespace morvane::pe {
+namespace {
+
+using test::BuildPe;
+using test::PeSpec;
+
+constexpr std::uint32_t kTable = 0x98 + 0xE0;  // section table of the builder's default layout
+constexpr std::uint32_t kNumberOfSections = 0x86;
+constexpr std::uint32_t kSizeOfImage = 0x98 + 0x38;
+
+std::uint32_t Get32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return ByteView(b.data(), b.size()).u32(at).value();
+}
+std::uint16_t Get16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return ByteView(b.data(), b.size()).u16(at).value();
+}
+
+class SectionAppenderTest : public ::testing::Test {
+ protected:
+  // Loads bytes as if dropped from dir/app.exe.
+  void Load(const std::vector<std::uint8_t>& bytes) {
+    input = dir.Write("app.exe", bytes);
+    image.filePath = input;
+    image.outputPath = MakeOutputPath(input);
+    LoadFailure failure;
+    ASSERT_GT(image.ReadFileToBuffer(input, failure), 0u);
+    ASSERT_TRUE(image.ParseImage(failure));
+  }
+  bool Add(const std::string& name, std::uint32_t size, std::uint8_t fill = 0, std::uint32_t characteristics = 0x600000E0) {
+    return AddSection(image, name, size, fill, characteristics, [this](std::string_view t) { debug.emplace_back(t); });
+  }
+
+  test::TempDir dir;
+  std::filesystem::path input;
+  LoadedImage image;
+  std::vector<std::string> debug;
+};
+
+TEST_F(SectionAppenderTest, DefaultsAppendZeroBytesAndTheNewHeader) {
+  const auto original = BuildPe(test::TwoSectionSpec());  // .data ends at 0xC00, the file's end
+  Load(original);
+  ASSERT_TRUE(Add(".Vek", 0x1000));
+  EXPECT_TRUE(debug.empty());
+
+  const auto out = test::ReadAll(dir.path() / "app_New.exe");
+  ASSERT_EQ(out.size(), original.size() + 0x1000);
+  EXPECT_EQ(Get16(out, kNumberOfSections), 3);
+  EXPECT_EQ(Get32(out, kSizeOfImage), Get32(original, kSizeOfImage) + 0x1000);
+  const std::size_t h = kTable + 2 * 40;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[h]), 8), std::string(".Vek\0\0\0\0", 8));
+  EXPECT_EQ(Get32(out, h + 8), 0x1000u) << "VirtualSize";
+  EXPECT_EQ(Get32(out, h + 12), 0x2200u) << "VirtualAddress: previous VA + raw size";
+  EXPECT_EQ(Get32(out, h + 16), 0x1000u) << "SizeOfRawData";
+  EXPECT_EQ(Get32(out, h + 20), 0xC00u) << "PointerToRawData: the old end of the file";
+  EXPECT_EQ(Get32(out, h + 24), 0u);
+  EXPECT_EQ(Get32(out, h + 28), 0u);
+  EXPECT_EQ(Get32(out, h + 32), 0u);
+  EXPECT_EQ(Get32(out, h + 36), 0x600000E0u);
+  for (std::size_t i = original.size(); i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
+  // Everything else is the input, byte for byte.
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    if (i == kNumberOfSections || i == kNumberOfSections + 1 || (i >= kSizeOfImage && i < kSizeOfImage + 4) ||
+        (i >= h && i < h + 40))
+      continue;
+    ASSERT_EQ(out[i], original[i]) << i;
+  }
+  EXPECT_EQ(test::ReadAll(input), original) << "the input is never written";
+}
+
+TEST_F(SectionAppenderTest, WrittenImageBecomesTheLoadedImage) {
+  const auto original = BuildPe(test::TwoSectionSpec());
+  Load(original);
+  ASSERT_TRUE(Add("one", 0x10, 0xAA));
+  EXPECT_EQ(image.fileSize, original.size() + 0x10);
+  EXPECT_EQ(image.layout.numberOfSections(), 3);
+  EXPECT_EQ(image.layout.RvaToFoa(0x2205), 0xC05u) << "the new section translates";
+  ASSERT_TRUE(Add("two", 0x20, 0xBB));
+  const auto out = test::ReadAll(image.outputPath);
+  ASSERT_EQ(out.size(), original.size() + 0x30) << "the second output holds both sections' bytes";
+  EXPECT_EQ(out[0xC00], 0xAA);
+  EXPECT_EQ(out[0xC10], 0xBB);
+  EXPECT_EQ(Get16(out, kNumberOfSections), 4);
+  EXPECT_EQ(Get32(out, kTable + 3 * 40 + 12), 0x2210u);
+  EXPECT_EQ(Get32(out, kTable + 3 * 40 + 20), 0xC10u);
+}
+
+TEST_F(SectionAppenderTest, RoomCheckAcceptsExactly40FreeBytes) {
+  PeSpec spec = test::TwoSectionSpec();
+  spec.sizeOfHeaders = kTable + 3 * 40;  // exactly one more header fits
+  spec.sections[0].pointerToRawData = 0x400;
+  Load(BuildPe(spec));
+  EXPECT_TRUE(Add("fits", 0x10));
+
+  spec.sizeOfHeaders = kTable + 3 * 40 - 1;
+  Load(BuildPe(spec));
+  const auto before = image.buffer;
+  std::filesystem::remove(image.outputPath);
+  debug.clear();
+  EXPECT_FALSE(Add("nofit", 0x10));
+  EXPECT_EQ(debug, std::vector<std::string>{"新增节失败:PE头的大小不足以放下一个节表的大小!"});
+  EXPECT_EQ(image.buffer, before);
+  EXPECT_FALSE(std::filesystem::exists(image.outputPath)) << "no file touched";
+}
+
+TEST_F(SectionAppenderTest, NameIsCutToEightBytes) {
+  const struct {
+    std::string name;
+    std::string stored;
+  } cases[] = {
+      {"", std::string(8, '\0')},
+      {".abc", std::string(".abc\0\0\0\0", 8)},
+      {".textbss", ".textbss"},
+      {"longer_than_8", "longer_t"},
+      {"\xBD\xDA\xCD\xB7\xB2\xBF\xBD\xDA\xCD", "\xBD\xDA\xCD\xB7\xB2\xBF\xBD\xDA"},  // GBK, cut after four characters
+  };
+  for (const auto& c : cases) {
+    Load(BuildPe(test::TwoSectionSpec()));
+    ASSERT_TRUE(Add(c.name, 4));
+    const auto out = test::ReadAll(image.outputPath);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[kTable + 80]), 8), c.stored);
+  }
+}
+
+TEST_F(SectionAppenderTest, SizeZeroAddsAHeaderOnly) {
+  const auto original = BuildPe(test::TwoSectionSpec());
+  Load(original);
+  ASSERT_TRUE(Add("z", 0));
+  const auto out = test::ReadAll(image.outputPath);
+  EXPECT_EQ(out.size(), original.size());
+  EXPECT_EQ(Get32(out, kTable + 80 + 8), 0u);
+  EXPECT_EQ(Get32(out, kTable + 80 + 16), 0u);
+}
+
+TEST_F(SectionAppenderTest, TrailingDataKeepsPointerAtLastSectionEnd) {
+  PeSpec spec = test::TwoSectionSpec();
+  spec.fileSize = 0xC00 + 0x123;  // an overlay after .data
+  Load(BuildPe(spec));
+  ASSERT_TRUE(Add("t", 0x10, 0x5A));
+  const auto out = test::ReadAll(image.outputPath);
+  EXPECT_EQ(Get32(out, kTable + 80 + 20), 0xC00u) << "PointerToRawData: end of .data's raw data";
+  EXPECT_EQ(out.size(), 0xC00u + 0x123 + 0x10);
+  EXPECT_EQ(out[0xC00 + 0x123], 0x5A) << "filled bytes sit at the end of the file";
+}
+
+TEST_F(SectionAppenderTest, RefusesWhatCannotBeBuiltSafely) {
+  PeSpec none;
+  Load(BuildPe(none));
+  EXPECT_FALSE(Add("x", 0x10));
+  EXPECT_EQ(debug.back(), "新增节失败:没有节表,无法确定新节的位置!");
+
+  PeSpec shortFile = test::TwoSectionSpec();
+  shortFile.sections.clear();
+  shortFile.sections.push_back({".text", 0x1000, 0x10, 0x200, 0});
+  shortFile.sizeOfHeaders = 0x1000;              // claims more header room than the file has
+  shortFile.fileSize = kTable + 40 + 39;         // 39 bytes after the table
+  Load(BuildPe(shortFile));
+  EXPECT_FALSE(Add("x", 0x10));
+  EXPECT_EQ(debug.back(), "新增节失败:文件太短,放不下新的节表!");
+
+  Load(BuildPe(test::TwoSectionSpec()));
+  const auto before = image.buffer;
+  EXPECT_FALSE(Add("x", 0xFFFFFFFF));
+  EXPECT_EQ(debug.back(), "新增节失败:新节太大,文件将超过4GB!");
+  EXPECT_EQ(image.buffer, before);
+}
+
+TEST_F(SectionAppenderTest, ReplacesAnExistingOutput) {
+  Load(BuildPe(test::TwoSectionSpec()));
+  dir.Write("app_New.exe", std::vector<std::uint8_t>(0x5000, 0xEE));
+  ASSERT_TRUE(Add("x", 0x10));
+  EXPECT_EQ(test::ReadAll(image.outputPath).size(), 0xC00u + 0x10);
+}
+
+TEST_F(SectionAppenderTest, FailedOpenLeavesTheImageUnchanged) {
+  Load(BuildPe(test::TwoSectionSpec()));
+  image.outputPath = dir.path() / "no-such-folder" / "app_New.exe";
+  const auto before = image.buffer;
+  EXPECT_FALSE(Add("x", 0x10));
+  EXPECT_EQ(debug, (std::vector<std::string>{"MemoryToFile 打开文件失败!", "新增节失败: MemeryTOFile 失败!"}));
+  EXPECT_EQ(image.buffer, before);
+  EXPECT_EQ(image.layout.numberOfSections(), 2);
+}
+
+#ifndef _WIN32
+TEST_F(SectionAppenderTest, FailedWriteLeavesImageAndOldOutputIntact) {
+  Load(BuildPe(test::TwoSectionSpec()));
+  const std::vector<std::uint8_t> oldOutput(100, 0x11);
+  dir.Write("app_New.exe", oldOutput);
+  const auto before = image.buffer;
+
+  // A file size limit below the new image makes the write itself fail.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 0x800;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const bool added = Add("x", 0x1000);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_FALSE(added);
+  EXPECT_EQ(debug, (std::vector<std::string>{"MemoryToFile 写入文件失败!", "新增节失败: MemeryTOFile 失败!"}));
+  EXPECT_EQ(image.buffer, before);
+  EXPECT_EQ(test::ReadAll(image.outputPath), oldOutput);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".morvane-part"), std::string::npos) << "no temporary left";
+}
+#endif
+
+TEST(MemoryToFileTest, NullBlockIsRefused) {
+  std::vector<std::string> debug;
+  test::TempDir dir;
+  EXPECT_EQ(MemoryToFile(nullptr, 10, dir.path() / "x", [&](std::string_view t) { debug.emplace_back(t); }), 0);
+  EXPECT_EQ(debug, std::vector<std::string>{"MemoryToFile 内存缓冲区指针无效!"});
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "x"));
+}
+
+}  // namespace
+}  // namespace morvane::pe

@@ -1,0 +1,130 @@
+#include "support/pe_builder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace morvane::test {
+
+void Put8(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint8_t value) {
+  if (bytes.size() < at + 1) bytes.resize(at + 1);
+  bytes[at] = value;
+}
+
+void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
+  Put8(bytes, at, static_cast<std::uint8_t>(value));
+  Put8(bytes, at + 1, static_cast<std::uint8_t>(value >> 8));
+}
+
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+  Put16(bytes, at, static_cast<std::uint16_t>(value));
+  Put16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+void PutBytes(std::vector<std::uint8_t>& bytes, std::size_t at, const std::vector<std::uint8_t>& data) {
+  if (bytes.size() < at + data.size()) bytes.resize(at + data.size());
+  std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void PutString(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string& text) {
+  std::vector<std::uint8_t> data(text.begin(), text.end());
+  data.push_back(0);
+  PutBytes(bytes, at, data);
+}
+
+std::vector<std::uint8_t> BuildPe(const PeSpec& spec) {
+  std::size_t end = spec.sizeOfHeaders;
+  std::uint32_t imageEnd = spec.sizeOfHeaders;
+  for (const auto& s : spec.sections) {
+    end = std::max<std::size_t>(end, std::size_t{s.pointerToRawData} + s.sizeOfRawData);
+    imageEnd = std::max(imageEnd, s.virtualAddress + std::max(s.virtualSize, s.sizeOfRawData));
+  }
+  std::vector<std::uint8_t> b(end, 0);
+
+  Put16(b, 0x00, 0x5A4D);
+  Put16(b, 0x02, 0x0090);
+  Put16(b, 0x04, 0x0003);
+  Put16(b, 0x08, 0x0004);
+  Put16(b, 0x0C, 0xFFFF);
+  Put16(b, 0x10, 0x00B8);
+  Put16(b, 0x18, 0x0040);
+  Put32(b, 0x3C, spec.e_lfanew);
+
+  const std::size_t nt = spec.e_lfanew;
+  Put32(b, nt, 0x00004550);
+  const std::size_t fh = nt + 4;
+  Put16(b, fh + 0x00, spec.machine);
+  Put16(b, fh + 0x02, spec.numberOfSections.value_or(static_cast<std::uint16_t>(spec.sections.size())));
+  Put32(b, fh + 0x04, spec.timeDateStamp);
+  Put16(b, fh + 0x10, spec.sizeOfOptionalHeader);
+  Put16(b, fh + 0x12, spec.characteristics);
+  const std::size_t oh = nt + 24;
+  Put16(b, oh + 0x00, spec.magic);
+  Put8(b, oh + 0x02, spec.majorLinkerVersion);
+  Put8(b, oh + 0x03, spec.minorLinkerVersion);
+  Put32(b, oh + 0x10, spec.addressOfEntryPoint);
+  Put32(b, oh + 0x1C, spec.imageBase);
+  Put32(b, oh + 0x20, spec.sectionAlignment);
+  Put32(b, oh + 0x24, spec.fileAlignment);
+  Put16(b, oh + 0x28, 4);
+  Put16(b, oh + 0x30, 4);
+  Put32(b, oh + 0x38, spec.sizeOfImage.value_or(imageEnd));
+  Put32(b, oh + 0x3C, spec.sizeOfHeaders);
+  Put16(b, oh + 0x44, spec.subsystem);
+  Put32(b, oh + 0x48, 0x100000);
+  Put32(b, oh + 0x4C, 0x1000);
+  Put32(b, oh + 0x50, 0x100000);
+  Put32(b, oh + 0x54, 0x1000);
+  Put32(b, oh + 0x5C, spec.numberOfRvaAndSizes);
+  for (std::size_t i = 0; i < 16; ++i) {
+    Put32(b, oh + 0x60 + 8 * i, spec.directories[i].first);
+    Put32(b, oh + 0x64 + 8 * i, spec.directories[i].second);
+  }
+  std::size_t sh = oh + spec.sizeOfOptionalHeader;
+  for (const auto& s : spec.sections) {
+    for (std::size_t k = 0; k < 8; ++k) Put8(b, sh + k, k < s.name.size() ? static_cast<std::uint8_t>(s.name[k]) : 0);
+    Put32(b, sh + 8, s.virtualSize);
+    Put32(b, sh + 12, s.virtualAddress);
+    Put32(b, sh + 16, s.sizeOfRawData);
+    Put32(b, sh + 20, s.pointerToRawData);
+    Put32(b, sh + 36, s.characteristics);
+    sh += 40;
+  }
+  if (spec.fileSize) b.resize(*spec.fileSize);
+  return b;
+}
+
+PeSpec TwoSectionSpec() {
+  PeSpec spec;
+  spec.sections = {
+      {".text", 0x1000, 0x800, 0x400, 0x600, 0x60000020},
+      {".data", 0x2000, 0x200, 0xA00, 0x200, 0xC0000040},
+  };
+  return spec;
+}
+
+TempDir::TempDir() {
+  std::random_device random;
+  path_ = std::filesystem::temp_directory_path() / ("morvane-test-" + std::to_string(random()) + std::to_string(random()));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path TempDir::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+  const auto file = path_ / std::filesystem::path(reinterpret_cast<const char8_t*>(name.c_str()));
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return file;
+}
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace morvane::test

@@ -1,0 +1,75 @@
+#pragma once
+// Lays out a small 32-bit PE image for a test, so the test shows exactly the bytes it is about.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace morvane::test {
+
+struct SectionSpec {
+  std::string name;  // up to 8 bytes are written
+  std::uint32_t virtualAddress = 0;
+  std::uint32_t virtualSize = 0;
+  std::uint32_t pointerToRawData = 0;
+  std::uint32_t sizeOfRawData = 0;
+  std::uint32_t characteristics = 0x60000020;
+};
+
+struct PeSpec {
+  std::uint32_t e_lfanew = 0x80;
+  std::uint16_t machine = 0x014C;
+  std::optional<std::uint16_t> numberOfSections;  // default: the number of sections below
+  std::uint32_t timeDateStamp = 0x5F000000;
+  std::uint16_t sizeOfOptionalHeader = 0xE0;
+  std::uint16_t characteristics = 0x0102;
+  std::uint16_t magic = 0x010B;
+  std::uint8_t majorLinkerVersion = 14;
+  std::uint8_t minorLinkerVersion = 0;
+  std::uint32_t addressOfEntryPoint = 0x1000;
+  std::uint32_t imageBase = 0x00400000;
+  std::uint32_t sectionAlignment = 0x1000;
+  std::uint32_t fileAlignment = 0x200;
+  std::optional<std::uint32_t> sizeOfImage;  // default: end of the last section's virtual range
+  std::uint32_t sizeOfHeaders = 0x400;
+  std::uint16_t subsystem = 2;
+  std::uint32_t numberOfRvaAndSizes = 16;
+  std::array<std::pair<std::uint32_t, std::uint32_t>, 16> directories{};  // VirtualAddress, Size
+  std::vector<SectionSpec> sections;
+  std::optional<std::uint32_t> fileSize;  // default: the end of the furthest raw data or of the headers
+};
+
+// Little-endian writers that grow the block as needed.
+void Put8(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint8_t value);
+void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value);
+void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
+void PutBytes(std::vector<std::uint8_t>& bytes, std::size_t at, const std::vector<std::uint8_t>& data);
+// Writes text and its terminating zero byte.
+void PutString(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string& text);
+
+std::vector<std::uint8_t> BuildPe(const PeSpec& spec);
+
+// The usual two-section image: .text at RVA 0x1000 (raw 0x400, 0x600 bytes, VirtualSize 0x800) and
+// .data at RVA 0x2000 (raw 0xA00, 0x200 bytes); SizeOfHeaders 0x400, e_lfanew 0x80.
+PeSpec TwoSectionSpec();
+
+// A file in a fresh temporary folder that is removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path);
+
+}  // namespace morvane::test
