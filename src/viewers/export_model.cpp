@@ -1,0 +1,109 @@
+#include "viewers/export_model.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "pe/pe_format.h"
+#include "viewers/model_support.h"
+
+namespace morvane::viewers {
+
+namespace {
+
+using pe::ImageExportDirectory;
+
+// Ordinal-table entries are 16 bits, so no index at or above this can be given a name.
+constexpr std::uint64_t kNameableIndexes = 0x10000;
+constexpr std::uint32_t kNoName = std::numeric_limits<std::uint32_t>::max();
+
+std::string BoxText(std::optional<std::uint32_t> value) {
+  return value ? Hex8(*value) : std::string();
+}
+
+// For every index that can be named, the smallest j whose ordinal-table entry equals it (kNoName
+// when none does): one pass over the table instead of a search per function.
+std::vector<std::uint32_t> FirstNameIndex(pe::ByteView file, std::uint32_t ordinalsAt,
+                                          std::uint64_t nameCount, std::uint64_t functionCount) {
+  std::vector<std::uint32_t> first(static_cast<std::size_t>(std::min(functionCount, kNameableIndexes)),
+                                   kNoName);
+  for (std::uint64_t j = 0; j < nameCount; ++j) {
+    const std::uint16_t index = *file.u16(ordinalsAt + 2 * j);  // nameCount is clamped to the file
+    if (index < first.size() && first[index] == kNoName) first[index] = static_cast<std::uint32_t>(j);
+  }
+  return first;
+}
+
+}  // namespace
+
+ExportModel BuildExportModel(const pe::DirectoryInput& input) {
+  ExportModel model;
+  if (input.directory == 0) return model;
+  model.present = true;
+
+  const pe::ByteView file = input.base;
+  auto field = [&](std::uint64_t offset) { return file.u32(std::uint64_t{input.directory} + offset); };
+  const auto characteristics = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, Characteristics));
+  const auto name = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, Name));
+  const auto base = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, Base));
+  const auto numberOfFunctions = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, NumberOfFunctions));
+  const auto numberOfNames = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, NumberOfNames));
+  const auto addressOfFunctions = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, AddressOfFunctions));
+  const auto addressOfNames = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, AddressOfNames));
+  const auto addressOfNameOrdinals = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, AddressOfNameOrdinals));
+
+  std::string nameText;
+  if (name) {
+    const std::uint32_t at = TranslateRva(input, *name);
+    if (at != 0) nameText = FileText(file, at);
+  }
+  model.boxes = {
+      {export_box::kDirectoryOffset, Hex8(input.directory)},
+      {export_box::kCharacteristics, BoxText(characteristics)},
+      {export_box::kBase, BoxText(base)},
+      {export_box::kName, BoxText(name)},
+      {export_box::kNameText, nameText},
+      {export_box::kNumberOfFunctions, BoxText(numberOfFunctions)},
+      {export_box::kNumberOfNames, BoxText(numberOfNames)},
+      {export_box::kAddressOfFunctions, BoxText(addressOfFunctions)},
+      {export_box::kAddressOfNames, BoxText(addressOfNames)},
+      {export_box::kAddressOfNameOrdinals, BoxText(addressOfNameOrdinals)},
+  };
+  model.functions.columns = {"Ordinal", "RVA", "Offset", "Function Name"};
+
+  // The walk's index is a signed 32-bit number starting at NumberOfFunctions - 1: a count of 0 or
+  // above 0x80000000 starts it below 0 and gives no rows.
+  const std::uint32_t declared = numberOfFunctions.value_or(0);
+  if (static_cast<std::int32_t>(declared - 1) < 0) return model;
+  const std::uint32_t functionsAt = TranslateRva(input, addressOfFunctions.value_or(0));
+  if (functionsAt == 0) return model;
+  // An index whose entry lies beyond the file ends the list there.
+  const std::uint64_t functionCount = std::min<std::uint64_t>(declared, RecordsInFile(file, functionsAt, 4));
+
+  const std::uint32_t ordinalsAt = TranslateRva(input, addressOfNameOrdinals.value_or(0));
+  const std::uint32_t namesAt = TranslateRva(input, addressOfNames.value_or(0));
+  const std::uint64_t nameCount =
+      ordinalsAt == 0
+          ? 0
+          : std::min<std::uint64_t>(numberOfNames.value_or(0), RecordsInFile(file, ordinalsAt, 2));
+  const std::vector<std::uint32_t> firstName = FirstNameIndex(file, ordinalsAt, nameCount, functionCount);
+
+  const std::uint32_t ordinalBase = base.value_or(0);
+  for (std::uint64_t i = 0; i < functionCount; ++i) {
+    const std::uint32_t rva = *file.u32(functionsAt + 4 * i);  // functionCount is clamped to the file
+    if (rva == 0) continue;                                    // an empty slot of the table
+    std::string functionName = "-";
+    if (i < firstName.size() && firstName[i] != kNoName) {
+      functionName.clear();
+      const auto nameRva = namesAt == 0 ? std::nullopt : file.u32(namesAt + 4 * std::uint64_t{firstName[i]});
+      const std::uint32_t nameAt = nameRva ? TranslateRva(input, *nameRva) : 0;
+      if (nameAt != 0) functionName = FileText(file, nameAt);
+    }
+    model.functions.rows.push_back({Hex4(ordinalBase + static_cast<std::uint32_t>(i)), Hex8(rva),
+                                    Hex8(TranslateRva(input, rva)), std::move(functionName)});
+  }
+  return model;
+}
+
+}  // namespace morvane::viewers

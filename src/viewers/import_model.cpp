@@ -1,0 +1,90 @@
+#include "viewers/import_model.h"
+
+#include <cstdint>
+
+#include "pe/pe_format.h"
+#include "viewers/model_support.h"
+
+namespace morvane::viewers {
+
+namespace {
+
+using pe::ImageImportDescriptor;
+
+constexpr std::uint64_t kDescriptorSize = sizeof(ImageImportDescriptor);
+
+struct Descriptor {
+  std::uint32_t originalFirstThunk, timeDateStamp, forwarderChain, name, firstThunk;
+};
+
+// The descriptor at `at`, or false when its 20 bytes are not all in the file.
+bool ReadDescriptor(pe::ByteView file, std::uint64_t at, Descriptor& out) {
+  if (!file.canRead(at, kDescriptorSize)) return false;
+  out.originalFirstThunk = *file.u32(at + MORVANE_FIELD_OFFSET(ImageImportDescriptor, OriginalFirstThunk));
+  out.timeDateStamp = *file.u32(at + MORVANE_FIELD_OFFSET(ImageImportDescriptor, TimeDateStamp));
+  out.forwarderChain = *file.u32(at + MORVANE_FIELD_OFFSET(ImageImportDescriptor, ForwarderChain));
+  out.name = *file.u32(at + MORVANE_FIELD_OFFSET(ImageImportDescriptor, Name));
+  out.firstThunk = *file.u32(at + MORVANE_FIELD_OFFSET(ImageImportDescriptor, FirstThunk));
+  return true;
+}
+
+}  // namespace
+
+ImportDllList BuildImportDllTable(const pe::DirectoryInput& input) {
+  ImportDllList list;
+  list.table.columns = {"DllName", " OriginalFirstThunk", "TimeDateStamp", "ForwarderChain",
+                        "名称",    "FirstThunk"};
+  if (input.directory == 0) return list;
+
+  const pe::ByteView file = input.base;
+  Descriptor d{};
+  // Every step moves 20 bytes on and the file bounds the walk, so it ends.
+  for (std::uint64_t at = input.directory; ReadDescriptor(file, at, d); at += kDescriptorSize) {
+    if (d.originalFirstThunk == 0 && d.firstThunk == 0) {
+      list.endedAtTerminator = true;
+      break;
+    }
+    const std::uint32_t nameAt = TranslateRva(input, d.name);
+    if (nameAt == 0) break;  // also a Name of 0: the rows before it stay
+    list.table.rows.push_back({FileText(file, nameAt), Hex8(d.originalFirstThunk), Hex8(d.timeDateStamp),
+                               Hex8(d.forwarderChain), Hex8(d.name), Hex8(d.firstThunk)});
+  }
+  return list;
+}
+
+ui::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark) {
+  ui::TableModel table;
+  table.columns = {"ThunkRva", " ThunkOffset", "ThunkValue", "Hint", "ApiName"};
+  if (selectionMark < 0 || input.directory == 0) return table;
+
+  const pe::ByteView file = input.base;
+  Descriptor d{};
+  if (!ReadDescriptor(file, input.directory + kDescriptorSize * static_cast<std::uint64_t>(selectionMark), d))
+    return table;
+  // The lookup table when there is one, else the address table as stored in the file.
+  std::uint32_t rva = d.originalFirstThunk != 0 ? d.originalFirstThunk : d.firstThunk;
+  const std::uint32_t first = TranslateRva(input, rva);
+  if (first == 0) return table;
+
+  // Entries follow one another in the file from the first one; later ones are not translated again.
+  for (std::uint32_t row = 0;; ++row, rva += 4) {
+    const std::uint64_t at = std::uint64_t{first} + 4 * std::uint64_t{row};
+    const auto value = file.u32(at);
+    if (!value || *value == 0) break;
+    std::string hint = "----";
+    std::string apiName;
+    if (*value & pe::kOrdinalFlag32) {
+      apiName = "Ordinal:" + HexPlain(*value & 0xFFFF);
+    } else if (const std::uint32_t byName = TranslateRva(input, *value); byName != 0) {
+      if (const auto hintValue = file.u16(byName)) {
+        hint = Hex4(*hintValue);
+        apiName = FileText(file, std::uint64_t{byName} + 2);
+      }
+    }
+    table.rows.push_back(
+        {Hex8(rva), Hex8(static_cast<std::uint32_t>(at)), Hex8(*value), std::move(hint), std::move(apiName)});
+  }
+  return table;
+}
+
+}  // namespace morvane::viewers

@@ -1,0 +1,36 @@
+#pragma once
+// What the import directory viewer (CImportTableDlg) shows: one upper-list row per import
+// descriptor, and in the lower list the thunk entries of the descriptor that was clicked.
+
+#include "pe/loaded_image.h"
+#include "ui/table_model.h"
+
+namespace morvane::viewers {
+
+// The upper list (control 1012) and the lower list (control 1013).
+constexpr int kImportDllList = 1012;
+constexpr int kImportThunkList = 1013;
+
+struct ImportDllList {
+  // Columns "DllName", " OriginalFirstThunk", "TimeDateStamp", "ForwarderChain", "名称",
+  // "FirstThunk"; row k was made from the descriptor at directory + 20·k.
+  ui::TableModel table;
+  // True when the walk ended at a descriptor whose OriginalFirstThunk and FirstThunk are both 0;
+  // false when it ended at a Name that cannot be placed, at the end of the file, or found no
+  // directory. The viewer fits its columns to the rows only in the first case.
+  bool endedAtTerminator = false;
+};
+
+// The upper list. No import directory (input.directory 0) gives the columns and no rows. The walk
+// also stops at a descriptor that does not lie whole in the file.
+ImportDllList BuildImportDllTable(const pe::DirectoryInput& input);
+
+// The lower list after a click while row `selectionMark` of the upper list holds the selection
+// mark: columns "ThunkRva", " ThunkOffset", "ThunkValue", "Hint", "ApiName", and one row per
+// entry of the descriptor's lookup table (its address table when OriginalFirstThunk is 0), up to
+// the zero entry or the end of the file. A mark of -1 reads no descriptor and gives no rows; an
+// array that cannot be placed gives no rows; a name entry whose RVA cannot be placed or whose
+// IMAGE_IMPORT_BY_NAME lies beyond the file shows "----" and an empty name.
+ui::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark);
+
+}  // namespace morvane::viewers

@@ -1,0 +1,96 @@
+#include "viewers/relocation_model.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "pe/pe_format.h"
+#include "viewers/model_support.h"
+
+namespace morvane::viewers {
+
+namespace {
+
+using pe::ImageBaseRelocation;
+
+constexpr std::uint32_t kBlockHeaderSize = sizeof(ImageBaseRelocation);
+
+struct Block {
+  std::uint32_t virtualAddress, sizeOfBlock;
+};
+
+// The header of the block at `at`, or false when its 8 bytes are not all in the file.
+bool ReadBlock(pe::ByteView file, std::uint64_t at, Block& out) {
+  if (!file.canRead(at, kBlockHeaderSize)) return false;
+  out.virtualAddress = *file.u32(at + MORVANE_FIELD_OFFSET(ImageBaseRelocation, VirtualAddress));
+  out.sizeOfBlock = *file.u32(at + MORVANE_FIELD_OFFSET(ImageBaseRelocation, SizeOfBlock));
+  return true;
+}
+
+// (SizeOfBlock - 8) / 2, cut to the entries that lie in the file. A block below 8 bytes has none.
+std::uint32_t EntryCount(pe::ByteView file, std::uint64_t at, const Block& block) {
+  if (block.sizeOfBlock < kBlockHeaderSize) return 0;
+  const std::uint64_t declared = (block.sizeOfBlock - kBlockHeaderSize) / 2;
+  return static_cast<std::uint32_t>(std::min(declared, RecordsInFile(file, at + kBlockHeaderSize, 2)));
+}
+
+const char* TypeText(std::uint16_t entry) {
+  switch (entry >> 12) {
+    case 0:
+      return "ABSOLUTE";  // IMAGE_REL_BASED_ABSOLUTE
+    case 3:
+      return "HIGHLOW";  // IMAGE_REL_BASED_HIGHLOW
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+ui::TableModel BuildRelocationBlockTable(const pe::DirectoryInput& input) {
+  ui::TableModel table;
+  table.columns = {"序号", "RVA", "块大小", "Items", "表项FOA"};
+  if (input.directorySize == 0 || input.directory == 0) return table;
+
+  const pe::ByteView file = input.base;
+  std::uint64_t at = input.directory;
+  std::uint32_t total = 0;  // the running total is a 32-bit value, as the size it is compared with
+  Block block{};
+  // Each step moves at least 8 bytes on (a smaller block ends the walk), and the file bounds it.
+  for (std::uint32_t number = 1; ReadBlock(file, at, block); ++number) {
+    table.rows.push_back({Hex4(number), Hex8(block.virtualAddress), Hex8(block.sizeOfBlock),
+                          Decimal(EntryCount(file, at, block)), Hex8(static_cast<std::uint32_t>(at))});
+    if (block.sizeOfBlock < kBlockHeaderSize) break;
+    total += block.sizeOfBlock;
+    at += block.sizeOfBlock;
+    if (total >= input.directorySize) break;
+  }
+  return table;
+}
+
+ui::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int selectionMark) {
+  ui::TableModel table;
+  table.columns = {"序号", "Item", "RVA", "FOA", "类型"};
+  if (input.directory == 0) return table;
+
+  const pe::ByteView file = input.base;
+  std::uint64_t at = input.directory;
+  Block block{};
+  if (!ReadBlock(file, at, block)) return table;
+  for (int moved = 0; moved < selectionMark; ++moved) {
+    // A block below 8 bytes ends the list of blocks: there is nothing after it to select.
+    if (block.sizeOfBlock < kBlockHeaderSize) return table;
+    at += block.sizeOfBlock;
+    if (!ReadBlock(file, at, block)) return table;
+  }
+
+  const std::uint32_t count = EntryCount(file, at, block);
+  for (std::uint32_t n = 0; n < count; ++n) {
+    const std::uint16_t entry = *file.u16(at + kBlockHeaderSize + 2 * std::uint64_t{n});
+    const std::uint32_t target = block.virtualAddress + (entry & 0x0FFFu);
+    table.rows.push_back(
+        {Hex8(n + 1), Hex4(entry), Hex8(target), Hex8(TranslateRva(input, target)), TypeText(entry)});
+  }
+  return table;
+}
+
+}  // namespace morvane::viewers
