@@ -1,0 +1,246 @@
+#include "app/morvane_dlg.h"
+
+#include "app/about_dlg.h"
+#include "pe/output_path.h"
+#include "pe/section_appender.h"
+#include "pe/text_codec.h"
+#include "res/resources.h"
+#include "ui/list_view_helpers.h"
+#include "views/field_table.h"
+#include "views/header_tables.h"
+#include "views/show_table.h"
+
+namespace morvane::app {
+
+namespace {
+
+constexpr const char* kInitialCaption = "PE解析";
+constexpr const char* kDosNode = "Dos 头部";
+constexpr const char* kNtNode = "NT 头部";
+constexpr const char* kFileNode = "文件头部";
+constexpr const char* kOptionalNode = "可选头部";
+constexpr const char* kDirectoryNode = "数据目录";
+constexpr const char* kSectionNode = "节头部";
+constexpr const char* kVek = "Vek";
+
+std::string PathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+CMorvaneDlg::CMorvaneDlg(ui::Platform& platform)
+    : Dialog(res::IDD_MORVANE_DIALOG, platform),
+      calcDlg(platform),
+      addSecDlg(platform),
+      exportDlg(platform),
+      importDlg(platform),
+      relocDlg(platform),
+      tlsDlg(platform),
+      resDlg(platform) {}
+
+const ui::Dialog::MessageMap& CMorvaneDlg::GetMessageMap() const {
+  using ui::Event;
+  static const MessageMap map = {
+      On(Event::SysCommand, 0, &CMorvaneDlg::OnSysCommand),
+      On(Event::Paint, 0, &CMorvaneDlg::OnPaint),
+      On(Event::QueryDragIcon, 0, &CMorvaneDlg::OnQueryDragIcon),
+      On(Event::DblClk, res::IDC_MAIN_TREE, &CMorvaneDlg::OnDblclkTree),
+      On(Event::DropFiles, 0, &CMorvaneDlg::OnDropFiles),
+      On(Event::Close, 0, &CMorvaneDlg::OnClose),
+      On(Event::RClick, res::IDC_MAIN_LIST, &CMorvaneDlg::OnRclickList),
+      On(Event::Command, res::ID_ADD_SECTION, &CMorvaneDlg::OnAddSection),
+      On(Event::Command, res::ID_ADDRESS_CONVERT, &CMorvaneDlg::OnAddressConvert),
+      On(Event::DblClk, res::IDC_MAIN_LIST, &CMorvaneDlg::OnDblclkList),
+  };
+  return map;
+}
+
+bool CMorvaneDlg::OnInitDialog() {
+  ui::DialogWindow& w = *window();
+  if (w.HasSystemMenu()) {
+    const std::string about = res::LoadResourceString(res::IDS_ABOUTBOX);
+    if (!about.empty()) {
+      w.AppendSystemMenuSeparator();
+      w.AppendSystemMenuItem(ui::IDM_ABOUTBOX, about);
+    }
+  }
+  w.SetIcon(appIcon, true);
+  w.SetIcon(appIcon, false);
+  image.Release();
+  imageShown_ = false;
+  // Replaced, not combined: a title bar, a system menu and a minimize box; no sizing border.
+  w.SetStyle(ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_MINIMIZEBOX);
+  w.SetTopmost();
+  return true;
+}
+
+void CMorvaneDlg::OnSysCommand(ui::Message& message) {
+  if ((message.id & 0xFFF0) == ui::IDM_ABOUTBOX) {
+    CAboutDlg about(platform());
+    about.DoModal();
+  }
+}
+
+void CMorvaneDlg::OnPaint() {
+  ui::DialogWindow& w = *window();
+  if (!w.IsIconic()) return;
+  // The icon centred in the client area, divided toward zero.
+  const ui::Point client = w.ClientSize();
+  const ui::Point icon = w.SystemIconSize();
+  w.DrawIcon(appIcon, (client.x - icon.x + 1) / 2, (client.y - icon.y + 1) / 2);
+}
+
+void CMorvaneDlg::OnQueryDragIcon(ui::Message& message) { message.result = appIcon; }
+
+void CMorvaneDlg::OnDropFiles(ui::Message& message) {
+  if (message.files.empty()) return;
+  // Only the first dropped file is taken.
+  image.filePath = message.files.front();
+  image.outputPath = pe::MakeOutputPath(image.filePath);
+
+  Tree(res::IDC_MAIN_TREE).DeleteAllItems();
+  ClearTable();
+  image.Release();
+  imageShown_ = false;
+
+  pe::LoadFailure failure = pe::LoadFailure::None;
+  image.ReadFileToBuffer(image.filePath, failure);
+  if (failure != pe::LoadFailure::None) ShowLoadFailure(failure);
+  if (!image.ParseImage(failure)) {
+    if (failure != pe::LoadFailure::None) ShowLoadFailure(failure);
+    return;
+  }
+  if (image.Is64Bit()) {
+    ShowLoadFailure(pe::LoadFailure::Image64Bit);
+    return;
+  }
+  StoreViewerInputs();
+  window()->SetWindowText(PathText(image.filePath));
+  FillHeaderTree();
+  SetFieldColumns();
+  ShowDosHeader();
+  imageShown_ = true;
+}
+
+void CMorvaneDlg::ShowLoadFailure(pe::LoadFailure failure) {
+  const std::string text(pe::LoadFailureText(failure));
+  switch (pe::LoadFailureBox(failure)) {
+    case pe::LoadMessageBox::PlainVek: platform().MessageBox(nullptr, text, kVek, ui::MB_OK); break;
+    case pe::LoadMessageBox::OwnedVek: platform().MessageBox(this, text, kVek, ui::MB_OK); break;
+    case pe::LoadMessageBox::FrameworkExclamation:
+      platform().MessageBox(this, text, platform().ApplicationTitle(), ui::MB_OK | ui::MB_ICONEXCLAMATION);
+      break;
+  }
+}
+
+void CMorvaneDlg::StoreViewerInputs() {
+  exportDlg.SetInput(image.exportInput());
+  importDlg.SetInput(image.importInput());
+  relocDlg.SetInput(image.relocInput());
+  tlsDlg.SetInput(image.tlsInput());
+  resDlg.SetInput(image.resourceInput());
+  calcDlg.layout = &image.layout;
+}
+
+void CMorvaneDlg::FillHeaderTree() {
+  ui::TreeView& tree = Tree(res::IDC_MAIN_TREE);
+  tree.SetStyle(tree.GetStyle() | ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS);
+  tree.InsertItem(kDosNode, ui::TreeView::kRoot);
+  const auto nt = tree.InsertItem(kNtNode, ui::TreeView::kRoot);
+  tree.InsertItem(kFileNode, nt);
+  const auto optional = tree.InsertItem(kOptionalNode, ui::TreeView::kRoot);
+  tree.InsertItem(kDirectoryNode, optional);
+  tree.InsertItem(kSectionNode, ui::TreeView::kRoot);
+}
+
+void CMorvaneDlg::ClearTable() { ui::ClearTable(List(res::IDC_MAIN_LIST)); }
+
+void CMorvaneDlg::SetFieldColumns() { ui::SetColumns(List(res::IDC_MAIN_LIST), views::FieldColumns()); }
+
+void CMorvaneDlg::ShowDosHeader() { views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildDosHeaderTable(image)); }
+void CMorvaneDlg::ShowNtHeaders() { views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildNtHeadersTable(image)); }
+void CMorvaneDlg::ShowFileHeader() { views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildFileHeaderTable(image)); }
+void CMorvaneDlg::ShowOptionalHeader() {
+  views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildOptionalHeaderTable(image));
+}
+void CMorvaneDlg::ShowDataDirectory() {
+  views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildDataDirectoryTable(image));
+}
+void CMorvaneDlg::ShowSectionTable() { views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildSectionTable(image)); }
+
+void CMorvaneDlg::OnDblclkTree(ui::Message& message) {
+  message.result = 0;
+  const ui::TreeView& tree = Tree(res::IDC_MAIN_TREE);
+  const std::string text = tree.GetItemText(tree.GetSelection());
+  if (!imageShown_) return;
+  if (text == kDosNode) ShowDosHeader();
+  else if (text == kNtNode) ShowNtHeaders();
+  else if (text == kFileNode) ShowFileHeader();
+  else if (text == kOptionalNode) ShowOptionalHeader();
+  else if (text == kDirectoryNode) ShowDataDirectory();
+  else if (text == kSectionNode) ShowSectionTable();
+}
+
+void CMorvaneDlg::OnRclickList(ui::Message& message) {
+  message.result = 0;
+  const ui::Point screen = window()->ClientToScreen(res::IDC_MAIN_LIST, message.point);
+  const std::string caption = window()->GetWindowText();
+  const ui::TreeView& tree = Tree(res::IDC_MAIN_TREE);
+  const std::string selected = tree.GetItemText(tree.GetSelection());
+  int menu = 0;
+  if (selected == kSectionNode) menu = res::IDR_MENU_SECTIONS;
+  // The converter is offered only while an image is shown: after a failed drop the caption
+  // still names the last file, but there is no image to translate through.
+  else if (caption != kInitialCaption && imageShown_) menu = res::IDR_MENU_TABLE;
+  if (menu == 0) return;
+  const int command = platform().TrackPopupMenu(menu, screen, *this);
+  if (command != 0) {
+    ui::Message chosen{ui::Event::Command, command};
+    Dispatch(chosen);
+  }
+}
+
+void CMorvaneDlg::OnDblclkList(ui::Message& message) {
+  message.result = 0;
+  const ui::ListView& list = List(res::IDC_MAIN_LIST);
+  const int row = list.GetSelectionMark();
+  const std::string text = row >= 0 ? list.GetItemText(row, 0) : std::string();
+  if (!imageShown_) return;
+  if (text == views::DataDirectoryName(1)) {
+    importDlg.DoModal();
+  } else if (text == views::DataDirectoryName(0)) {
+    if (image.exportDirectory != 0) exportDlg.DoModal();
+  } else if (text == views::DataDirectoryName(5)) {
+    if (image.dataDirectoryField(5, true) != 0) relocDlg.DoModal();
+  } else if (text == views::DataDirectoryName(9)) {
+    if (image.dataDirectoryField(9, false) != 0) tlsDlg.DoModal();
+  } else if (text == views::DataDirectoryName(2)) {
+    if (image.dataDirectoryField(2, false) != 0) resDlg.DoModal();
+  }
+}
+
+void CMorvaneDlg::OnClose() {
+  image.Release();
+  imageShown_ = false;
+  DefaultOnClose();
+}
+
+void CMorvaneDlg::OnAddressConvert() {
+  if (!imageShown_) return;
+  calcDlg.DoModal();
+}
+
+void CMorvaneDlg::OnAddSection() {
+  if (!imageShown_) return;
+  if (addSecDlg.DoModal() != ui::IDOK) return;
+  const bool added = pe::AddSection(image, addSecDlg.sectionName, addSecDlg.sectionSize, addSecDlg.fillByte,
+                                    addSecDlg.sectionCharacteristics,
+                                    [this](std::string_view text) { platform().OutputDebugString(text); });
+  // The written image is now the loaded one: the viewers read its block.
+  if (added) StoreViewerInputs();
+  platform().MessageBox(this, added ? "新增节成功" : "新增节失败", kVek, ui::MB_OK);
+}
+
+}  // namespace morvane::app

@@ -1,0 +1,72 @@
+#pragma once
+// The main window: a tree of header groups beside a table. A file dropped onto it is loaded,
+// checked and shown; double-clicks switch tables and open the directory viewers; the table's
+// context menu runs the address converter and the add-section command.
+
+#include <string>
+
+#include "pe/loaded_image.h"
+#include "res/resource_ids.h"
+#include "tools/add_sec_dlg.h"
+#include "tools/calc_dlg.h"
+#include "ui/dialog.h"
+#include "viewers/export_table_dlg.h"
+#include "viewers/import_table_dlg.h"
+#include "viewers/relocation_dlg.h"
+#include "viewers/res_table_dlg.h"
+#include "viewers/tls_dlg.h"
+
+namespace morvane::app {
+
+class CMorvaneDlg : public ui::Dialog {
+ public:
+  explicit CMorvaneDlg(ui::Platform& platform);
+
+  // The open file: path, output path, block, header and directory positions, layout.
+  pe::LoadedImage image;
+  tools::CCalcDlg calcDlg;
+  tools::CAddSecDlg addSecDlg;
+  viewers::CExportTableDlg exportDlg;
+  viewers::CImportTableDlg importDlg;
+  viewers::CRelocationDlg relocDlg;
+  viewers::CTlsDlg tlsDlg;
+  viewers::CResTableDlg resDlg;
+  int appIcon = res::IDR_MAINFRAME;
+
+  // True while an image is shown: after a successful open, until the next drop or close.
+  bool imageShown() const { return imageShown_; }
+
+  // The header views: each clears the table and shows one group.
+  void ShowDosHeader();
+  void ShowNtHeaders();
+  void ShowFileHeader();
+  void ShowOptionalHeader();
+  void ShowDataDirectory();
+  void ShowSectionTable();
+
+ protected:
+  bool OnInitDialog() override;
+  const MessageMap& GetMessageMap() const override;
+
+  void OnSysCommand(ui::Message& message);
+  void OnPaint();
+  void OnQueryDragIcon(ui::Message& message);
+  void OnDblclkTree(ui::Message& message);
+  void OnDropFiles(ui::Message& message);
+  void OnClose();
+  void OnRclickList(ui::Message& message);
+  void OnAddSection();
+  void OnAddressConvert();
+  void OnDblclkList(ui::Message& message);
+
+ private:
+  void ClearTable();
+  void SetFieldColumns();
+  void FillHeaderTree();
+  void ShowLoadFailure(pe::LoadFailure failure);
+  void StoreViewerInputs();
+
+  bool imageShown_ = false;
+};
+
+}  // namespace morvane::app

@@ -1,0 +1,66 @@
+#pragma once
+// Resource, control and command ids, shared by the dialogs' logic and every front end.
+
+namespace morvane::res {
+
+// Dialog templates.
+constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDD_MORVANE_DIALOG = 102;
+constexpr int IDD_CALC = 131;
+constexpr int IDD_ADDSECTION = 134;
+constexpr int IDD_IMPORT = 137;
+constexpr int IDD_EXPORT = 139;
+constexpr int IDD_RELOCATION = 141;
+constexpr int IDD_TLS = 143;
+constexpr int IDD_RESOURCE = 145;
+
+// Menus, strings, icons.
+constexpr int IDR_MENU_SECTIONS = 133;  // "地址转换", "添加区段"
+constexpr int IDR_MENU_TABLE = 136;     // "地址转换"
+constexpr int IDS_ABOUTBOX = 101;
+constexpr int IDR_MAINFRAME = 128;
+
+// Commands.
+constexpr int ID_ADD_SECTION = 32772;
+constexpr int ID_ADDRESS_CONVERT = 32774;
+
+// Controls. Some ids are used by more than one dialog, each in its own template.
+constexpr int IDC_STATIC = -1;
+constexpr int IDC_MAIN_LIST = 1001;  // main table; also the TLS viewer's list
+constexpr int IDC_MAIN_TREE = 1002;  // header tree; also the resource viewer's tree
+constexpr int IDC_CALC_RVA = 1005;
+constexpr int IDC_CALC_FOA = 1006;
+constexpr int IDC_CALC_VA = 1007;
+constexpr int IDC_CALC_CLEAR = 1008;
+constexpr int IDC_CALC_CONVERT = 1009;
+constexpr int IDC_ADDSEC_CONFIRM = 1010;
+constexpr int IDC_ADDSEC_NAME = 1011;
+constexpr int IDC_ADDSEC_SIZE = 1012;
+constexpr int IDC_ADDSEC_FILL = 1013;
+constexpr int IDC_ADDSEC_CHARACTERISTICS = 1014;
+constexpr int IDC_IMPORT_DLLS = 1012;
+constexpr int IDC_IMPORT_THUNKS = 1013;
+constexpr int IDC_EXPORT_OFFSET = 1014;
+constexpr int IDC_EXPORT_NAME = 1015;
+constexpr int IDC_EXPORT_CHARACTERISTICS = 1016;
+constexpr int IDC_EXPORT_NAME_ORDINALS = 1017;
+constexpr int IDC_EXPORT_NAME_TEXT = 1018;
+constexpr int IDC_EXPORT_NAMES = 1019;
+constexpr int IDC_EXPORT_FUNCTIONS_ADDRESS = 1020;
+constexpr int IDC_EXPORT_NUMBER_OF_NAMES = 1021;
+constexpr int IDC_EXPORT_NUMBER_OF_FUNCTIONS = 1022;
+constexpr int IDC_EXPORT_BASE = 1023;
+constexpr int IDC_EXPORT_FUNCTIONS = 1024;
+constexpr int IDC_RELOC_BLOCKS = 1025;
+constexpr int IDC_RELOC_ENTRIES = 1026;
+constexpr int IDC_TLS_LIST = 1001;
+constexpr int IDC_RES_TREE = 1002;
+constexpr int IDC_RES_ROOT_NAMED = 1029;
+constexpr int IDC_RES_ROOT_ID = 1030;
+constexpr int IDC_RES_DIR_NAMED = 1031;
+constexpr int IDC_RES_DIR_ID = 1017;
+constexpr int IDC_RES_ITEM_RVA = 1032;
+constexpr int IDC_RES_ITEM_FOA = 1033;
+constexpr int IDC_RES_ITEM_SIZE = 1034;
+
+}  // namespace morvane::res

@@ -1,0 +1,213 @@
+#include "res/resources.h"
+
+#include <array>
+
+#include "res/resource_ids.h"
+
+namespace morvane::res {
+
+namespace {
+
+// Style values of the window framework that the templates are written in.
+constexpr std::uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000,
+                        WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000, WS_HSCROLL = 0x00100000,
+                        WS_SYSMENU = 0x00080000, WS_THICKFRAME = 0x00040000, WS_TABSTOP = 0x00010000,
+                        WS_GROUP = 0x00020000, DS_MODALFRAME = 0x80, DS_SETFONT = 0x40, DS_FIXEDSYS = 0x0008,
+                        WS_EX_RIGHT = 0x00001000, WS_EX_APPWINDOW = 0x00040000, WS_EX_ACCEPTFILES = 0x00000010,
+                        ES_CENTER = 0x0001, ES_AUTOHSCROLL = 0x0080, ES_READONLY = 0x0800,
+                        BS_DEFPUSHBUTTON = 0x0001, SS_ICON = 0x0003, LVS_REPORT = 0x0001, LVS_ALIGNLEFT = 0x0800;
+
+constexpr std::uint32_t kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS;
+constexpr std::uint32_t kChild = WS_CHILD | WS_VISIBLE;
+constexpr std::uint32_t kReportList = kChild | LVS_REPORT | LVS_ALIGNLEFT | WS_BORDER | WS_TABSTOP;
+constexpr std::uint32_t kCentredEdit = kChild | ES_CENTER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr std::uint32_t kRightEdit = kChild | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr std::uint32_t kPush = kChild | WS_TABSTOP;
+
+ControlTemplate Label(const char* text, int x, int y, int cx, int cy) {
+  return {IDC_STATIC, ControlClass::Static, text, x, y, cx, cy, kChild | WS_GROUP, 0};
+}
+ControlTemplate List(int id, int x, int y, int cx, int cy) {
+  return {id, ControlClass::ListView, "", x, y, cx, cy, kReportList, 0};
+}
+ControlTemplate CentredEdit(int id, int x, int y, int cx, int cy) {
+  return {id, ControlClass::Edit, "", x, y, cx, cy, kCentredEdit, 0};
+}
+ControlTemplate RightEdit(int id, int x, int y, int cx, int cy, std::uint32_t extra = 0) {
+  return {id, ControlClass::Edit, "", x, y, cx, cy, kRightEdit | extra, WS_EX_RIGHT};
+}
+ControlTemplate Button(int id, const char* text, int x, int y, int cx, int cy, std::uint32_t extra = 0) {
+  return {id, ControlClass::Button, text, x, y, cx, cy, kPush | extra, 0};
+}
+
+DialogTemplate ModalDialog(int id, const char* caption, int cx, int cy, std::vector<ControlTemplate> controls) {
+  return {id, caption, cx, cy, "MS Shell Dlg", 8, 400, 1, kModal, 0, std::move(controls)};
+}
+
+const std::vector<DialogTemplate>& Dialogs() {
+  static const std::vector<DialogTemplate> dialogs = {
+      {IDD_ABOUTBOX, "关于 Morvane", 170, 62, "MS Shell Dlg", 9, 400, 1, kModal, 0,
+       {
+           {IDC_STATIC, ControlClass::Icon, "", 14, 14, 21, 20, kChild | SS_ICON, 0},
+           Label("Morvane，版本 1.0", 42, 14, 114, 8),
+           Label("32 位 PE 文件查看与添加区段", 42, 26, 114, 8),
+           Button(1, "确定", 113, 41, 50, 14, BS_DEFPUSHBUTTON | WS_GROUP),
+       }},
+      {IDD_MORVANE_DIALOG, "PE解析", 381, 202, "楷体", 12, 400, 134,
+       WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT, WS_EX_APPWINDOW | WS_EX_ACCEPTFILES,
+       {
+           {IDC_MAIN_TREE, ControlClass::TreeView, "", 4, 7, 77, 188, kChild | WS_BORDER | WS_HSCROLL | WS_TABSTOP, 0},
+           {IDC_MAIN_LIST, ControlClass::ListView, "", 81, 7, 293, 188, kReportList, 0},
+       }},
+      ModalDialog(IDD_CALC, "RVA <==> FOA 计算器 ", 175, 102,
+                  {
+                      Label("RVA <->FOA <->VA", 16, 15, 68, 8),
+                      Label("FOA:", 15, 53, 18, 8),
+                      Label("VA:", 17, 72, 12, 8),
+                      Label("RVA:", 16, 34, 17, 8),
+                      CentredEdit(IDC_CALC_RVA, 39, 30, 76, 14),
+                      CentredEdit(IDC_CALC_FOA, 39, 50, 76, 14),
+                      CentredEdit(IDC_CALC_VA, 39, 70, 76, 14),
+                      Button(IDC_CALC_CLEAR, "清除", 121, 51, 39, 14),
+                      Button(IDC_CALC_CONVERT, "转换", 121, 71, 39, 14),
+                  }),
+      ModalDialog(IDD_ADDSECTION, "增加区段", 165, 176,
+                  {
+                      Label("参数设置", 20, 14, 33, 8),
+                      Label("区段名:", 20, 26, 28, 8),
+                      Label("区段大小(十六进制):", 20, 56, 73, 8),
+                      Label("区段预填充(十六进制,字节):", 20, 86, 100, 8),
+                      Label("区段属性:", 20, 116, 36, 8),
+                      Button(IDC_ADDSEC_CONFIRM, "确定", 103, 148, 38, 14),
+                      CentredEdit(IDC_ADDSEC_NAME, 20, 38, 120, 14),
+                      CentredEdit(IDC_ADDSEC_SIZE, 20, 68, 120, 14),
+                      CentredEdit(IDC_ADDSEC_FILL, 20, 98, 120, 14),
+                      CentredEdit(IDC_ADDSEC_CHARACTERISTICS, 20, 128, 120, 14),
+                  }),
+      ModalDialog(IDD_IMPORT, "导入表", 425, 190,
+                  {List(IDC_IMPORT_DLLS, 7, 7, 411, 83), List(IDC_IMPORT_THUNKS, 7, 89, 411, 94)}),
+      ModalDialog(IDD_EXPORT, "导出表", 309, 235,
+                  {
+                      Label("导出信息：", 7, 7, 41, 8),
+                      Label("导出表偏移：", 14, 20, 49, 8),
+                      Label("特征值：", 14, 39, 33, 8),
+                      Label("基址：", 14, 58, 25, 8),
+                      Label("名称：", 14, 77, 25, 8),
+                      Label("名称字串：", 14, 96, 41, 8),
+                      RightEdit(IDC_EXPORT_OFFSET, 70, 21, 57, 14, ES_READONLY),
+                      RightEdit(IDC_EXPORT_CHARACTERISTICS, 70, 39, 57, 14),
+                      RightEdit(IDC_EXPORT_BASE, 70, 57, 57, 14),
+                      RightEdit(IDC_EXPORT_NAME, 70, 75, 57, 14),
+                      RightEdit(IDC_EXPORT_NAME_TEXT, 54, 93, 73, 14),
+                      Label("函数数量：", 141, 22, 41, 8),
+                      Label("函数名数量：", 141, 41, 49, 8),
+                      Label("函数地址：", 141, 60, 41, 8),
+                      Label("函数名称地址：", 141, 79, 57, 8),
+                      Label("函数名序号地址：", 141, 98, 65, 8),
+                      RightEdit(IDC_EXPORT_NUMBER_OF_FUNCTIONS, 207, 23, 57, 14),
+                      RightEdit(IDC_EXPORT_NUMBER_OF_NAMES, 207, 41, 57, 14),
+                      RightEdit(IDC_EXPORT_FUNCTIONS_ADDRESS, 207, 59, 57, 14),
+                      RightEdit(IDC_EXPORT_NAMES, 207, 77, 57, 14),
+                      RightEdit(IDC_EXPORT_NAME_ORDINALS, 207, 95, 57, 14),
+                      List(IDC_EXPORT_FUNCTIONS, 7, 110, 295, 118),
+                  }),
+      ModalDialog(IDD_RELOCATION, "重定位表", 309, 226,
+                  {List(IDC_RELOC_BLOCKS, 7, 7, 295, 110), List(IDC_RELOC_ENTRIES, 7, 116, 295, 103)}),
+      ModalDialog(IDD_TLS, "TLS", 331, 176, {List(IDC_TLS_LIST, 7, 7, 317, 162)}),
+      ModalDialog(IDD_RESOURCE, "资源目录", 309, 182,
+                  {
+                      {IDC_RES_TREE, ControlClass::TreeView, "", 7, 7, 177, 168, kChild | WS_BORDER | WS_HSCROLL | WS_TABSTOP, 0},
+                      Label("根目录", 193, 13, 25, 8),
+                      Label("名称条目：", 202, 26, 41, 8),
+                      Label("ID条目：", 202, 42, 32, 8),
+                      Label("选中的目录", 193, 58, 41, 8),
+                      Label("名称条目：", 202, 75, 41, 8),
+                      Label("ID条目：", 202, 92, 32, 8),
+                      Label("选中的项目", 193, 106, 41, 8),
+                      Label("RVA：", 202, 121, 22, 8),
+                      Label("FOA：", 202, 136, 23, 8),
+                      Label("大小：", 201, 151, 25, 8),
+                      RightEdit(IDC_RES_ROOT_NAMED, 239, 23, 54, 14),
+                      RightEdit(IDC_RES_ROOT_ID, 239, 40, 54, 14),
+                      RightEdit(IDC_RES_DIR_NAMED, 239, 72, 54, 14),
+                      RightEdit(IDC_RES_DIR_ID, 239, 89, 54, 14),
+                      RightEdit(IDC_RES_ITEM_RVA, 239, 115, 54, 14),
+                      RightEdit(IDC_RES_ITEM_FOA, 239, 133, 54, 14),
+                      RightEdit(IDC_RES_ITEM_SIZE, 239, 150, 54, 14),
+                  }),
+  };
+  return dialogs;
+}
+
+const std::vector<MenuTemplate>& Menus() {
+  static const std::vector<MenuTemplate> menus = {
+      {IDR_MENU_SECTIONS, "弹出菜单1", {{ID_ADDRESS_CONVERT, "地址转换"}, {ID_ADD_SECTION, "添加区段"}}},
+      {IDR_MENU_TABLE, "弹出菜单2", {{ID_ADDRESS_CONVERT, "地址转换"}}},
+  };
+  return menus;
+}
+
+// A 5 x 7 pixel font for the two letters of the icon.
+constexpr std::array<const char*, 7> kLetterP = {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."};
+constexpr std::array<const char*, 7> kLetterE = {"#####", "#....", "#....", "####.", "#....", "#....", "#####"};
+
+std::vector<std::uint32_t> DrawIcon() {
+  std::vector<std::uint32_t> pixels(kIconSize * kIconSize, 0x00000000);
+  auto set = [&](int x, int y, std::uint32_t argb) { pixels[static_cast<std::size_t>(y * kIconSize + x)] = argb; };
+  // A page with a folded corner, blue, with "PE" in white.
+  for (int y = 1; y < 31; ++y)
+    for (int x = 4; x < 28; ++x) {
+      const bool corner = x - 20 > y - 1;
+      if (corner) continue;
+      const bool edge = x == 4 || x == 27 || y == 1 || y == 30 || x - 20 == y - 1;
+      set(x, y, edge ? 0xFF0B3D91 : 0xFF2F6FD6);
+    }
+  auto letter = [&](const std::array<const char*, 7>& rows, int left, int top) {
+    for (int r = 0; r < 7; ++r)
+      for (int c = 0; c < 5; ++c)
+        if (rows[static_cast<std::size_t>(r)][c] == '#')
+          for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 1; ++dx) set(left + c + dx, top + r * 2 + dy, 0xFFFFFFFF);
+  };
+  letter(kLetterP, 9, 10);
+  letter(kLetterE, 17, 10);
+  return pixels;
+}
+
+}  // namespace
+
+const DialogTemplate* FindDialogTemplate(int id) {
+  for (const auto& dialog : Dialogs())
+    if (dialog.id == id) return &dialog;
+  return nullptr;
+}
+
+const MenuTemplate* FindMenu(int id) {
+  for (const auto& menu : Menus())
+    if (menu.id == id) return &menu;
+  return nullptr;
+}
+
+std::string LoadResourceString(int id) {
+  if (id == IDS_ABOUTBOX) return "关于 Morvane(&A)...";
+  return {};
+}
+
+const char* ControlClassName(ControlClass kind) {
+  switch (kind) {
+    case ControlClass::ListView: return "SysListView32";
+    case ControlClass::TreeView: return "SysTreeView32";
+    case ControlClass::Edit: return "Edit";
+    case ControlClass::Button: return "Button";
+    case ControlClass::Static:
+    case ControlClass::Icon: return "Static";
+  }
+  return "";
+}
+
+const std::vector<std::uint32_t>& ApplicationIconPixels() {
+  static const std::vector<std::uint32_t> pixels = DrawIcon();
+  return pixels;
+}
+
+}  // namespace morvane::res

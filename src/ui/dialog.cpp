@@ -1,0 +1,47 @@
+#include "ui/dialog.h"
+
+#include <stdexcept>
+
+namespace morvane::ui {
+
+const Dialog::MessageMap& Dialog::GetMessageMap() const {
+  static const MessageMap empty;
+  return empty;
+}
+
+bool Dialog::Dispatch(Message& message) {
+  for (const auto& entry : GetMessageMap()) {
+    if (entry.event == message.event && entry.id == message.id) {
+      entry.handler(*this, message);
+      return true;
+    }
+  }
+  // The framework's defaults: Enter is IDOK, Esc is IDCANCEL, the close box cancels.
+  if (message.event == Event::Command && message.id == IDOK) {
+    OnOK();
+    return true;
+  }
+  if (message.event == Event::Command && message.id == IDCANCEL) {
+    OnCancel();
+    return true;
+  }
+  if (message.event == Event::Close) {
+    DefaultOnClose();
+    return true;
+  }
+  return false;
+}
+
+ListView& Dialog::List(int id) const {
+  ListView* list = window_ ? window_->GetListView(id) : nullptr;
+  if (!list) throw std::logic_error("no list view " + std::to_string(id) + " in dialog " + std::to_string(templateId_));
+  return *list;
+}
+
+TreeView& Dialog::Tree(int id) const {
+  TreeView* tree = window_ ? window_->GetTreeView(id) : nullptr;
+  if (!tree) throw std::logic_error("no tree view " + std::to_string(id) + " in dialog " + std::to_string(templateId_));
+  return *tree;
+}
+
+}  // namespace morvane::ui

@@ -1,0 +1,154 @@
+#pragma once
+// The dialog base: a window bound to a template id, run modally, with a message map that binds
+// events of controls and commands to handler methods.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/widgets.h"
+#include "ui/win_constants.h"
+
+namespace morvane::ui {
+
+enum class Event {
+  Command,        // a menu item or a standard command (IDOK for Enter, IDCANCEL for Esc); id = command
+  SysCommand,     // a system menu command; id = command
+  Paint,          // the window needs painting
+  QueryDragIcon,  // the icon to show while the minimized window is dragged
+  DropFiles,      // files dropped onto the window; files = their paths in drop order
+  Close,          // the close box or Alt+F4
+  DblClk,         // double-click in a list or tree; id = control
+  Click,          // click in a list; id = control
+  RClick,         // right-click in a list; id = control, point = client coordinates of the control
+  SelChanged,     // the tree's selection changed; id = control
+  SetFocus,       // an edit box received the keyboard focus; id = control
+  ButtonClicked,  // a push button was clicked; id = control
+};
+
+struct Message {
+  Message() = default;
+  Message(Event e, int controlOrCommand) : event(e), id(controlOrCommand) {}
+
+  Event event = Event::Command;
+  int id = 0;
+  Point point{};
+  std::vector<std::filesystem::path> files;
+  long result = -1;  // the notification's result; handlers set it to 0
+};
+
+class Dialog;
+
+// A dialog's window, created by a front end from the dialog's template.
+class DialogWindow {
+ public:
+  virtual ~DialogWindow() = default;
+  virtual ListView* GetListView(int id) = 0;
+  virtual TreeView* GetTreeView(int id) = 0;
+  virtual void SetDlgItemText(int id, const std::string& text) = 0;
+  virtual std::string GetDlgItemText(int id) const = 0;
+  virtual void SetWindowText(const std::string& text) = 0;
+  virtual std::string GetWindowText() const = 0;
+  virtual std::uint32_t GetStyle() const = 0;
+  virtual void SetStyle(std::uint32_t style) = 0;
+  virtual void SetTopmost() = 0;
+  virtual void SetIcon(int iconId, bool big) = 0;
+  virtual bool HasSystemMenu() const = 0;
+  virtual void AppendSystemMenuSeparator() = 0;
+  virtual void AppendSystemMenuItem(int command, const std::string& text) = 0;
+  // Converts a point in a control's client coordinates to screen coordinates.
+  virtual Point ClientToScreen(int controlId, Point point) const = 0;
+  virtual bool IsIconic() const = 0;
+  // Width and height of the client area, in pixels.
+  virtual Point ClientSize() const = 0;
+  virtual void DrawIcon(int iconId, int x, int y) = 0;
+  // The system's icon size (SM_CXICON, SM_CYICON).
+  virtual Point SystemIconSize() const = 0;
+};
+
+// What a front end provides to the dialogs' logic.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // Creates dialog's window from its template, calls InitDialog and runs a nested loop until
+  // EndModal; returns the result given to EndDialog.
+  virtual int RunModal(Dialog& dialog) = 0;
+  // Makes the loop of dialog's RunModal end with result once the current event is handled.
+  virtual void EndModal(Dialog& dialog, int result) = 0;
+  // A message box; owner may be null (no owner window). Returns the button pressed.
+  virtual int MessageBox(const Dialog* owner, const std::string& text, const std::string& caption,
+                         unsigned flags) = 0;
+  // Shows the first popup of a menu resource at a screen point; returns the chosen command, 0 for none.
+  virtual int TrackPopupMenu(int menuId, Point screen, const Dialog& owner) = 0;
+  // The debugger output channel.
+  virtual void OutputDebugString(std::string_view text) = 0;
+  // The application's title: the executable's name without folder and extension.
+  virtual std::string ApplicationTitle() const = 0;
+};
+
+class Dialog {
+ public:
+  Dialog(int templateId, Platform& platform) : templateId_(templateId), platform_(platform) {}
+  virtual ~Dialog() = default;
+  Dialog(const Dialog&) = delete;
+  Dialog& operator=(const Dialog&) = delete;
+
+  int templateId() const { return templateId_; }
+  Platform& platform() const { return platform_; }
+
+  // Runs the dialog modally; its window exists only during the call.
+  int DoModal() { return platform_.RunModal(*this); }
+  void EndDialog(int result) { platform_.EndModal(*this, result); }
+
+  // Called by a front end once the window exists; returns what OnInitDialog returned
+  // (true: the front end gives the focus to the first tab stop).
+  bool InitDialog(DialogWindow* window) {
+    window_ = window;
+    return OnInitDialog();
+  }
+  // Called by a front end before it destroys the window.
+  void DetachWindow() { window_ = nullptr; }
+  DialogWindow* window() const { return window_; }
+
+  // Front ends deliver every event here. Returns true when a handler or a default took it.
+  bool Dispatch(Message& message);
+
+ protected:
+  virtual bool OnInitDialog() { return true; }
+  virtual void OnOK() { EndDialog(IDOK); }
+  virtual void OnCancel() { EndDialog(IDCANCEL); }
+  // The framework's own handling of the close box: ends the dialog as Cancel does.
+  void DefaultOnClose() { OnCancel(); }
+
+  struct MessageEntry {
+    Event event;
+    int id;  // control or command id; 0 for window messages
+    std::function<void(Dialog&, Message&)> handler;
+  };
+  using MessageMap = std::vector<MessageEntry>;
+
+  template <class D>
+  static MessageEntry On(Event event, int id, void (D::*handler)(Message&)) {
+    return {event, id, [handler](Dialog& d, Message& m) { (static_cast<D&>(d).*handler)(m); }};
+  }
+  template <class D>
+  static MessageEntry On(Event event, int id, void (D::*handler)()) {
+    return {event, id, [handler](Dialog& d, Message&) { (static_cast<D&>(d).*handler)(); }};
+  }
+  virtual const MessageMap& GetMessageMap() const;
+
+  // Helpers over the window, as the framework's dialog class offers them.
+  ListView& List(int id) const;
+  TreeView& Tree(int id) const;
+  void SetDlgItemText(int id, const std::string& text) const { window_->SetDlgItemText(id, text); }
+  std::string GetDlgItemText(int id) const { return window_->GetDlgItemText(id); }
+
+ private:
+  int templateId_;
+  Platform& platform_;
+  DialogWindow* window_ = nullptr;
+};
+
+}  // namespace morvane::ui

@@ -1,0 +1,293 @@
+#include "ui/headless/headless_platform.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "res/resources.h"
+
+namespace morvane::ui::headless {
+
+namespace {
+
+// Dialog units to pixels with the metrics of an 8-point dialog font (6 x 13 pixels a character).
+int HorizontalPixels(int units) { return units * 6 / 4; }
+int VerticalPixels(int units) { return units * 13 / 8; }
+
+constexpr Point kWindowOrigin{100, 100};
+
+}  // namespace
+
+HeadlessWindow::HeadlessWindow(HeadlessPlatform& platform, Dialog& dialog, const res::DialogTemplate& dialogTemplate)
+    : caption(dialogTemplate.caption), style(dialogTemplate.style), platform_(platform), dialog_(dialog),
+      template_(dialogTemplate) {
+  for (const auto& control : dialogTemplate.controls) {
+    switch (control.kind) {
+      case res::ControlClass::ListView: lists.try_emplace(control.id, control.id, platform.log); break;
+      case res::ControlClass::TreeView: trees.try_emplace(control.id, control.id, platform.log); break;
+      case res::ControlClass::Edit: edits[control.id] = EditState{control.text, control.style}; break;
+      case res::ControlClass::Button: buttons[control.id] = control.text; break;
+      case res::ControlClass::Static:
+      case res::ControlClass::Icon: break;
+    }
+  }
+}
+
+void HeadlessWindow::Log(const std::string& call) {
+  platform_.log.push_back("dialog " + std::to_string(template_.id) + ": " + call);
+}
+
+ListView* HeadlessWindow::GetListView(int id) {
+  auto it = lists.find(id);
+  return it == lists.end() ? nullptr : &it->second;
+}
+
+TreeView* HeadlessWindow::GetTreeView(int id) {
+  auto it = trees.find(id);
+  return it == trees.end() ? nullptr : &it->second;
+}
+
+HeadlessListView& HeadlessWindow::List(int id) { return lists.at(id); }
+HeadlessTreeView& HeadlessWindow::Tree(int id) { return trees.at(id); }
+
+void HeadlessWindow::SetDlgItemText(int id, const std::string& text) {
+  Log("SetDlgItemText " + std::to_string(id) + " " + text);
+  if (auto it = edits.find(id); it != edits.end()) it->second.text = text;
+  if (auto it = buttons.find(id); it != buttons.end()) it->second = text;
+}
+
+std::string HeadlessWindow::GetDlgItemText(int id) const {
+  if (auto it = edits.find(id); it != edits.end()) return it->second.text;
+  if (auto it = buttons.find(id); it != buttons.end()) return it->second;
+  return {};
+}
+
+void HeadlessWindow::SetWindowText(const std::string& text) {
+  Log("SetWindowText " + text);
+  caption = text;
+}
+
+void HeadlessWindow::SetStyle(std::uint32_t newStyle) {
+  Log("SetStyle " + std::to_string(newStyle));
+  style = newStyle;
+}
+
+void HeadlessWindow::SetTopmost() {
+  Log("SetTopmost");
+  topmost = true;
+}
+
+void HeadlessWindow::SetIcon(int iconId, bool big) {
+  Log(std::string("SetIcon ") + (big ? "big " : "small ") + std::to_string(iconId));
+  icons[big] = iconId;
+}
+
+void HeadlessWindow::AppendSystemMenuSeparator() { systemMenu.push_back("-"); }
+
+void HeadlessWindow::AppendSystemMenuItem(int command, const std::string& text) {
+  systemMenu.push_back(std::to_string(command) + " " + text);
+}
+
+Point HeadlessWindow::ClientToScreen(int controlId, Point point) const {
+  for (const auto& control : template_.controls)
+    if (control.id == controlId)
+      return {kWindowOrigin.x + HorizontalPixels(control.x) + point.x, kWindowOrigin.y + VerticalPixels(control.y) + point.y};
+  return {kWindowOrigin.x + point.x, kWindowOrigin.y + point.y};
+}
+
+Point HeadlessWindow::ClientSize() const { return {HorizontalPixels(template_.cx), VerticalPixels(template_.cy)}; }
+
+void HeadlessWindow::DrawIcon(int iconId, int x, int y) {
+  drawnIcons.push_back(std::to_string(iconId) + " at " + std::to_string(x) + "," + std::to_string(y));
+}
+
+Message HeadlessWindow::Send(Message message) {
+  dialog_.Dispatch(message);
+  return message;
+}
+
+void HeadlessWindow::DropFiles(const std::vector<std::filesystem::path>& files) {
+  Message m;
+  m.event = Event::DropFiles;
+  m.files = files;
+  Send(std::move(m));
+}
+
+void HeadlessWindow::SelectTreeItem(int treeId, TreeView::Item item) {
+  auto& tree = Tree(treeId);
+  if (!tree.nodes.count(item)) throw std::logic_error("no such tree item");
+  if (tree.selection == item) return;
+  tree.selection = item;
+  Send({Event::SelChanged, treeId});
+}
+
+void HeadlessWindow::DoubleClickTreeItem(int treeId, TreeView::Item item) {
+  SelectTreeItem(treeId, item);  // the first click of a double-click selects
+  const Message m = Send({Event::DblClk, treeId});
+  // Unless the handler asked otherwise, the tree expands or collapses a node with children.
+  auto& node = Tree(treeId).nodes.at(item);
+  if (m.result == 0 || m.result == -1)
+    if (!node.children.empty()) node.expanded = !node.expanded;
+}
+
+void HeadlessWindow::DoubleClickTreeEmptyArea(int treeId) { Send({Event::DblClk, treeId}); }
+
+void HeadlessWindow::ClickListRow(int listId, int row) {
+  auto& list = List(listId);
+  if (row < 0 || row >= list.GetItemCount()) throw std::logic_error("no such list row");
+  list.selectionMark = row;
+  Send({Event::Click, listId});
+}
+
+void HeadlessWindow::ClickListEmptyArea(int listId) { Send({Event::Click, listId}); }
+
+void HeadlessWindow::DoubleClickListRow(int listId, int row) {
+  ClickListRow(listId, row);
+  Send({Event::DblClk, listId});
+}
+
+void HeadlessWindow::DoubleClickListEmptyArea(int listId) {
+  ClickListEmptyArea(listId);
+  Send({Event::DblClk, listId});
+}
+
+void HeadlessWindow::RightClickListRow(int listId, int row, Point point) {
+  auto& list = List(listId);
+  if (row < 0 || row >= list.GetItemCount()) throw std::logic_error("no such list row");
+  list.selectionMark = row;
+  Message m{Event::RClick, listId};
+  m.point = point;
+  Send(std::move(m));
+}
+
+void HeadlessWindow::RightClickListEmptyArea(int listId, Point point) {
+  Message m{Event::RClick, listId};
+  m.point = point;
+  Send(std::move(m));
+}
+
+void HeadlessWindow::Focus(int controlId) {
+  if (focus == controlId) return;
+  focus = controlId;
+  if (edits.count(controlId)) Send({Event::SetFocus, controlId});
+}
+
+void HeadlessWindow::Type(int editId, const std::string& text) {
+  if (!edits.count(editId)) throw std::logic_error("no such edit box");
+  Focus(editId);
+  edits[editId].text = text;
+}
+
+void HeadlessWindow::ClickButton(int buttonId) {
+  if (!buttons.count(buttonId)) throw std::logic_error("no such button");
+  focus = buttonId;
+  Send({Event::ButtonClicked, buttonId});
+}
+
+void HeadlessWindow::PressEnter() { Send({Event::Command, IDOK}); }
+void HeadlessWindow::PressEscape() { Send({Event::Command, IDCANCEL}); }
+void HeadlessWindow::ClickCloseBox() { Send({Event::Close, 0}); }
+void HeadlessWindow::SystemCommand(int command) { Send({Event::SysCommand, command}); }
+void HeadlessWindow::Paint() { Send({Event::Paint, 0}); }
+
+std::unique_ptr<HeadlessWindow> HeadlessPlatform::Create(Dialog& dialog) {
+  const res::DialogTemplate* dialogTemplate = res::FindDialogTemplate(dialog.templateId());
+  if (!dialogTemplate) throw std::logic_error("no dialog template " + std::to_string(dialog.templateId()));
+  log.push_back("dialog " + std::to_string(dialog.templateId()) + ": Create");
+  return std::make_unique<HeadlessWindow>(*this, dialog, *dialogTemplate);
+}
+
+void HeadlessPlatform::Initialise(HeadlessWindow& window) {
+  open_.push_back(&window);
+  if (!window.dialog().InitDialog(&window)) return;
+  // The focus goes to the first tab stop, in template order.
+  for (const auto& control : res::FindDialogTemplate(window.templateId())->controls) {
+    if (control.style & WS_TABSTOP) {
+      window.Focus(control.id);
+      break;
+    }
+  }
+}
+
+HeadlessWindow& HeadlessPlatform::Show(Dialog& dialog) {
+  shown_.push_back(Create(dialog));
+  HeadlessWindow& window = *shown_.back();
+  Initialise(window);
+  return window;
+}
+
+void HeadlessPlatform::Destroy(Dialog& dialog) {
+  HeadlessWindow* window = WindowOf(dialog);
+  if (!window) return;
+  dialog.DetachWindow();
+  open_.erase(std::remove(open_.begin(), open_.end(), window), open_.end());
+  shown_.erase(std::remove_if(shown_.begin(), shown_.end(), [&](const auto& w) { return w.get() == window; }),
+               shown_.end());
+}
+
+HeadlessWindow* HeadlessPlatform::WindowOf(const Dialog& dialog) {
+  for (HeadlessWindow* window : open_)
+    if (&window->dialog() == &dialog) return window;
+  return nullptr;
+}
+
+int HeadlessPlatform::RunModal(Dialog& dialog) {
+  auto owned = Create(dialog);
+  HeadlessWindow& window = *owned;
+  Initialise(window);
+  Script script;
+  if (!scripts_.empty()) {
+    script = std::move(scripts_.front());
+    scripts_.pop_front();
+  }
+  for (auto& action : script) {
+    if (window.ended_) break;
+    action(window);
+  }
+  if (!window.ended_) window.PressEscape();
+  if (!window.ended_) EndModal(dialog, IDCANCEL);  // a dialog that refuses Esc still ends here
+  dialog.DetachWindow();
+  open_.erase(std::remove(open_.begin(), open_.end(), &window), open_.end());
+  log.push_back("dialog " + std::to_string(dialog.templateId()) + ": Destroy");
+  const int result = window.result_;
+  closed_.push_back(std::move(owned));
+  return result;
+}
+
+void HeadlessPlatform::EndModal(Dialog& dialog, int result) {
+  if (HeadlessWindow* window = WindowOf(dialog)) {
+    window->ended_ = true;
+    window->result_ = result;
+    log.push_back("dialog " + std::to_string(dialog.templateId()) + ": EndDialog " + std::to_string(result));
+  }
+}
+
+int HeadlessPlatform::MessageBox(const Dialog* owner, const std::string& text, const std::string& caption,
+                                 unsigned flags) {
+  MessageBoxRecord record{std::nullopt, text, caption, flags};
+  if (owner) record.ownerTemplateId = owner->templateId();
+  log.push_back("MessageBox " + caption + ": " + text);
+  messageBoxes.push_back(std::move(record));
+  return IDOK;
+}
+
+int HeadlessPlatform::TrackPopupMenu(int menuId, Point screen, const Dialog& owner) {
+  MenuRecord record{menuId, screen, owner.templateId(), {}};
+  if (const res::MenuTemplate* menu = res::FindMenu(menuId))
+    for (const auto& item : menu->items) record.items.push_back(item.text);
+  log.push_back("TrackPopupMenu " + std::to_string(menuId));
+  menus.push_back(std::move(record));
+  int choice = 0;
+  if (!menuChoices_.empty()) {
+    choice = menuChoices_.front();
+    menuChoices_.pop_front();
+  }
+  return choice;
+}
+
+const HeadlessWindow* HeadlessPlatform::LastClosed(int templateId) const {
+  for (auto it = closed_.rbegin(); it != closed_.rend(); ++it)
+    if ((*it)->templateId() == templateId) return it->get();
+  return nullptr;
+}
+
+}  // namespace morvane::ui::headless

@@ -1,0 +1,168 @@
+#pragma once
+// The headless front end: windows kept in memory, every call logged, and a user that tests
+// script. Modal dialogs run the scripts queued for them, in the order the dialogs open; a modal
+// dialog with no script is cancelled.
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "res/resources.h"
+#include "ui/dialog.h"
+#include "ui/headless/headless_widgets.h"
+
+namespace morvane::ui::headless {
+
+class HeadlessPlatform;
+
+struct EditState {
+  std::string text;
+  std::uint32_t style = 0;
+};
+
+// One dialog's window: the state of its controls, and the actions of a user on it.
+class HeadlessWindow : public DialogWindow {
+ public:
+  HeadlessWindow(HeadlessPlatform& platform, Dialog& dialog, const res::DialogTemplate& dialogTemplate);
+
+  // DialogWindow
+  ListView* GetListView(int id) override;
+  TreeView* GetTreeView(int id) override;
+  void SetDlgItemText(int id, const std::string& text) override;
+  std::string GetDlgItemText(int id) const override;
+  void SetWindowText(const std::string& text) override;
+  std::string GetWindowText() const override { return caption; }
+  std::uint32_t GetStyle() const override { return style; }
+  void SetStyle(std::uint32_t newStyle) override;
+  void SetTopmost() override;
+  void SetIcon(int iconId, bool big) override;
+  bool HasSystemMenu() const override { return true; }
+  void AppendSystemMenuSeparator() override;
+  void AppendSystemMenuItem(int command, const std::string& text) override;
+  Point ClientToScreen(int controlId, Point point) const override;
+  bool IsIconic() const override { return iconic; }
+  Point ClientSize() const override;
+  void DrawIcon(int iconId, int x, int y) override;
+  Point SystemIconSize() const override { return {32, 32}; }
+
+  // What a user does. Each delivers the events a real control sends, in their order.
+  void DropFiles(const std::vector<std::filesystem::path>& files);
+  void SelectTreeItem(int treeId, TreeView::Item item);
+  void DoubleClickTreeItem(int treeId, TreeView::Item item);
+  void DoubleClickTreeEmptyArea(int treeId);
+  void ClickListRow(int listId, int row);
+  void ClickListEmptyArea(int listId);
+  void DoubleClickListRow(int listId, int row);
+  void DoubleClickListEmptyArea(int listId);
+  void RightClickListRow(int listId, int row, Point point);
+  void RightClickListEmptyArea(int listId, Point point);
+  void Focus(int controlId);
+  void Type(int editId, const std::string& text);
+  void ClickButton(int buttonId);
+  void PressEnter();
+  void PressEscape();
+  void ClickCloseBox();
+  void SystemCommand(int command);
+  void Paint();
+  void SetIconic(bool minimized) { iconic = minimized; }
+
+  HeadlessListView& List(int id);
+  HeadlessTreeView& Tree(int id);
+  const std::string& EditText(int id) const { return edits.at(id).text; }
+  Dialog& dialog() const { return dialog_; }
+  int templateId() const { return template_.id; }
+  bool ended() const { return ended_; }
+  int result() const { return result_; }
+
+  std::string caption;
+  std::uint32_t style = 0;
+  bool topmost = false;
+  bool iconic = false;
+  std::vector<std::string> systemMenu;  // "-" for a separator, else "<command> <text>"
+  std::map<bool, int> icons;            // big/small -> icon id
+  std::vector<std::string> drawnIcons;  // "<icon> at <x>,<y>"
+  std::optional<int> focus;             // control with the keyboard focus
+  std::map<int, HeadlessListView> lists;
+  std::map<int, HeadlessTreeView> trees;
+  std::map<int, EditState> edits;
+  std::map<int, std::string> buttons;
+
+ private:
+  friend class HeadlessPlatform;
+  Message Send(Message message);
+  void Log(const std::string& call);
+
+  HeadlessPlatform& platform_;
+  Dialog& dialog_;
+  const res::DialogTemplate& template_;
+  bool ended_ = false;
+  int result_ = 0;
+};
+
+struct MessageBoxRecord {
+  std::optional<int> ownerTemplateId;  // none: no owner window
+  std::string text;
+  std::string caption;
+  unsigned flags = 0;
+};
+
+struct MenuRecord {
+  int menuId = 0;
+  Point screen{};
+  int ownerTemplateId = 0;
+  std::vector<std::string> items;  // the popup's item texts
+};
+
+class HeadlessPlatform : public Platform {
+ public:
+  using Script = std::vector<std::function<void(HeadlessWindow&)>>;
+
+  explicit HeadlessPlatform(std::string applicationTitle = "Morvane") : title_(std::move(applicationTitle)) {}
+
+  // Platform
+  int RunModal(Dialog& dialog) override;
+  void EndModal(Dialog& dialog, int result) override;
+  int MessageBox(const Dialog* owner, const std::string& text, const std::string& caption, unsigned flags) override;
+  int TrackPopupMenu(int menuId, Point screen, const Dialog& owner) override;
+  void OutputDebugString(std::string_view text) override { debugOutput.emplace_back(text); }
+  std::string ApplicationTitle() const override { return title_; }
+
+  // Opens dialog's window without a modal loop, so a test can act on it step by step.
+  HeadlessWindow& Show(Dialog& dialog);
+  // Destroys a window opened with Show.
+  void Destroy(Dialog& dialog);
+  // The open window of a dialog; null when it has none.
+  HeadlessWindow* WindowOf(const Dialog& dialog);
+
+  // The user's actions in the next modal dialog that opens.
+  void QueueModal(Script script) { scripts_.push_back(std::move(script)); }
+  // The item the user picks in the next popup menu (0: dismissed).
+  void QueueMenuChoice(int command) { menuChoices_.push_back(command); }
+  // Windows of modal dialogs after they closed, in closing order, as they were at the end.
+  const std::vector<std::unique_ptr<HeadlessWindow>>& ClosedWindows() const { return closed_; }
+  // The last closed window of a template; null when none.
+  const HeadlessWindow* LastClosed(int templateId) const;
+
+  CallLog log;
+  std::vector<MessageBoxRecord> messageBoxes;
+  std::vector<MenuRecord> menus;
+  std::vector<std::string> debugOutput;
+
+ private:
+  std::unique_ptr<HeadlessWindow> Create(Dialog& dialog);
+  void Initialise(HeadlessWindow& window);
+
+  std::string title_;
+  std::vector<HeadlessWindow*> open_;  // innermost last
+  std::vector<std::unique_ptr<HeadlessWindow>> shown_;
+  std::vector<std::unique_ptr<HeadlessWindow>> closed_;
+  std::deque<Script> scripts_;
+  std::deque<int> menuChoices_;
+};
+
+}  // namespace morvane::ui::headless

@@ -1,0 +1,40 @@
+#include "viewers/import_table_dlg.h"
+
+#include "ui/list_view_helpers.h"
+#include "viewers/import_model.h"
+
+namespace morvane::viewers {
+
+const ui::Dialog::MessageMap& CImportTableDlg::GetMessageMap() const {
+  static const MessageMap map = {On(ui::Event::Click, res::IDC_IMPORT_DLLS, &CImportTableDlg::OnClickDllList)};
+  return map;
+}
+
+bool CImportTableDlg::OnInitDialog() {
+  // Both lists show their titles in full while still empty.
+  ui::ListView& dlls = List(res::IDC_IMPORT_DLLS);
+  ui::SetColumns(dlls, BuildImportDllTable({}).table.columns);
+  ui::AutosizeColumns(dlls);
+  ui::ListView& thunks = List(res::IDC_IMPORT_THUNKS);
+  ui::SetColumns(thunks, BuildImportThunkTable({}, -1).columns);
+  ui::AutosizeColumns(thunks);
+  ShowDllList();
+  return true;
+}
+
+void CImportTableDlg::ShowDllList() {
+  const ImportDllList dlls = BuildImportDllTable(input);
+  ui::ListView& list = List(res::IDC_IMPORT_DLLS);
+  ui::AddRows(list, dlls.table);
+  if (dlls.endedAtTerminator) ui::AutosizeColumns(list);
+}
+
+void CImportTableDlg::OnClickDllList(ui::Message& message) {
+  message.result = 0;
+  ui::ListView& thunks = List(res::IDC_IMPORT_THUNKS);
+  thunks.DeleteAllItems();
+  ui::AddRows(thunks, BuildImportThunkTable(input, List(res::IDC_IMPORT_DLLS).GetSelectionMark()));
+  ui::AutosizeColumns(thunks);
+}
+
+}  // namespace morvane::viewers

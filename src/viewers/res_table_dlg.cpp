@@ -1,0 +1,55 @@
+#include "viewers/res_table_dlg.h"
+
+#include "viewers/resource_model.h"
+
+namespace morvane::viewers {
+
+const ui::Dialog::MessageMap& CResTableDlg::GetMessageMap() const {
+  static const MessageMap map = {On(ui::Event::SelChanged, res::IDC_RES_TREE, &CResTableDlg::OnTreeSelChanged)};
+  return map;
+}
+
+bool CResTableDlg::OnInitDialog() {
+  BuildResourceTree();
+  ShowRootCounts();
+  return true;
+}
+
+void CResTableDlg::BuildResourceTree() {
+  ui::TreeView& tree = Tree(res::IDC_RES_TREE);
+  tree.SetStyle(tree.GetStyle() | ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS);
+  for (const ResourceNode& type : BuildResourceModel(input).tree) {
+    const auto typeItem = tree.InsertItem(type.label, ui::TreeView::kRoot);
+    tree.SetItemData(typeItem, type.entry);
+    for (const ResourceNode& name : type.children) {
+      const auto nameItem = tree.InsertItem(name.label, typeItem);
+      tree.SetItemData(nameItem, name.entry);
+    }
+  }
+}
+
+void CResTableDlg::ShowRootCounts() {
+  const ResourceModel model = BuildResourceModel(input);
+  SetDlgItemText(res::IDC_RES_ROOT_NAMED, model.namedEntries);
+  SetDlgItemText(res::IDC_RES_ROOT_ID, model.idEntries);
+}
+
+void CResTableDlg::OnTreeSelChanged(ui::Message& message) {
+  message.result = 0;
+  for (int box : {res::IDC_RES_DIR_NAMED, res::IDC_RES_DIR_ID, res::IDC_RES_ITEM_RVA, res::IDC_RES_ITEM_FOA,
+                  res::IDC_RES_ITEM_SIZE})
+    SetDlgItemText(box, "");
+  const ui::TreeView& tree = Tree(res::IDC_RES_TREE);
+  const auto selected = tree.GetSelection();
+  if (selected == ui::TreeView::kNoItem) return;
+  std::optional<std::uint32_t> parentEntry;
+  if (const auto parent = tree.GetParent(selected); parent != ui::TreeView::kNoItem)
+    parentEntry = static_cast<std::uint32_t>(tree.GetItemData(parent));
+  const ResourceSelection selection =
+      BuildResourceSelection(input, static_cast<std::uint32_t>(tree.GetItemData(selected)),
+                             tree.GetChild(selected) != ui::TreeView::kNoItem, parentEntry);
+  for (const auto& [box, text] : selection.boxes)
+    if (!text.empty()) SetDlgItemText(box, text);
+}
+
+}  // namespace morvane::viewers

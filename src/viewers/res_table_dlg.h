@@ -1,0 +1,22 @@
+#pragma once
+// The resource directory viewer: types and their names as a tree, the root's entry counts, and
+// the counts or data location of the selected item.
+
+#include "res/resource_ids.h"
+#include "viewers/viewer_dialog.h"
+
+namespace morvane::viewers {
+
+class CResTableDlg : public ViewerDialog {
+ public:
+  explicit CResTableDlg(ui::Platform& platform) : ViewerDialog(res::IDD_RESOURCE, platform) {}
+
+ protected:
+  bool OnInitDialog() override;
+  const MessageMap& GetMessageMap() const override;
+  void BuildResourceTree();
+  void ShowRootCounts();
+  void OnTreeSelChanged(ui::Message& message);
+};
+
+}  // namespace morvane::viewers

@@ -1,0 +1,43 @@
+#include "views/field_table.h"
+
+#include <cstdio>
+
+namespace morvane::views {
+
+std::string HexOfWidth(std::uint32_t value, unsigned width) {
+  char text[16];
+  std::snprintf(text, sizeof text, width == 1 ? "%02X" : width == 2 ? "%04X" : "%08X", value);
+  return text;
+}
+
+std::string Hex8(std::uint32_t value) { return HexOfWidth(value, 4); }
+
+const std::vector<std::string>& FieldColumns() {
+  static const std::vector<std::string> columns = {"成员", "偏移量", "大小", "值"};
+  return columns;
+}
+
+std::vector<std::string> FieldCells(pe::ByteView file, std::uint32_t structureOffset, const FieldRow& row) {
+  const std::uint64_t position = std::uint64_t{structureOffset} + row.offset;
+  const char* size = row.width == 1 ? "Byte" : row.width == 2 ? "Word" : "Dword";
+  std::string value;
+  for (unsigned i = 0; i < row.count; ++i) {
+    // A member beyond the end of the file shows an empty value.
+    auto word = file.uint(position + std::uint64_t{i} * row.width, row.width);
+    if (!word) {
+      value.clear();
+      break;
+    }
+    if (i) value += ' ';
+    value += HexOfWidth(*word, row.width);
+  }
+  return {row.name, Hex8(static_cast<std::uint32_t>(position)), size, value};
+}
+
+ui::TableModel BuildFieldTable(pe::ByteView file, std::uint32_t structureOffset, std::span<const FieldRow> rows) {
+  ui::TableModel table{FieldColumns(), {}};
+  for (const auto& row : rows) table.rows.push_back(FieldCells(file, structureOffset, row));
+  return table;
+}
+
+}  // namespace morvane::views

@@ -1,0 +1,31 @@
+#pragma once
+// Field tables: one row per member of a header structure (member, file offset, size, value).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pe/byte_view.h"
+#include "ui/table_model.h"
+
+namespace morvane::views {
+
+struct FieldRow {
+  const char* name;
+  std::uint32_t offset;  // within the structure
+  unsigned width;        // 1, 2 or 4 bytes
+  unsigned count = 1;    // an array's words; its value cell lists them all
+};
+
+// The four column titles: "成员", "偏移量", "大小", "值".
+const std::vector<std::string>& FieldColumns();
+// The four cells of one member at structureOffset + row.offset in the file.
+std::vector<std::string> FieldCells(pe::ByteView file, std::uint32_t structureOffset, const FieldRow& row);
+ui::TableModel BuildFieldTable(pe::ByteView file, std::uint32_t structureOffset, std::span<const FieldRow> rows);
+
+// "%02X", "%04X" or "%08X" by width.
+std::string HexOfWidth(std::uint32_t value, unsigned width);
+std::string Hex8(std::uint32_t value);
+
+}  // namespace morvane::views

@@ -1,0 +1,151 @@
+#include "views/header_tables.h"
+
+#include <array>
+#include <cstring>
+
+#include "pe/pe_format.h"
+#include "pe/text_codec.h"
+#include "views/field_table.h"
+
+namespace morvane::views {
+
+namespace {
+
+using pe::ImageDosHeader;
+using pe::ImageFileHeader;
+using pe::ImageOptionalHeader32;
+using pe::ImageSectionHeader;
+
+#define FIELD(Struct, member) \
+  FieldRow { #member, static_cast<std::uint32_t>(offsetof(Struct, member)), sizeof(Struct::member) }
+
+const FieldRow kDosRows[] = {
+    FIELD(ImageDosHeader, e_magic),    FIELD(ImageDosHeader, e_cblp),     FIELD(ImageDosHeader, e_cp),
+    FIELD(ImageDosHeader, e_crlc),     FIELD(ImageDosHeader, e_cparhdr),  FIELD(ImageDosHeader, e_minalloc),
+    FIELD(ImageDosHeader, e_maxalloc), FIELD(ImageDosHeader, e_ss),       FIELD(ImageDosHeader, e_sp),
+    FIELD(ImageDosHeader, e_csum),     FIELD(ImageDosHeader, e_ip),       FIELD(ImageDosHeader, e_cs),
+    FIELD(ImageDosHeader, e_lfarlc),   FIELD(ImageDosHeader, e_ovno),
+    // Each array is one row at its first word; the value lists all its words.
+    FieldRow{"e_res", offsetof(ImageDosHeader, e_res), 2, 4},
+    FIELD(ImageDosHeader, e_oemid),    FIELD(ImageDosHeader, e_oeminfo),
+    FieldRow{"e_res2", offsetof(ImageDosHeader, e_res2), 2, 10},
+    FIELD(ImageDosHeader, e_lfanew),
+};
+
+const FieldRow kNtRows[] = {FieldRow{"Signature", 0, 4}};
+
+const FieldRow kFileRows[] = {
+    FIELD(ImageFileHeader, Machine),         FIELD(ImageFileHeader, NumberOfSections),
+    FIELD(ImageFileHeader, TimeDateStamp),   FIELD(ImageFileHeader, PointerToSymbolTable),
+    FIELD(ImageFileHeader, NumberOfSymbols), FIELD(ImageFileHeader, SizeOfOptionalHeader),
+    FIELD(ImageFileHeader, Characteristics),
+};
+
+const FieldRow kOptionalRows[] = {
+    FIELD(ImageOptionalHeader32, Magic),
+    FIELD(ImageOptionalHeader32, MajorLinkerVersion),
+    FIELD(ImageOptionalHeader32, MinorLinkerVersion),
+    FIELD(ImageOptionalHeader32, SizeOfCode),
+    FIELD(ImageOptionalHeader32, SizeOfInitializedData),
+    FIELD(ImageOptionalHeader32, SizeOfUninitializedData),
+    FIELD(ImageOptionalHeader32, AddressOfEntryPoint),
+    FIELD(ImageOptionalHeader32, BaseOfCode),
+    FIELD(ImageOptionalHeader32, BaseOfData),
+    FIELD(ImageOptionalHeader32, ImageBase),
+    FIELD(ImageOptionalHeader32, SectionAlignment),
+    FIELD(ImageOptionalHeader32, FileAlignment),
+    FIELD(ImageOptionalHeader32, MajorOperatingSystemVersion),
+    FIELD(ImageOptionalHeader32, MinorOperatingSystemVersion),
+    FIELD(ImageOptionalHeader32, MajorImageVersion),
+    FIELD(ImageOptionalHeader32, MinorImageVersion),
+    FIELD(ImageOptionalHeader32, MajorSubsystemVersion),
+    FIELD(ImageOptionalHeader32, MinorSubsystemVersion),
+    FIELD(ImageOptionalHeader32, Win32VersionValue),
+    FIELD(ImageOptionalHeader32, SizeOfImage),
+    FIELD(ImageOptionalHeader32, SizeOfHeaders),
+    FIELD(ImageOptionalHeader32, CheckSum),
+    FIELD(ImageOptionalHeader32, Subsystem),
+    FIELD(ImageOptionalHeader32, DllCharacteristics),
+    FIELD(ImageOptionalHeader32, SizeOfStackReserve),
+    FIELD(ImageOptionalHeader32, SizeOfStackCommit),
+    FIELD(ImageOptionalHeader32, SizeOfHeapReserve),
+    FIELD(ImageOptionalHeader32, SizeOfHeapCommit),
+    FIELD(ImageOptionalHeader32, LoaderFlags),
+    FIELD(ImageOptionalHeader32, NumberOfRvaAndSizes),
+};
+
+#undef FIELD
+
+constexpr std::array<const char*, 15> kDirectoryNames = {
+    "Export Directory",
+    "Import Directory",
+    "Resource Directory",
+    "Exception Directory",
+    "Security Directory",
+    "Base Relocation Table",
+    "Debug Directory",
+    "Architecture Specific Data",
+    "RVA Of GP",
+    "Tls Directory",
+    "Load Configuration Directory",
+    "Bound Import Directory In Headers",
+    "Import Address Table",
+    "Delay Load Import Descriptors",
+    "COM Runtime Description",
+};
+
+}  // namespace
+
+const char* DataDirectoryName(int index) {
+  return index >= 0 && index < static_cast<int>(kDirectoryNames.size()) ? kDirectoryNames[static_cast<std::size_t>(index)]
+                                                                         : "";
+}
+
+ui::TableModel BuildDosHeaderTable(const pe::LoadedImage& image) {
+  return BuildFieldTable(image.view(), image.dosHeader, kDosRows);
+}
+
+ui::TableModel BuildNtHeadersTable(const pe::LoadedImage& image) {
+  return BuildFieldTable(image.view(), image.ntHeaders, kNtRows);
+}
+
+ui::TableModel BuildFileHeaderTable(const pe::LoadedImage& image) {
+  return BuildFieldTable(image.view(), image.fileHeader, kFileRows);
+}
+
+ui::TableModel BuildOptionalHeaderTable(const pe::LoadedImage& image) {
+  return BuildFieldTable(image.view(), image.optionalHeader, kOptionalRows);
+}
+
+ui::TableModel BuildDataDirectoryTable(const pe::LoadedImage& image) {
+  ui::TableModel table{{"名称", "RVA", "FOA", "SIZE"}, {}};
+  const pe::ByteView file = image.view();
+  for (std::uint32_t i = 0; i < kDirectoryNames.size(); ++i) {
+    const std::uint64_t entry = std::uint64_t{image.dataDirectory} + std::uint64_t{i} * sizeof(pe::ImageDataDirectory);
+    const auto rva = file.u32(entry);
+    const auto size = file.u32(entry + offsetof(pe::ImageDataDirectory, Size));
+    table.rows.push_back({kDirectoryNames[i], rva ? Hex8(*rva) : "", rva ? Hex8(image.layout.RvaToFoa(*rva)) : "",
+                          size ? Hex8(*size) : ""});
+  }
+  return table;
+}
+
+ui::TableModel BuildSectionTable(const pe::LoadedImage& image) {
+  ui::TableModel table{{"Name", "Virtual Address", "Virtual Size", "Raw Address", "Raw Size", "Characteristics"}, {}};
+  const pe::ByteView file = image.view();
+  const std::uint16_t count = image.layout.numberOfSections();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint64_t at = std::uint64_t{image.sectionTable} + std::uint64_t{i} * sizeof(ImageSectionHeader);
+    if (!file.canRead(at, sizeof(ImageSectionHeader))) break;  // the loader checked the table; stay safe anyway
+    auto field = [&](std::size_t offset) { return Hex8(*file.u32(at + offset)); };
+    table.rows.push_back({pe::GbkToUtf8(file.cstring(at, 8)),
+                          field(offsetof(ImageSectionHeader, VirtualAddress)),
+                          field(offsetof(ImageSectionHeader, VirtualSize)),
+                          field(offsetof(ImageSectionHeader, PointerToRawData)),
+                          field(offsetof(ImageSectionHeader, SizeOfRawData)),
+                          field(offsetof(ImageSectionHeader, Characteristics))});
+  }
+  return table;
+}
+
+}  // namespace morvane::views

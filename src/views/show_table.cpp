@@ -1,0 +1,14 @@
+#include "views/show_table.h"
+
+#include "ui/list_view_helpers.h"
+
+namespace morvane::views {
+
+void ShowTable(ui::ListView& list, const ui::TableModel& table) {
+  ui::ClearTable(list);
+  ui::SetColumns(list, table.columns);
+  ui::AddRows(list, table);
+  ui::AutosizeColumns(list);
+}
+
+}  // namespace morvane::views
