@@ -9,9 +9,19 @@ const Dialog::MessageMap& Dialog::GetMessageMap() const {
   return empty;
 }
 
+namespace {
+
+// Messages to the window itself: one map entry (with id 0) takes them whatever their id.
+bool IsWindowMessage(Event event) {
+  return event == Event::SysCommand || event == Event::Paint || event == Event::QueryDragIcon ||
+         event == Event::DropFiles || event == Event::Close;
+}
+
+}  // namespace
+
 bool Dialog::Dispatch(Message& message) {
   for (const auto& entry : GetMessageMap()) {
-    if (entry.event == message.event && entry.id == message.id) {
+    if (entry.event == message.event && (entry.id == message.id || (entry.id == 0 && IsWindowMessage(entry.event)))) {
       entry.handler(*this, message);
       return true;
     }

@@ -1,0 +1,356 @@
+#include "app/morvane_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include "res/resource_ids.h"
+#include "support/pe_builder.h"
+#include "ui/headless/headless_platform.h"
+
+namespace morvane::app {
+namespace {
+
+using test::BuildPe;
+using test::PeSpec;
+using ui::headless::HeadlessPlatform;
+using ui::headless::HeadlessWindow;
+using Row = std::vector<std::string>;
+
+constexpr int kTree = res::IDC_MAIN_TREE;
+constexpr int kList = res::IDC_MAIN_LIST;
+
+std::string Text(const std::filesystem::path& path) {
+  const auto text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() : dialog(platform), window(platform.Show(dialog)) {}
+
+  std::filesystem::path Write(const std::string& name, const PeSpec& spec) { return dir.Write(name, BuildPe(spec)); }
+  std::filesystem::path Good() { return Write("good.exe", test::TwoSectionSpec()); }
+  ui::headless::HeadlessListView& list() { return window.List(kList); }
+  ui::headless::HeadlessTreeView& tree() { return window.Tree(kTree); }
+  void DoubleClickNode(const std::string& text) { window.DoubleClickTreeItem(kTree, tree().Find(text)); }
+  // Double-clicks the data-directory row with this name.
+  void OpenDirectory(const std::string& name) {
+    DoubleClickNode("数据目录");
+    for (int row = 0; row < list().GetItemCount(); ++row)
+      if (list().GetItemText(row, 0) == name) return window.DoubleClickListRow(kList, row);
+    FAIL() << "no row " << name;
+  }
+  // The texts of the tree as "parent/child" paths, in order.
+  std::vector<std::string> TreePaths() {
+    std::vector<std::string> paths;
+    for (auto item : tree().Roots()) {
+      paths.push_back(tree().At(item).text);
+      for (auto child : tree().At(item).children) paths.push_back(tree().At(item).text + "/" + tree().At(child).text);
+    }
+    return paths;
+  }
+  void ExpectEmptyView() {
+    EXPECT_TRUE(tree().nodes.empty());
+    EXPECT_EQ(list().GetHeaderItemCount(), 0);
+    EXPECT_EQ(list().GetItemCount(), 0);
+  }
+
+  test::TempDir dir;
+  HeadlessPlatform platform;
+  CMorvaneDlg dialog;
+  HeadlessWindow& window;
+};
+
+TEST_F(MainWindowTest, StartsEmptyWithItsWindowSetUp) {
+  EXPECT_EQ(window.caption, "PE解析");
+  EXPECT_EQ(window.style, ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_MINIMIZEBOX);
+  EXPECT_TRUE(window.topmost);
+  ASSERT_GE(window.systemMenu.size(), 2u);
+  EXPECT_EQ(window.systemMenu[window.systemMenu.size() - 2], "-");
+  EXPECT_EQ(window.systemMenu.back(), "16 关于 Morvane(&A)...");
+  EXPECT_EQ(window.icons[true], 128);
+  EXPECT_EQ(window.icons[false], 128);
+  ExpectEmptyView();
+}
+
+TEST_F(MainWindowTest, DropShowsPathTreeAndDosTable) {
+  const auto path = Good();
+  window.DropFiles({path, dir.path() / "second.exe", dir.path() / "third.exe"});
+  EXPECT_TRUE(platform.messageBoxes.empty());
+  EXPECT_EQ(window.caption, Text(path));
+  EXPECT_EQ(dialog.image.outputPath, dir.path() / "good_New.exe");
+  EXPECT_EQ(TreePaths(), (std::vector<std::string>{"Dos 头部", "NT 头部", "NT 头部/文件头部", "可选头部",
+                                                   "可选头部/数据目录", "节头部"}));
+  EXPECT_EQ(tree().style & 0x27u, 0x27u);
+  EXPECT_EQ(tree().selection, 0u) << "no node is selected";
+  EXPECT_EQ(list().ColumnTitles(), (Row{"成员", "偏移量", "大小", "值"}));
+  ASSERT_EQ(list().GetItemCount(), 19);
+  EXPECT_EQ(list().Cells()[0], (Row{"e_magic", "00000000", "Word", "5A4D"}));
+  EXPECT_EQ(list().extendedStyle & ui::LVS_EX_FULLROWSELECT, ui::LVS_EX_FULLROWSELECT);
+}
+
+TEST_F(MainWindowTest, SecondDropReplacesTheFirst) {
+  window.DropFiles({Good()});
+  DoubleClickNode("节头部");
+  PeSpec other;
+  other.sections = {{".only", 0x1000, 0x10, 0x400, 0x200}};
+  const auto second = Write("other.exe", other);
+  window.DropFiles({second});
+  EXPECT_EQ(window.caption, Text(second));
+  EXPECT_EQ(tree().nodes.size(), 6u);
+  EXPECT_EQ(list().GetHeaderItemCount(), 4);
+  EXPECT_EQ(list().GetItemCount(), 19);
+  DoubleClickNode("节头部");
+  EXPECT_EQ(list().Cells(), (std::vector<Row>{{".only", "00001000", "00000010", "00000400", "00000200", "60000020"}}));
+}
+
+TEST_F(MainWindowTest, RefusedDropsShowTheirMessageAndLeaveTheViewEmpty) {
+  PeSpec wide = test::TwoSectionSpec();
+  wide.magic = 0x20B;
+  const auto wideFile = Write("wide.exe", wide);
+  const auto textFile = dir.Write("notes.txt", {'h', 'i', '\n'});
+  const auto emptyFile = dir.Write("empty.exe", {});
+  struct Case {
+    std::filesystem::path file;
+    std::string text, caption;
+    std::optional<int> owner;
+    unsigned flags;
+  };
+  const Case cases[] = {
+      {dir.path() / "missing.exe", "打开PE文件失败", "Vek", std::nullopt, ui::MB_OK},
+      {dir.path(), "打开PE文件失败", "Vek", std::nullopt, ui::MB_OK},
+      {emptyFile, "读取文件失败", "Vek", std::nullopt, ui::MB_OK},
+      {textFile, "不是有效的PE文件", "Morvane", res::IDD_MORVANE_DIALOG, ui::MB_OK | ui::MB_ICONEXCLAMATION},
+      {wideFile, "此为64位PE文件,本工具仅支持32位PE文件解析", "Vek", res::IDD_MORVANE_DIALOG, ui::MB_OK},
+  };
+  const auto good = Good();
+  for (const auto& c : cases) {
+    for (bool afterGoodFile : {false, true}) {
+      SCOPED_TRACE(Text(c.file) + (afterGoodFile ? " after a good file" : ""));
+      if (afterGoodFile) window.DropFiles({good});
+      const std::string captionBefore = window.caption;
+      platform.messageBoxes.clear();
+      window.DropFiles({c.file});
+      ASSERT_EQ(platform.messageBoxes.size(), 1u);
+      EXPECT_EQ(platform.messageBoxes[0].text, c.text);
+      EXPECT_EQ(platform.messageBoxes[0].caption, c.caption);
+      EXPECT_EQ(platform.messageBoxes[0].ownerTemplateId, c.owner);
+      EXPECT_EQ(platform.messageBoxes[0].flags, c.flags);
+      EXPECT_EQ(window.caption, captionBefore);
+      ExpectEmptyView();
+      EXPECT_FALSE(dialog.imageShown());
+      // No image, so no converter: the right-click offers nothing.
+      window.RightClickListEmptyArea(kList, {5, 5});
+      EXPECT_TRUE(platform.menus.empty());
+    }
+  }
+}
+
+TEST_F(MainWindowTest, TreeDoubleClicksSwitchTablesWithoutAccumulatingColumns) {
+  window.DropFiles({Good()});
+  const struct {
+    const char* node;
+    int columns, rows;
+    const char* firstCell;
+  } cases[] = {
+      {"节头部", 6, 2, ".text"},      {"Dos 头部", 4, 19, "e_magic"},   {"NT 头部", 4, 1, "Signature"},
+      {"文件头部", 4, 7, "Machine"},  {"可选头部", 4, 30, "Magic"},     {"数据目录", 4, 15, "Export Directory"},
+      {"Dos 头部", 4, 19, "e_magic"}, {"节头部", 6, 2, ".text"},
+  };
+  for (const auto& c : cases) {
+    DoubleClickNode(c.node);
+    EXPECT_EQ(list().GetHeaderItemCount(), c.columns) << c.node;
+    EXPECT_EQ(list().GetItemCount(), c.rows) << c.node;
+    EXPECT_EQ(list().GetItemText(0, 0), c.firstCell) << c.node;
+    for (const auto& column : list().columns) EXPECT_GT(column.width, 0) << c.node << ": columns are fitted";
+  }
+  const auto nt = tree().Find("NT 头部");
+  EXPECT_TRUE(tree().At(nt).expanded) << "expanded by the double-click";
+  DoubleClickNode("NT 头部");
+  EXPECT_FALSE(tree().At(nt).expanded);
+  // A double-click on the empty area acts on the selected node.
+  DoubleClickNode("数据目录");
+  DoubleClickNode("文件头部");
+  window.DoubleClickTreeEmptyArea(kTree);
+  EXPECT_EQ(list().GetItemCount(), 7);
+}
+
+TEST_F(MainWindowTest, TableIsClearedThenFilledThenSized) {
+  window.DropFiles({Good()});
+  platform.log.clear();
+  DoubleClickNode("文件头部");
+  std::vector<std::string> listCalls;
+  for (const auto& call : platform.log)
+    if (call.rfind("list 1001: ", 0) == 0) listCalls.push_back(call.substr(11));
+  ASSERT_GE(listCalls.size(), 6u);
+  EXPECT_EQ(listCalls[0], "DeleteAllItems");
+  EXPECT_EQ(listCalls[1], "DeleteColumn 3");
+  EXPECT_EQ(listCalls[4], "DeleteColumn 0");
+  EXPECT_EQ(listCalls[5], "InsertColumn 0 成员");
+  EXPECT_EQ(listCalls[10], "InsertItem 0 Machine");
+  EXPECT_EQ(listCalls[11], "SetItemText 0 1 00000084");
+  EXPECT_EQ(listCalls[listCalls.size() - 4], "AutoSizeColumn 0");
+  EXPECT_EQ(listCalls.back(), "AutoSizeColumn 3");
+}
+
+TEST_F(MainWindowTest, ContextMenuFollowsCaptionAndTreeSelection) {
+  window.RightClickListEmptyArea(kList, {10, 20});
+  EXPECT_TRUE(platform.menus.empty()) << "nothing is shown yet";
+
+  window.DropFiles({Good()});
+  window.RightClickListEmptyArea(kList, {10, 20});
+  ASSERT_EQ(platform.menus.size(), 1u);
+  EXPECT_EQ(platform.menus[0].menuId, 136);
+  EXPECT_EQ(platform.menus[0].items, Row{"地址转换"});
+  EXPECT_EQ(platform.menus[0].ownerTemplateId, res::IDD_MORVANE_DIALOG);
+  EXPECT_EQ(platform.menus[0].screen, window.ClientToScreen(kList, {10, 20}));
+
+  window.SelectTreeItem(kTree, tree().Find("节头部"));  // a single click; the table still shows the DOS header
+  window.RightClickListRow(kList, 3, {1, 2});
+  ASSERT_EQ(platform.menus.size(), 2u);
+  EXPECT_EQ(platform.menus[1].menuId, 133);
+  EXPECT_EQ(platform.menus[1].items, (Row{"地址转换", "添加区段"}));
+
+  window.SelectTreeItem(kTree, tree().Find("数据目录"));
+  window.RightClickListEmptyArea(kList, {0, 0});
+  EXPECT_EQ(platform.menus.back().menuId, 136);
+}
+
+TEST_F(MainWindowTest, DataDirectoryDoubleClickOpensViewersByTheirGuards) {
+  PeSpec spec = test::TwoSectionSpec();
+  spec.directories[5] = {0x2000, 0};  // relocations: address but no size
+  spec.directories[9] = {0x2000, 0};  // TLS: address, size 0
+  window.DropFiles({Write("a.exe", spec)});
+  const struct {
+    const char* row;
+    int templateId;
+    bool opens;
+  } first[] = {
+      {"Export Directory", res::IDD_EXPORT, false},
+      {"Import Directory", res::IDD_IMPORT, true},
+      {"Base Relocation Table", res::IDD_RELOCATION, false},
+      {"Tls Directory", res::IDD_TLS, true},
+      {"Resource Directory", res::IDD_RESOURCE, false},
+      {"Debug Directory", 0, false},
+  };
+  for (const auto& c : first) {
+    const auto before = platform.ClosedWindows().size();
+    OpenDirectory(c.row);
+    EXPECT_EQ(platform.ClosedWindows().size(), before + (c.opens ? 1 : 0)) << c.row;
+    if (c.opens) {
+      EXPECT_EQ(platform.ClosedWindows().back()->templateId(), c.templateId) << c.row;
+    }
+  }
+  const auto* imports = platform.LastClosed(res::IDD_IMPORT);
+  ASSERT_NE(imports, nullptr);
+  EXPECT_EQ(const_cast<HeadlessWindow*>(imports)->List(res::IDC_IMPORT_DLLS).GetItemCount(), 0);
+  EXPECT_EQ(const_cast<HeadlessWindow*>(imports)->List(res::IDC_IMPORT_DLLS).GetHeaderItemCount(), 6);
+
+  spec.directories[5] = {0, 0x10};     // relocations: size without address opens
+  spec.directories[2] = {0x1000, 0};   // resources: address opens
+  spec.directories[0] = {0x1000, 0x28};
+  window.DropFiles({Write("b.exe", spec)});
+  for (const char* row : {"Base Relocation Table", "Export Directory"}) {
+    const auto before = platform.ClosedWindows().size();
+    OpenDirectory(row);
+    EXPECT_EQ(platform.ClosedWindows().size(), before + 1) << row;
+  }
+  // Below the last row, the row holding the selection mark decides.
+  OpenDirectory("Resource Directory");
+  const auto before = platform.ClosedWindows().size();
+  window.DoubleClickListEmptyArea(kList);
+  EXPECT_EQ(platform.ClosedWindows().size(), before + 1);
+  EXPECT_EQ(platform.ClosedWindows().back()->templateId(), res::IDD_RESOURCE);
+  // Rows of other tables open nothing.
+  DoubleClickNode("Dos 头部");
+  const auto afterDos = platform.ClosedWindows().size();
+  window.DoubleClickListRow(kList, 0);
+  EXPECT_EQ(platform.ClosedWindows().size(), afterDos);
+}
+
+TEST_F(MainWindowTest, CloseReleasesTheImageAndEndsTheDialog) {
+  window.DropFiles({Good()});
+  ASSERT_TRUE(dialog.image.holdsBuffer);
+  window.ClickCloseBox();
+  EXPECT_FALSE(dialog.image.holdsBuffer);
+  EXPECT_TRUE(window.ended());
+  EXPECT_EQ(window.result(), ui::IDCANCEL);
+}
+
+TEST_F(MainWindowTest, AboutBoxAndMinimizedIcon) {
+  window.SystemCommand(ui::IDM_ABOUTBOX);
+  const auto* about = platform.LastClosed(res::IDD_ABOUTBOX);
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->caption, "关于 Morvane");
+  window.SystemCommand(0xF020);  // minimize: not the About box
+  EXPECT_EQ(platform.ClosedWindows().size(), 1u);
+
+  window.Paint();
+  EXPECT_TRUE(window.drawnIcons.empty());
+  window.SetIconic(true);
+  window.Paint();
+  const ui::Point client = window.ClientSize();
+  EXPECT_EQ(window.drawnIcons, Row{"128 at " + std::to_string((client.x - 31) / 2) + "," +
+                                   std::to_string((client.y - 31) / 2)});
+  ui::Message query(ui::Event::QueryDragIcon, 0);
+  dialog.Dispatch(query);
+  EXPECT_EQ(query.result, 128);
+}
+
+TEST_F(MainWindowTest, ConverterRunsFromTheMenu) {
+  window.DropFiles({Good()});
+  platform.QueueMenuChoice(res::ID_ADDRESS_CONVERT);
+  platform.QueueModal({[](HeadlessWindow& calc) {
+    calc.Type(res::IDC_CALC_RVA, "1234");
+    calc.ClickButton(res::IDC_CALC_CONVERT);
+  }});
+  window.RightClickListEmptyArea(kList, {0, 0});
+  const auto* calc = platform.LastClosed(res::IDD_CALC);
+  ASSERT_NE(calc, nullptr);
+  EXPECT_EQ(calc->EditText(res::IDC_CALC_RVA), "00001234");
+  EXPECT_EQ(calc->EditText(res::IDC_CALC_FOA), "00000634");
+  EXPECT_EQ(calc->EditText(res::IDC_CALC_VA), "00401234");
+}
+
+TEST_F(MainWindowTest, AddSectionFromTheMenuWritesTheOutputAndShowsTheNewRow) {
+  const auto input = Good();
+  const auto original = test::ReadAll(input);
+  window.DropFiles({input});
+  window.SelectTreeItem(kTree, tree().Find("节头部"));
+  platform.QueueMenuChoice(res::ID_ADD_SECTION);
+  platform.QueueModal({[](HeadlessWindow& add) { add.ClickButton(res::IDC_ADDSEC_CONFIRM); }});
+  window.RightClickListEmptyArea(kList, {0, 0});
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0].text, "新增节成功");
+  EXPECT_EQ(platform.messageBoxes[0].caption, "Vek");
+  EXPECT_EQ(platform.messageBoxes[0].ownerTemplateId, res::IDD_MORVANE_DIALOG);
+  EXPECT_EQ(test::ReadAll(dir.path() / "good_New.exe").size(), original.size() + 0x1000);
+  EXPECT_EQ(test::ReadAll(input), original);
+  DoubleClickNode("节头部");
+  ASSERT_EQ(list().GetItemCount(), 3);
+  EXPECT_EQ(list().Cells()[2], (Row{".Vek", "00002200", "00001000", "00000C00", "00001000", "600000E0"}));
+}
+
+TEST_F(MainWindowTest, AddSectionFailureAndCancel) {
+  PeSpec full = test::TwoSectionSpec();
+  full.sizeOfHeaders = 0x98 + 0xE0 + 2 * 40 + 39;  // no room for another header
+  full.sections[0].pointerToRawData = 0x400;
+  window.DropFiles({Write("full.exe", full)});
+  window.SelectTreeItem(kTree, tree().Find("节头部"));
+  platform.QueueMenuChoice(res::ID_ADD_SECTION);
+  platform.QueueModal({[](HeadlessWindow& add) { add.ClickButton(res::IDC_ADDSEC_CONFIRM); }});
+  window.RightClickListEmptyArea(kList, {0, 0});
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0].text, "新增节失败");
+  EXPECT_EQ(platform.debugOutput, Row{"新增节失败:PE头的大小不足以放下一个节表的大小!"});
+
+  platform.QueueMenuChoice(res::ID_ADD_SECTION);
+  platform.QueueModal({[](HeadlessWindow& add) { add.ClickCloseBox(); }});
+  window.RightClickListEmptyArea(kList, {0, 0});
+  EXPECT_EQ(platform.messageBoxes.size(), 1u) << "the close box adds nothing and says nothing";
+  platform.QueueMenuChoice(0);  // the menu dismissed
+  window.RightClickListEmptyArea(kList, {0, 0});
+  EXPECT_EQ(platform.messageBoxes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace morvane::app

@@ -1,0 +1,111 @@
+#include "views/header_tables.h"
+
+#include <gtest/gtest.h>
+
+#include "support/pe_builder.h"
+
+namespace morvane::views {
+namespace {
+
+using test::BuildPe;
+using test::PeSpec;
+using Row = std::vector<std::string>;
+
+pe::LoadedImage Parse(std::vector<std::uint8_t> bytes) {
+  pe::LoadedImage image;
+  image.AdoptBuffer(std::move(bytes));
+  pe::LoadFailure failure;
+  EXPECT_TRUE(image.ParseImage(failure));
+  return image;
+}
+
+TEST(HeaderTablesTest, DosHeaderHasNineteenRowsWithArraysAsOneRowEach) {
+  auto bytes = BuildPe(test::TwoSectionSpec());
+  for (std::size_t i = 0; i < 4; ++i) test::Put16(bytes, 0x1C + 2 * i, static_cast<std::uint16_t>(0x1111 * (i + 1)));
+  test::Put16(bytes, 0x28 + 18, 0xBEEF);
+  const auto table = BuildDosHeaderTable(Parse(bytes));
+  EXPECT_EQ(table.columns, (Row{"成员", "偏移量", "大小", "值"}));
+  ASSERT_EQ(table.rows.size(), 19u);
+  EXPECT_EQ(table.rows[0], (Row{"e_magic", "00000000", "Word", "5A4D"}));
+  EXPECT_EQ(table.rows[13], (Row{"e_ovno", "0000001A", "Word", "0000"}));
+  EXPECT_EQ(table.rows[14], (Row{"e_res", "0000001C", "Word", "1111 2222 3333 4444"}));
+  EXPECT_EQ(table.rows[15], (Row{"e_oemid", "00000024", "Word", "0000"}));
+  EXPECT_EQ(table.rows[17],
+            (Row{"e_res2", "00000028", "Word", "0000 0000 0000 0000 0000 0000 0000 0000 0000 BEEF"}));
+  EXPECT_EQ(table.rows[18], (Row{"e_lfanew", "0000003C", "Dword", "00000080"}));
+}
+
+TEST(HeaderTablesTest, NtFileAndOptionalOffsetsFollowLfanew) {
+  PeSpec spec = test::TwoSectionSpec();
+  spec.e_lfanew = 0xF8;
+  spec.majorLinkerVersion = 14;
+  const auto image = Parse(BuildPe(spec));
+
+  const auto nt = BuildNtHeadersTable(image);
+  ASSERT_EQ(nt.rows.size(), 1u);
+  EXPECT_EQ(nt.rows[0], (Row{"Signature", "000000F8", "Dword", "00004550"}));
+
+  const auto file = BuildFileHeaderTable(image);
+  ASSERT_EQ(file.rows.size(), 7u);
+  EXPECT_EQ(file.rows[0], (Row{"Machine", "000000FC", "Word", "014C"}));
+  EXPECT_EQ(file.rows[1], (Row{"NumberOfSections", "000000FE", "Word", "0002"}));
+  EXPECT_EQ(file.rows[6], (Row{"Characteristics", "0000010E", "Word", "0102"}));
+
+  const auto optional = BuildOptionalHeaderTable(image);
+  ASSERT_EQ(optional.rows.size(), 30u);
+  EXPECT_EQ(optional.rows[0], (Row{"Magic", "00000110", "Word", "010B"}));
+  EXPECT_EQ(optional.rows[1], (Row{"MajorLinkerVersion", "00000112", "Byte", "0E"}));
+  EXPECT_EQ(optional.rows[2], (Row{"MinorLinkerVersion", "00000113", "Byte", "00"}));
+  EXPECT_EQ(optional.rows[9], (Row{"ImageBase", "0000012C", "Dword", "00400000"}));
+  EXPECT_EQ(optional.rows[10], (Row{"SectionAlignment", "00000130", "Dword", "00001000"}));
+  EXPECT_EQ(optional.rows[22], (Row{"Subsystem", "00000154", "Word", "0002"}));
+  EXPECT_EQ(optional.rows[29], (Row{"NumberOfRvaAndSizes", "0000016C", "Dword", "00000010"}));
+}
+
+TEST(HeaderTablesTest, DataDirectoryHasFifteenRowsTranslatedThroughTheLayout) {
+  PeSpec spec = test::TwoSectionSpec();
+  spec.numberOfRvaAndSizes = 4;
+  spec.directories[1] = {0x2010, 0x28};
+  spec.directories[4] = {0x1800, 0x100};  // in no section's raw data
+  spec.directories[9] = {0x300, 0x18};    // inside the headers
+  spec.directories[15] = {0x9999, 0x9999};
+  const auto table = BuildDataDirectoryTable(Parse(BuildPe(spec)));
+  EXPECT_EQ(table.columns, (Row{"名称", "RVA", "FOA", "SIZE"}));
+  ASSERT_EQ(table.rows.size(), 15u) << "whatever NumberOfRvaAndSizes says, and never entry 15";
+  EXPECT_EQ(table.rows[0], (Row{"Export Directory", "00000000", "00000000", "00000000"}));
+  EXPECT_EQ(table.rows[1], (Row{"Import Directory", "00002010", "00000A10", "00000028"}));
+  EXPECT_EQ(table.rows[4], (Row{"Security Directory", "00001800", "00000000", "00000100"}));
+  EXPECT_EQ(table.rows[9], (Row{"Tls Directory", "00000300", "00000300", "00000018"}));
+  const char* names[] = {"Export Directory", "Import Directory", "Resource Directory", "Exception Directory",
+                         "Security Directory", "Base Relocation Table", "Debug Directory",
+                         "Architecture Specific Data", "RVA Of GP", "Tls Directory", "Load Configuration Directory",
+                         "Bound Import Directory In Headers", "Import Address Table",
+                         "Delay Load Import Descriptors", "COM Runtime Description"};
+  for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(table.rows[i][0], names[i]);
+}
+
+TEST(HeaderTablesTest, SectionTableNamesAndColumnOrder) {
+  PeSpec spec;
+  spec.sections = {
+      {".textbss", 0x1000, 0x1234, 0x400, 0x200, 0x60000020},
+      {".a\0zz", 0x2000, 0x10, 0x600, 0x200, 0xC0000040},
+      {"\xBD\xDA", 0x3000, 0x10, 0x800, 0x200, 0x40000040},  // GBK for 节
+  };
+  spec.sections[1].name = std::string(".a\0zz", 5);
+  const auto table = BuildSectionTable(Parse(BuildPe(spec)));
+  EXPECT_EQ(table.columns,
+            (Row{"Name", "Virtual Address", "Virtual Size", "Raw Address", "Raw Size", "Characteristics"}));
+  ASSERT_EQ(table.rows.size(), 3u);
+  EXPECT_EQ(table.rows[0], (Row{".textbss", "00001000", "00001234", "00000400", "00000200", "60000020"}));
+  EXPECT_EQ(table.rows[1][0], ".a") << "bytes after an embedded zero are not shown";
+  EXPECT_EQ(table.rows[2][0], "节");
+}
+
+TEST(HeaderTablesTest, NoSectionsGivesTitlesOnly) {
+  const auto table = BuildSectionTable(Parse(BuildPe(PeSpec{})));
+  EXPECT_EQ(table.columns.size(), 6u);
+  EXPECT_TRUE(table.rows.empty());
+}
+
+}  // namespace
+}  // namespace morvane::views
