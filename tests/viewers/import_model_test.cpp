@@ -1,0 +1,227 @@
+#include "viewers/import_model.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/pe_builder.h"
+#include "viewers/test_image.h"
+
+namespace morvane::viewers {
+namespace {
+
+using test::Put16;
+using test::Put32;
+using test::PutString;
+using testing::DataFoa;
+using testing::kUnplaceableRva;
+using testing::Load;
+using testing::TextFoa;
+using Rows = std::vector<std::vector<std::string>>;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::vector<std::string> kDllColumns = {
+    "DllName", " OriginalFirstThunk", "TimeDateStamp", "ForwarderChain", "名称", "FirstThunk"};
+const std::vector<std::string> kThunkColumns = {"ThunkRva", " ThunkOffset", "ThunkValue", "Hint", "ApiName"};
+
+void PutDescriptor(Bytes& b, std::size_t at, std::uint32_t originalFirstThunk, std::uint32_t timeDateStamp,
+                   std::uint32_t forwarderChain, std::uint32_t name, std::uint32_t firstThunk) {
+  Put32(b, at + 0, originalFirstThunk);
+  Put32(b, at + 4, timeDateStamp);
+  Put32(b, at + 8, forwarderChain);
+  Put32(b, at + 12, name);
+  Put32(b, at + 16, firstThunk);
+}
+
+// Descriptor k of the demo image lies at file offset 0x400 + 20·k.
+std::size_t DescriptorAt(std::size_t k) {
+  return TextFoa(0x1000) + 20 * k;
+}
+
+// The import directory at RVA 0x1000 of the two-section image: KERNEL32.dll with a lookup table
+// (one name, two ordinals) and an address table that differs from it, user32.dll with an address
+// table only, then a descriptor with both thunk fields 0 whose Name is set.
+Bytes DemoImports(const std::function<void(Bytes&)>& change = {}) {
+  test::PeSpec spec = test::TwoSectionSpec();
+  spec.directories[1] = {0x1000, 0x3C};
+  Bytes b = test::BuildPe(spec);
+  PutDescriptor(b, DescriptorAt(0), 0x1100, 0, 0xFFFFFFFF, 0x1300, 0x2080);
+  PutDescriptor(b, DescriptorAt(1), 0, 0x12345678, 0, 0x1310, 0x20C0);
+  PutDescriptor(b, DescriptorAt(2), 0, 0, 0, 0x1320, 0);
+  PutString(b, TextFoa(0x1300), "KERNEL32.dll");
+  PutString(b, TextFoa(0x1310), "user32.dll");
+  PutString(b, TextFoa(0x1320), "never.dll");
+  Put32(b, TextFoa(0x1100), 0x1200);
+  Put32(b, TextFoa(0x1104), 0x80000010);
+  Put32(b, TextFoa(0x1108), 0x80000001);
+  Put32(b, TextFoa(0x110C), 0);
+  Put16(b, TextFoa(0x1200), 0x248);
+  PutString(b, TextFoa(0x1202), "GetProcAddress");
+  Put16(b, TextFoa(0x1220), 0x1A);
+  PutString(b, TextFoa(0x1222), "MessageBoxA");
+  Put32(b, DataFoa(0x2080), 0x80000099);  // bound address table of KERNEL32.dll: not shown
+  Put32(b, DataFoa(0x20C0), 0x1220);
+  if (change) change(b);
+  return b;
+}
+
+TEST(ImportModelTest, ListsDescriptorsAndTheThunksOfTheOneClicked) {
+  const auto image = Load(DemoImports());
+  const ImportDllList list = BuildImportDllTable(image->importInput());
+  EXPECT_EQ(list.table.columns, kDllColumns);
+  const Rows dlls = {
+      {"KERNEL32.dll", "00001100", "00000000", "FFFFFFFF", "00001300", "00002080"},
+      {"user32.dll", "00000000", "12345678", "00000000", "00001310", "000020C0"},
+  };
+  EXPECT_EQ(list.table.rows, dlls);
+  EXPECT_TRUE(list.endedAtTerminator);
+
+  const ui::TableModel kernel32 = BuildImportThunkTable(image->importInput(), 0);
+  EXPECT_EQ(kernel32.columns, kThunkColumns);
+  const Rows lookup = {
+      {"00001100", "00000500", "00001200", "0248", "GetProcAddress"},
+      {"00001104", "00000504", "80000010", "----", "Ordinal:10"},
+      {"00001108", "00000508", "80000001", "----", "Ordinal:1"},
+  };
+  EXPECT_EQ(kernel32.rows, lookup);
+
+  // OriginalFirstThunk 0: the address table is walked instead.
+  const Rows address = {{"000020C0", "00000AC0", "00001220", "001A", "MessageBoxA"}};
+  EXPECT_EQ(BuildImportThunkTable(image->importInput(), 1).rows, address);
+}
+
+TEST(ImportModelTest, WhereTheDescriptorWalkEnds) {
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> change;
+    std::size_t rows;
+    bool endedAtTerminator;
+  };
+  const Case cases[] = {
+      {"both thunk fields 0 end the list although Name is set", {}, 2, true},
+      {"Name 0 ends the list and gets no row", [](Bytes& b) { Put32(b, DescriptorAt(1) + 12, 0); }, 1, false},
+      {"Name in no section ends the list", [](Bytes& b) { Put32(b, DescriptorAt(1) + 12, kUnplaceableRva); },
+       1, false},
+      {"DLL name running to the end of the file is cut there",
+       [](Bytes& b) {
+         Put32(b, DescriptorAt(0) + 12, 0x21FE);
+         b[DataFoa(0x21FE)] = 'a';
+         b[DataFoa(0x21FF)] = 'b';
+       },
+       2, true},
+  };
+  for (const auto& c : cases) {
+    const auto image = Load(DemoImports(c.change));
+    const ImportDllList list = BuildImportDllTable(image->importInput());
+    EXPECT_EQ(list.table.rows.size(), c.rows) << c.what;
+    EXPECT_EQ(list.endedAtTerminator, c.endedAtTerminator) << c.what;
+  }
+  const auto image = Load(DemoImports(cases[3].change));
+  EXPECT_EQ(BuildImportDllTable(image->importInput()).table.rows[0][0], "ab");
+}
+
+TEST(ImportModelTest, DescriptorArrayWithoutTerminatorEndsAtTheEndOfTheFile) {
+  // The last 50 bytes of the file: two whole descriptors, then ten bytes of a third.
+  test::PeSpec spec = test::TwoSectionSpec();
+  spec.directories[1] = {0x21CE, 0x3C};
+  Bytes b = test::BuildPe(spec);
+  PutString(b, DataFoa(0x2000), "x.dll");
+  PutDescriptor(b, DataFoa(0x21CE), 0x2010, 0, 0, 0x2000, 0x2010);
+  PutDescriptor(b, DataFoa(0x21E2), 0x2010, 0, 0, 0x2000, 0x2010);
+  Put32(b, DataFoa(0x21F6), 0x2010);
+  Put32(b, DataFoa(0x21FA), 0);
+  ASSERT_EQ(b.size(), 0xC00u);
+  const auto image = Load(b);
+  const ImportDllList list = BuildImportDllTable(image->importInput());
+  EXPECT_EQ(list.table.rows.size(), 2u);
+  EXPECT_FALSE(list.endedAtTerminator);
+  EXPECT_TRUE(BuildImportThunkTable(image->importInput(), 2).rows.empty())
+      << "the cut descriptor is not read";
+}
+
+TEST(ImportModelTest, NoImportDirectoryGivesTheColumnsAndNoRows) {
+  for (const std::uint32_t rva : {0u, kUnplaceableRva}) {
+    test::PeSpec spec = test::TwoSectionSpec();
+    spec.directories[1] = {rva, 0x28};
+    const auto image = Load(test::BuildPe(spec));
+    const ImportDllList list = BuildImportDllTable(image->importInput());
+    EXPECT_EQ(list.table.columns, kDllColumns);
+    EXPECT_TRUE(list.table.rows.empty());
+    EXPECT_FALSE(list.endedAtTerminator);
+    const ui::TableModel thunks = BuildImportThunkTable(image->importInput(), 0);
+    EXPECT_EQ(thunks.columns, kThunkColumns);
+    EXPECT_TRUE(thunks.rows.empty());
+  }
+}
+
+TEST(ImportModelTest, ThunkWalkOnOddAndHostileInput) {
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> change;
+    int mark;
+    Rows rows;
+  };
+  // Points KERNEL32.dll's lookup table at `rva`.
+  auto lookupAt = [](std::uint32_t rva) { return [=](Bytes& b) { Put32(b, DescriptorAt(0), rva); }; };
+  const Case cases[] = {
+      {"no row holds the selection mark", {}, -1, {}},
+      {"the terminating descriptor has no thunk array", {}, 2, {}},
+      {"a mark far beyond the descriptors reads nothing", {}, 1000000, {}},
+      {"lookup table in no section", lookupAt(kUnplaceableRva), 0, {}},
+      {"name entry in no section",
+       [](Bytes& b) { Put32(b, TextFoa(0x1104), kUnplaceableRva); },
+       0,
+       {{"00001100", "00000500", "00001200", "0248", "GetProcAddress"},
+        {"00001104", "00000504", "00009000", "----", ""},
+        {"00001108", "00000508", "80000001", "----", "Ordinal:1"}}},
+      {"Hint beyond the end of the file, and a name cut by it",
+       [](Bytes& b) {
+         Put32(b, TextFoa(0x1100), 0x21FF);
+         Put32(b, TextFoa(0x1104), 0x21FC);
+         Put16(b, DataFoa(0x21FC), 0x0102);
+         b[DataFoa(0x21FE)] = 'a';
+         b[DataFoa(0x21FF)] = 'b';
+       },
+       0,
+       {{"00001100", "00000500", "000021FF", "----", ""},
+        {"00001104", "00000504", "000021FC", "0102", "ab"},
+        {"00001108", "00000508", "80000001", "----", "Ordinal:1"}}},
+      {"array without a zero entry ends at the end of the file",
+       [](Bytes& b) {
+         Put32(b, DescriptorAt(0), 0x21F8);
+         Put32(b, DataFoa(0x21F8), 0x80000001);
+         Put32(b, DataFoa(0x21FC), 0x8000FFFF);
+       },
+       0,
+       {{"000021F8", "00000BF8", "80000001", "----", "Ordinal:1"},
+        {"000021FC", "00000BFC", "8000FFFF", "----", "Ordinal:FFFF"}}},
+      {"offsets grow by 4 from the first entry, also across the end of a section",
+       [](Bytes& b) {
+         Put32(b, DescriptorAt(0), 0x15F8);
+         Put32(b, TextFoa(0x15F8), 0x80000001);
+         Put32(b, TextFoa(0x15FC), 0x80000002);
+         Put32(b, DataFoa(0x2000), 0x80000003);  // file offset 0xA00: .data's first bytes
+       },
+       0,
+       {{"000015F8", "000009F8", "80000001", "----", "Ordinal:1"},
+        {"000015FC", "000009FC", "80000002", "----", "Ordinal:2"},
+        {"00001600", "00000A00", "80000003", "----", "Ordinal:3"}}},
+      {"a GBK function name is shown decoded",
+       [](Bytes& b) { PutString(b, TextFoa(0x1202), "\xB5\xBC\xC8\xEB"); },
+       0,
+       {{"00001100", "00000500", "00001200", "0248", "导入"},
+        {"00001104", "00000504", "80000010", "----", "Ordinal:10"},
+        {"00001108", "00000508", "80000001", "----", "Ordinal:1"}}},
+  };
+  for (const auto& c : cases) {
+    const auto image = Load(DemoImports(c.change));
+    const ui::TableModel table = BuildImportThunkTable(image->importInput(), c.mark);
+    EXPECT_EQ(table.columns, kThunkColumns) << c.what;
+    EXPECT_EQ(table.rows, c.rows) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace morvane::viewers

@@ -1,0 +1,35 @@
+#pragma once
+// Loading a test image for the viewer models, and where the usual two-section image keeps its RVAs.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pe/loaded_image.h"
+#include "support/pe_builder.h"
+
+namespace morvane::viewers::testing {
+
+// test::TwoSectionSpec(): .text holds RVA 0x1000..0x15FF at file offset 0x400.., .data holds RVA
+// 0x2000..0x21FF at 0xA00..; the file is 0xC00 bytes long.
+constexpr std::uint32_t TextFoa(std::uint32_t rva) {
+  return rva - 0x1000 + 0x400;
+}
+constexpr std::uint32_t DataFoa(std::uint32_t rva) {
+  return rva - 0x2000 + 0xA00;
+}
+// Above the headers and inside no section: RvaToFoa gives 0.
+constexpr std::uint32_t kUnplaceableRva = 0x9000;
+
+// The parsed image; held by pointer because the image's layout points into its own block.
+inline std::unique_ptr<pe::LoadedImage> Load(std::vector<std::uint8_t> bytes) {
+  auto image = std::make_unique<pe::LoadedImage>();
+  image->AdoptBuffer(std::move(bytes));
+  pe::LoadFailure failure;
+  EXPECT_TRUE(image->ParseImage(failure)) << "the test image does not parse";
+  return image;
+}
+
+}  // namespace morvane::viewers::testing
