@@ -114,7 +114,8 @@ TEST(ExportModelTest, CountsAndOrdinalTexts) {
     Change change;
     Rows rows;
   };
-  // A table of `count` entries at RVA 0x2000 that are 0 but for the last one.
+  // A table of `count` entries at RVA 0x2000 that are 0 but for the last one. A long table grows
+  // the file past .data's raw data: the entries are read on in the file from the first one.
   auto onlyLast = [](std::uint32_t base, std::uint32_t count) -> Change {
     return [=](ExportDirectory& d, std::vector<std::uint8_t>& b) {
       d.base = base;
