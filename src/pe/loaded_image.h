@@ -22,6 +22,13 @@ struct DirectoryInput {
 };
 
 struct LoadedImage {
+  LoadedImage() = default;
+  // The layout reads the block it was made for: a copy would read another image's block.
+  LoadedImage(const LoadedImage&) = delete;
+  LoadedImage& operator=(const LoadedImage&) = delete;
+  LoadedImage(LoadedImage&&) = default;  // the block moves with its storage, so the layout stays valid
+  LoadedImage& operator=(LoadedImage&&) = default;
+
   std::filesystem::path filePath;
   std::filesystem::path outputPath;
   std::vector<std::uint8_t> buffer;

@@ -10,15 +10,16 @@ const ui::Dialog::MessageMap& CResTableDlg::GetMessageMap() const {
 }
 
 bool CResTableDlg::OnInitDialog() {
-  BuildResourceTree();
-  ShowRootCounts();
+  const ResourceModel model = BuildResourceModel(input);
+  BuildResourceTree(model);
+  ShowRootCounts(model);
   return true;
 }
 
-void CResTableDlg::BuildResourceTree() {
+void CResTableDlg::BuildResourceTree(const ResourceModel& model) {
   ui::TreeView& tree = Tree(res::IDC_RES_TREE);
   tree.SetStyle(tree.GetStyle() | ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS);
-  for (const ResourceNode& type : BuildResourceModel(input).tree) {
+  for (const ResourceNode& type : model.tree) {
     const auto typeItem = tree.InsertItem(type.label, ui::TreeView::kRoot);
     tree.SetItemData(typeItem, type.entry);
     for (const ResourceNode& name : type.children) {
@@ -28,8 +29,7 @@ void CResTableDlg::BuildResourceTree() {
   }
 }
 
-void CResTableDlg::ShowRootCounts() {
-  const ResourceModel model = BuildResourceModel(input);
+void CResTableDlg::ShowRootCounts(const ResourceModel& model) {
   SetDlgItemText(res::IDC_RES_ROOT_NAMED, model.namedEntries);
   SetDlgItemText(res::IDC_RES_ROOT_ID, model.idEntries);
 }

@@ -7,6 +7,8 @@
 
 namespace morvane::viewers {
 
+struct ResourceModel;
+
 class CResTableDlg : public ViewerDialog {
  public:
   explicit CResTableDlg(ui::Platform& platform) : ViewerDialog(res::IDD_RESOURCE, platform) {}
@@ -14,8 +16,8 @@ class CResTableDlg : public ViewerDialog {
  protected:
   bool OnInitDialog() override;
   const MessageMap& GetMessageMap() const override;
-  void BuildResourceTree();
-  void ShowRootCounts();
+  void BuildResourceTree(const ResourceModel& model);
+  void ShowRootCounts(const ResourceModel& model);
   void OnTreeSelChanged(ui::Message& message);
 };
 

@@ -1,0 +1,203 @@
+// The viewers as the user meets them: opened from the data-directory table of the main window.
+
+#include <gtest/gtest.h>
+
+#include "app/morvane_dlg.h"
+#include "res/resource_ids.h"
+#include "support/pe_builder.h"
+#include "ui/headless/headless_platform.h"
+
+namespace morvane::viewers {
+namespace {
+
+using test::Put16;
+using test::Put32;
+using test::PutString;
+using ui::headless::HeadlessPlatform;
+using ui::headless::HeadlessWindow;
+using Row = std::vector<std::string>;
+
+// .text: RVA 0x1000 at file offset 0x400; .data: RVA 0x2000 at 0x1400; 0x1000 bytes each.
+std::size_t Foa(std::uint32_t rva) { return rva >= 0x2000 ? rva - 0x2000 + 0x1400 : rva - 0x1000 + 0x400; }
+
+// One image with every directory the viewers show.
+std::vector<std::uint8_t> AllDirectories() {
+  test::PeSpec spec;
+  spec.sections = {{".text", 0x1000, 0x1000, 0x400, 0x1000}, {".data", 0x2000, 0x1000, 0x1400, 0x1000}};
+  spec.directories[1] = {0x2000, 0x3C};
+  spec.directories[0] = {0x2400, 0x28};
+  spec.directories[5] = {0x2600, 0x1C};
+  spec.directories[9] = {0x2700, 0x18};
+  spec.directories[2] = {0x2800, 0x100};
+  auto b = test::BuildPe(spec);
+  // Imports: KERNEL32.dll by its lookup table, USER32.dll by its address table only.
+  Put32(b, Foa(0x2000) + 0, 0x2100), Put32(b, Foa(0x2000) + 12, 0x2080), Put32(b, Foa(0x2000) + 16, 0x2200);
+  Put32(b, Foa(0x2014) + 12, 0x2090), Put32(b, Foa(0x2014) + 16, 0x2300);
+  PutString(b, Foa(0x2080), "KERNEL32.dll");
+  PutString(b, Foa(0x2090), "USER32.dll");
+  Put32(b, Foa(0x2100), 0x2180), Put32(b, Foa(0x2104), 0x80000010);
+  Put16(b, Foa(0x2180), 0x248), PutString(b, Foa(0x2182), "ExitProcess");
+  Put32(b, Foa(0x2300), 0x80000001);
+  // Exports: ordinals 1 and 3 named, 2 an empty slot.
+  const std::size_t e = Foa(0x2400);
+  Put32(b, e + 12, 0x2480), Put32(b, e + 16, 1), Put32(b, e + 20, 3), Put32(b, e + 24, 2);
+  Put32(b, e + 28, 0x2500), Put32(b, e + 32, 0x2520), Put32(b, e + 36, 0x2540);
+  PutString(b, Foa(0x2480), "sample.dll");
+  Put32(b, Foa(0x2500), 0x1010), Put32(b, Foa(0x2508), 0x1030);
+  Put32(b, Foa(0x2520), 0x2560), Put32(b, Foa(0x2524), 0x2570);
+  Put16(b, Foa(0x2540), 0), Put16(b, Foa(0x2542), 2);
+  PutString(b, Foa(0x2560), "Alpha"), PutString(b, Foa(0x2570), "Gamma");
+  // Relocations: two blocks of 0x10 and 0x0C bytes.
+  const std::size_t r = Foa(0x2600);
+  Put32(b, r, 0x1000), Put32(b, r + 4, 0x10);
+  Put16(b, r + 8, 0x3123), Put16(b, r + 10, 0x0000), Put16(b, r + 12, 0xA010), Put16(b, r + 14, 0x3004);
+  Put32(b, r + 16, 0x2000), Put32(b, r + 20, 0x0C), Put16(b, r + 24, 0x3010);
+  // TLS, in virtual addresses.
+  const std::size_t t = Foa(0x2700);
+  Put32(b, t, 0x402000), Put32(b, t + 4, 0x402010), Put32(b, t + 8, 0x402020), Put32(b, t + 12, 0x402030);
+  // Resources: one icon (type 3), ID 1, language 0x804, data at RVA 0x2900.
+  const std::size_t s = Foa(0x2800);
+  Put16(b, s + 14, 1), Put32(b, s + 16, 3), Put32(b, s + 20, 0x80000018);
+  Put16(b, s + 0x18 + 14, 1), Put32(b, s + 0x28, 1), Put32(b, s + 0x2C, 0x80000030);
+  Put16(b, s + 0x30 + 14, 1), Put32(b, s + 0x40, 0x804), Put32(b, s + 0x44, 0x48);
+  Put32(b, s + 0x48, 0x2900), Put32(b, s + 0x4C, 0x20);
+  return b;
+}
+
+class ViewerDialogsTest : public ::testing::Test {
+ protected:
+  ViewerDialogsTest() : main(platform), window(platform.Show(main)) {
+    window.DropFiles({dir.Write("all.dll", AllDirectories())});
+    window.DoubleClickTreeItem(res::IDC_MAIN_TREE, window.Tree(res::IDC_MAIN_TREE).Find("数据目录"));
+  }
+  // Opens the viewer of a data-directory row with the user's actions inside it; returns its
+  // window as it was when it closed.
+  HeadlessWindow& Open(const std::string& row, HeadlessPlatform::Script script = {}) {
+    platform.QueueModal(std::move(script));
+    auto& list = window.List(res::IDC_MAIN_LIST);
+    const auto before = platform.ClosedWindows().size();
+    for (int i = 0; i < list.GetItemCount(); ++i)
+      if (list.GetItemText(i, 0) == row) window.DoubleClickListRow(res::IDC_MAIN_LIST, i);
+    EXPECT_EQ(platform.ClosedWindows().size(), before + 1) << row << " opened no viewer";
+    return *platform.ClosedWindows().back();
+  }
+  static std::string Hex(std::size_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08zX", value);
+    return text;
+  }
+
+  test::TempDir dir;
+  HeadlessPlatform platform;
+  app::CMorvaneDlg main;
+  HeadlessWindow& window;
+};
+
+TEST_F(ViewerDialogsTest, ImportViewerListsDescriptorsAndTheClickedOnesThunks) {
+  auto& w = Open("Import Directory", {[](HeadlessWindow& v) {
+                   EXPECT_EQ(v.List(res::IDC_IMPORT_THUNKS).GetHeaderItemCount(), 5);
+                   v.ClickListEmptyArea(res::IDC_IMPORT_DLLS);  // no row marked yet: nothing is read
+                   EXPECT_EQ(v.List(res::IDC_IMPORT_THUNKS).GetItemCount(), 0);
+                   v.ClickListRow(res::IDC_IMPORT_DLLS, 1);
+                   EXPECT_EQ(v.List(res::IDC_IMPORT_THUNKS).Cells(),
+                             (std::vector<Row>{{"00002300", Hex(Foa(0x2300)), "80000001", "----", "Ordinal:1"}}));
+                   v.ClickListRow(res::IDC_IMPORT_DLLS, 0);
+                 }});
+  EXPECT_EQ(w.caption, "导入表");
+  auto& dlls = w.List(res::IDC_IMPORT_DLLS);
+  EXPECT_EQ(dlls.ColumnTitles(), (Row{"DllName", " OriginalFirstThunk", "TimeDateStamp", "ForwarderChain", "名称",
+                                      "FirstThunk"}));
+  EXPECT_EQ(dlls.Cells(), (std::vector<Row>{{"KERNEL32.dll", "00002100", "00000000", "00000000", "00002080", "00002200"},
+                                            {"USER32.dll", "00000000", "00000000", "00000000", "00002090", "00002300"}}));
+  auto& thunks = w.List(res::IDC_IMPORT_THUNKS);
+  EXPECT_EQ(thunks.ColumnTitles(), (Row{"ThunkRva", " ThunkOffset", "ThunkValue", "Hint", "ApiName"}));
+  EXPECT_EQ(thunks.Cells(), (std::vector<Row>{{"00002100", Hex(Foa(0x2100)), "00002180", "0248", "ExitProcess"},
+                                              {"00002104", Hex(Foa(0x2104)), "80000010", "----", "Ordinal:10"}}));
+  // Reopening shows the descriptors once and an empty lower list.
+  auto& again = Open("Import Directory");
+  EXPECT_EQ(again.List(res::IDC_IMPORT_DLLS).GetItemCount(), 2);
+  EXPECT_EQ(again.List(res::IDC_IMPORT_THUNKS).GetItemCount(), 0);
+}
+
+TEST_F(ViewerDialogsTest, ExportViewerFillsTenBoxesAndListsFunctionsByOrdinal) {
+  platform.log.clear();
+  auto& w = Open("Export Directory");
+  EXPECT_EQ(w.caption, "导出表");
+  const std::pair<int, const char*> boxes[] = {
+      {1014, "00001800"}, {1016, "00000000"}, {1023, "00000001"}, {1015, "00002480"}, {1018, "sample.dll"},
+      {1022, "00000003"}, {1021, "00000002"}, {1020, "00002500"}, {1019, "00002520"}, {1017, "00002540"}};
+  for (const auto& [box, text] : boxes) EXPECT_EQ(w.EditText(box), text) << box;
+  auto& functions = w.List(res::IDC_EXPORT_FUNCTIONS);
+  EXPECT_EQ(functions.ColumnTitles(), (Row{"Ordinal", "RVA", "Offset", "Function Name"}));
+  EXPECT_EQ(functions.Cells(), (std::vector<Row>{{"0001", "00001010", "00000410", "Alpha"},
+                                                 {"0003", "00001030", "00000430", "Gamma"}}));
+  // Rows go in at index 0 from the highest ordinal down.
+  const auto first = std::find(platform.log.begin(), platform.log.end(), "list 1024: InsertItem 0 0003");
+  const auto second = std::find(platform.log.begin(), platform.log.end(), "list 1024: InsertItem 0 0001");
+  EXPECT_LT(first, second);
+  EXPECT_NE(second, platform.log.end());
+  EXPECT_EQ(Open("Export Directory").List(res::IDC_EXPORT_FUNCTIONS).GetItemCount(), 2) << "reopened";
+}
+
+TEST_F(ViewerDialogsTest, RelocationViewerListsBlocksAndTheClickedBlocksEntries) {
+  auto& w = Open("Base Relocation Table", {[](HeadlessWindow& v) {
+                   v.ClickListEmptyArea(res::IDC_RELOC_BLOCKS);  // no mark yet: the first block
+                   EXPECT_EQ(v.List(res::IDC_RELOC_ENTRIES).GetItemCount(), 4);
+                   v.ClickListRow(res::IDC_RELOC_BLOCKS, 1);
+                   EXPECT_EQ(v.List(res::IDC_RELOC_ENTRIES).Cells(),
+                             (std::vector<Row>{{"00000001", "3010", "00002010", "00001410", "HIGHLOW"},
+                                               {"00000002", "0000", "00002000", "00001400", "ABSOLUTE"}}));
+                   v.ClickListRow(res::IDC_RELOC_BLOCKS, 0);
+                 }});
+  EXPECT_EQ(w.caption, "重定位表");
+  EXPECT_EQ(w.List(res::IDC_RELOC_BLOCKS).Cells(),
+            (std::vector<Row>{{"0001", "00001000", "00000010", "4", Hex(Foa(0x2600))},
+                              {"0002", "00002000", "0000000C", "2", Hex(Foa(0x2610))}}));
+  EXPECT_EQ(w.List(res::IDC_RELOC_ENTRIES).Cells(),
+            (std::vector<Row>{{"00000001", "3123", "00001123", "00000523", "HIGHLOW"},
+                              {"00000002", "0000", "00001000", "00000400", "ABSOLUTE"},
+                              {"00000003", "A010", "00001010", "00000410", ""},
+                              {"00000004", "3004", "00001004", "00000404", "HIGHLOW"}}));
+  EXPECT_EQ(Open("Base Relocation Table").List(res::IDC_RELOC_BLOCKS).GetItemCount(), 2) << "reopened";
+}
+
+TEST_F(ViewerDialogsTest, TlsViewerShowsFiveFields) {
+  auto& w = Open("Tls Directory");
+  EXPECT_EQ(w.caption, "TLS");
+  auto& list = w.List(res::IDC_TLS_LIST);
+  EXPECT_EQ(list.ColumnTitles(), (Row{"成员", "FOA", "值", "值对应的FOA"}));
+  const std::size_t t = Foa(0x2700);
+  EXPECT_EQ(list.Cells(), (std::vector<Row>{{"StartAddressOfRawData", Hex(t), "00402000", "00001400"},
+                                            {"EndAddressOfRawData", Hex(t + 4), "00402010", "00001410"},
+                                            {"AddressOfIndex", Hex(t + 8), "00402020", "00001420"},
+                                            {"AddressOfCallBacks", Hex(t + 12), "00402030", "00001430"},
+                                            {"Characteristics", Hex(t + 20), "00000000", "00000000"}}));
+  EXPECT_EQ(Open("Tls Directory").List(res::IDC_TLS_LIST).GetItemCount(), 5) << "reopened";
+}
+
+TEST_F(ViewerDialogsTest, ResourceViewerShowsTheTreeAndTheSelectedItemsBoxes) {
+  auto& w = Open("Resource Directory", {[](HeadlessWindow& v) {
+                   auto& tree = v.Tree(res::IDC_RES_TREE);
+                   ASSERT_EQ(tree.Roots().size(), 1u);
+                   v.SelectTreeItem(res::IDC_RES_TREE, tree.Roots()[0]);
+                   EXPECT_EQ(v.EditText(res::IDC_RES_DIR_NAMED), "0000");
+                   EXPECT_EQ(v.EditText(res::IDC_RES_DIR_ID), "0001");
+                   EXPECT_EQ(v.EditText(res::IDC_RES_ITEM_RVA), "");
+                   v.SelectTreeItem(res::IDC_RES_TREE, tree.At(tree.Roots()[0]).children.at(0));
+                 }});
+  EXPECT_EQ(w.caption, "资源目录");
+  auto& tree = w.Tree(res::IDC_RES_TREE);
+  EXPECT_EQ(tree.style & 0x27u, 0x27u);
+  EXPECT_EQ(tree.At(tree.Roots()[0]).text, "图标");
+  EXPECT_EQ(tree.At(tree.At(tree.Roots()[0]).children[0]).text, "1");
+  EXPECT_EQ(w.EditText(res::IDC_RES_ROOT_NAMED), "0000");
+  EXPECT_EQ(w.EditText(res::IDC_RES_ROOT_ID), "0001");
+  EXPECT_EQ(w.EditText(res::IDC_RES_ITEM_RVA), "00002900");
+  EXPECT_EQ(w.EditText(res::IDC_RES_ITEM_FOA), "00001D00");
+  EXPECT_EQ(w.EditText(res::IDC_RES_ITEM_SIZE), "00000020");
+  EXPECT_EQ(w.EditText(res::IDC_RES_DIR_NAMED), "0000");
+  EXPECT_EQ(w.EditText(res::IDC_RES_DIR_ID), "0001");
+}
+
+}  // namespace
+}  // namespace morvane::viewers
