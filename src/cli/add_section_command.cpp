@@ -1,0 +1,32 @@
+#include "cli/add_section_command.h"
+
+#include <memory>
+
+#include "cli/exit_codes.h"
+#include "cli/open_image.h"
+#include "pe/section_appender.h"
+
+namespace morvane::cli {
+
+int RunAddSection(const AddSectionOptions& options, std::ostream& out, std::ostream& err) {
+  const auto image = std::make_unique<pe::LoadedImage>();
+  const pe::LoadFailure failure = OpenImage(options.file, *image);
+  if (failure != pe::LoadFailure::None) {
+    err << pe::LoadFailureText(failure) << '\n';
+    return kExitFailure;
+  }
+  const tools::AddSectionValues values =
+      tools::ParseAddSectionValues(options.name, options.size, options.fill, options.characteristics);
+  // The image writer's debugger output goes to standard error.
+  const bool added =
+      pe::AddSection(*image, values.sectionName, values.sectionSize, values.fillByte,
+                     values.sectionCharacteristics, [&err](std::string_view text) { err << text << '\n'; });
+  if (!added) {
+    err << "新增节失败" << '\n';
+    return kExitFailure;
+  }
+  out << image->outputPath.string() << '\n';
+  return kExitSuccess;
+}
+
+}  // namespace morvane::cli

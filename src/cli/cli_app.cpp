@@ -1,0 +1,99 @@
+#include "cli/cli_app.h"
+
+#include <CLI/CLI.hpp>
+
+#include "cli/add_section_command.h"
+#include "cli/convert_command.h"
+#include "cli/dump_command.h"
+#include "cli/exit_codes.h"
+#include "cli/view_names.h"
+
+namespace morvane::cli {
+
+namespace {
+
+std::vector<std::string> ViewNames() {
+  std::vector<std::string> names;
+  for (const View view : kAllViews) names.emplace_back(ViewName(view));
+  return names;
+}
+
+constexpr const char* kNumberNote =
+    "Numbers are hexadecimal, read as the dialogs read them: an optional 0x, digits up to the first "
+    "other character; no digits gives 0.";
+
+}  // namespace
+
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "Examines 32-bit Windows PE files: the tables and viewers of Morvane's windows, as text or "
+      "JSON.",
+      "morvane-cli"};
+  app.require_subcommand(1);
+  app.footer("Run 'morvane-cli COMMAND --help' for the options of a command.");
+
+  DumpOptions dump;
+  CLI::App* dumpCommand =
+      app.add_subcommand("dump", "Print every header table and what every directory viewer shows.");
+  dumpCommand->add_option("FILE", dump.file, "The PE file")->required();
+  dumpCommand->add_flag("--json", dump.json, "One JSON object instead of text tables");
+  dumpCommand
+      ->add_option("--view", dump.views, "Only these parts; repeat the option or separate names by commas")
+      ->check(CLI::IsMember(ViewNames()))
+      ->delimiter(',')
+      ->allow_extra_args(false);
+
+  AddSectionOptions add;
+  CLI::App* addCommand = app.add_subcommand(
+      "add-section",
+      "Append a section and write the result beside FILE as NAME_New.EXT; FILE is not changed.");
+  addCommand->add_option("FILE", add.file, "The PE file")->required();
+  addCommand->add_option("--name", add.name, "Section name; at most its first 8 bytes (GBK) are used")
+      ->capture_default_str();
+  addCommand->add_option("--size", add.size, "Section size, hexadecimal")->capture_default_str();
+  addCommand->add_option("--fill", add.fill, "Fill byte, hexadecimal; its first 2 characters count")
+      ->capture_default_str();
+  addCommand
+      ->add_option("--characteristics", add.characteristics,
+                   "Characteristics, hexadecimal; its first 8 characters count")
+      ->capture_default_str();
+  addCommand->footer(kNumberNote);
+
+  ConvertOptions convert;
+  std::string rva, foa, va;
+  CLI::App* convertCommand =
+      app.add_subcommand("convert", "Convert one address between RVA, file offset (FOA) and VA.");
+  convertCommand->add_option("FILE", convert.file, "The PE file")->required();
+  CLI::Option_group* source = convertCommand->add_option_group("source", "The address to convert, one of:");
+  CLI::Option* rvaOption = source->add_option("--rva", rva, "A relative virtual address");
+  CLI::Option* foaOption = source->add_option("--foa", foa, "A file offset");
+  CLI::Option* vaOption = source->add_option("--va", va, "A virtual address (ImageBase + RVA)");
+  source->require_option(1);
+  convertCommand->footer(kNumberNote);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      app.exit(e, out, err);
+      return kExitSuccess;
+    }
+    // Without a known command CLI11 says only that one is required: name what it did not know.
+    // (ExtrasError names its arguments from last to first.)
+    if (const std::vector<std::string> unknown = app.remaining();
+        app.get_subcommands().empty() && !unknown.empty())
+      app.exit(CLI::ExtrasError({unknown.rbegin(), unknown.rend()}), out, err);
+    else
+      app.exit(e, out, err);
+    return kExitUsage;
+  }
+
+  if (dumpCommand->parsed()) return RunDump(dump, out, err);
+  if (addCommand->parsed()) return RunAddSection(add, out, err);
+  if (rvaOption->count() > 0) convert.source = tools::AddressSource::Rva, convert.text = rva;
+  if (foaOption->count() > 0) convert.source = tools::AddressSource::Foa, convert.text = foa;
+  if (vaOption->count() > 0) convert.source = tools::AddressSource::Va, convert.text = va;
+  return RunConvert(convert, out, err);
+}
+
+}  // namespace morvane::cli

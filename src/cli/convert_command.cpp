@@ -1,0 +1,29 @@
+#include "cli/convert_command.h"
+
+#include <memory>
+
+#include "cli/exit_codes.h"
+#include "cli/open_image.h"
+
+namespace morvane::cli {
+
+int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err) {
+  const auto image = std::make_unique<pe::LoadedImage>();
+  const pe::LoadFailure failure = OpenImage(options.file, *image);
+  if (failure != pe::LoadFailure::None) {
+    err << pe::LoadFailureText(failure) << '\n';
+    return kExitFailure;
+  }
+  const tools::ConvertedAddress result = tools::ConvertAddress(image->layout, options.source, options.text);
+  auto line = [&out](const char* label, const std::string& box) {
+    out << label;
+    if (!box.empty()) out << ' ' << box;
+    out << '\n';
+  };
+  line("RVA:", result.rva);
+  line("FOA:", result.foa);
+  line("VA:", result.va);
+  return kExitSuccess;
+}
+
+}  // namespace morvane::cli

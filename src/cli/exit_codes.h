@@ -1,0 +1,10 @@
+#pragma once
+// What morvane-cli returns to the shell.
+
+namespace morvane::cli {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;  // the file did not open, or the section was not added
+constexpr int kExitUsage = 2;    // unknown option, missing argument, bad --view name
+
+}  // namespace morvane::cli

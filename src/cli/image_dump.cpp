@@ -1,0 +1,156 @@
+#include "cli/image_dump.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+#include "cli/viewer_opens.h"
+#include "viewers/export_model.h"
+#include "viewers/import_model.h"
+#include "viewers/relocation_model.h"
+#include "viewers/resource_model.h"
+#include "viewers/tls_model.h"
+#include "views/header_tables.h"
+
+namespace morvane::cli {
+
+namespace {
+
+constexpr int kExportBoxes[] = {
+    viewers::export_box::kDirectoryOffset,
+    viewers::export_box::kCharacteristics,
+    viewers::export_box::kBase,
+    viewers::export_box::kName,
+    viewers::export_box::kNameText,
+    viewers::export_box::kNumberOfFunctions,
+    viewers::export_box::kNumberOfNames,
+    viewers::export_box::kAddressOfFunctions,
+    viewers::export_box::kAddressOfNames,
+    viewers::export_box::kAddressOfNameOrdinals,
+};
+constexpr int kSelectionBoxes[] = {
+    viewers::resource_box::kSelectedNamedEntries,
+    viewers::resource_box::kSelectedIdEntries,
+    viewers::resource_box::kItemRva,
+    viewers::resource_box::kItemFoa,
+    viewers::resource_box::kItemSize,
+};
+// The relocation block list's column that holds the block's own file offset ("表项FOA").
+constexpr std::size_t kBlockOffsetColumn = 4;
+
+// Every box of `ids`, in that order; a box the model left out stays empty, as on screen.
+template <std::size_t N>
+Boxes AllBoxes(const Boxes& given, const int (&ids)[N]) {
+  Boxes boxes;
+  boxes.reserve(N);
+  for (const int id : ids) {
+    std::string text;
+    for (const auto& [box, value] : given)
+      if (box == id) text = value;
+    boxes.emplace_back(id, std::move(text));
+  }
+  return boxes;
+}
+
+ui::TableModel HeaderTable(const pe::LoadedImage& image, View view) {
+  switch (view) {
+    case View::Dos:
+      return views::BuildDosHeaderTable(image);
+    case View::Nt:
+      return views::BuildNtHeadersTable(image);
+    case View::File:
+      return views::BuildFileHeaderTable(image);
+    case View::Optional:
+      return views::BuildOptionalHeaderTable(image);
+    case View::Directories:
+      return views::BuildDataDirectoryTable(image);
+    case View::Sections:
+      return views::BuildSectionTable(image);
+    default:
+      return {};
+  }
+}
+
+ExportDump Exports(const pe::LoadedImage& image) {
+  viewers::ExportModel model = viewers::BuildExportModel(image.exportInput());
+  return {AllBoxes(model.boxes, kExportBoxes), std::move(model.functions)};
+}
+
+ImportDump Imports(const pe::LoadedImage& image) {
+  const pe::DirectoryInput input = image.importInput();
+  ImportDump dump{viewers::BuildImportDllTable(input).table, {}};
+  dump.thunks.reserve(dump.dlls.rows.size());
+  for (std::size_t row = 0; row < dump.dlls.rows.size(); ++row)
+    dump.thunks.push_back(viewers::BuildImportThunkTable(input, static_cast<int>(row)));
+  return dump;
+}
+
+std::optional<std::uint32_t> BlockOffset(const std::vector<std::string>& row) {
+  if (row.size() <= kBlockOffsetColumn) return std::nullopt;
+  const std::string& text = row[kBlockOffsetColumn];
+  std::uint32_t offset = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), offset, 16);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return offset;
+}
+
+// Clicking block row k walks k blocks from the directory's start to reach it. Starting the walk
+// at the block itself (its file offset is in its row) reaches the same block in one step, so a
+// directory of many blocks costs linear time rather than quadratic.
+RelocationDump Relocations(const pe::LoadedImage& image) {
+  const pe::DirectoryInput input = image.relocInput();
+  RelocationDump dump{viewers::BuildRelocationBlockTable(input), {}};
+  dump.entries.reserve(dump.blocks.rows.size());
+  for (std::size_t row = 0; row < dump.blocks.rows.size(); ++row) {
+    if (const auto offset = BlockOffset(dump.blocks.rows[row])) {
+      pe::DirectoryInput atBlock = input;
+      atBlock.directory = *offset;
+      dump.entries.push_back(viewers::BuildRelocationEntryTable(atBlock, 0));
+    } else {
+      dump.entries.push_back(viewers::BuildRelocationEntryTable(input, static_cast<int>(row)));
+    }
+  }
+  return dump;
+}
+
+ResourceNodeDump ResourceNode(const pe::DirectoryInput& input, const viewers::ResourceNode& node,
+                              std::optional<std::uint32_t> parentEntry) {
+  const viewers::ResourceSelection selection =
+      viewers::BuildResourceSelection(input, node.entry, !node.children.empty(), parentEntry);
+  ResourceNodeDump dump{node.label, AllBoxes(selection.boxes, kSelectionBoxes), {}};
+  dump.children.reserve(node.children.size());
+  for (const viewers::ResourceNode& child : node.children)
+    dump.children.push_back(ResourceNode(input, child, node.entry));
+  return dump;
+}
+
+ResourceDump Resources(const pe::LoadedImage& image) {
+  const pe::DirectoryInput input = image.resourceInput();
+  const viewers::ResourceModel model = viewers::BuildResourceModel(input);
+  ResourceDump dump;
+  dump.root = {{viewers::resource_box::kRootNamedEntries, model.namedEntries},
+               {viewers::resource_box::kRootIdEntries, model.idEntries}};
+  dump.tree.reserve(model.tree.size());
+  for (const viewers::ResourceNode& type : model.tree)
+    dump.tree.push_back(ResourceNode(input, type, std::nullopt));
+  return dump;
+}
+
+}  // namespace
+
+ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views) {
+  ImageDump dump;
+  dump.views = views;
+  for (const View view : kAllViews)
+    if (IsHeaderTable(view) && Contains(views, view))
+      dump.headerTables.emplace_back(view, HeaderTable(image, view));
+  auto opens = [&](View viewer) { return Contains(views, viewer) && ViewerOpens(image, viewer); };
+  if (opens(View::Exports)) dump.exports = Exports(image);
+  if (opens(View::Imports)) dump.imports = Imports(image);
+  if (opens(View::Resources)) dump.resources = Resources(image);
+  if (opens(View::Relocations)) dump.relocations = Relocations(image);
+  if (opens(View::Tls)) dump.tls = viewers::BuildTlsTable(image.tlsInput());
+  return dump;
+}
+
+}  // namespace morvane::cli

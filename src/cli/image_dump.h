@@ -1,0 +1,59 @@
+#pragma once
+// Everything `dump` prints for one image: the header tables and what each viewer shows, built
+// by the same model builders as the windows.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/view_names.h"
+#include "pe/loaded_image.h"
+#include "ui/table_model.h"
+
+namespace morvane::cli {
+
+// {control id, text} of a viewer's edit boxes, in the order the viewer fills them.
+using Boxes = std::vector<std::pair<int, std::string>>;
+
+struct ExportDump {
+  Boxes boxes;  // the ten boxes 1014, 1016, 1023, 1015, 1018, 1022, 1021, 1020, 1019, 1017
+  ui::TableModel functions;
+};
+
+struct ImportDump {
+  ui::TableModel dlls;
+  std::vector<ui::TableModel> thunks;  // thunks[k]: the lower list after clicking row k
+};
+
+struct RelocationDump {
+  ui::TableModel blocks;
+  std::vector<ui::TableModel> entries;  // entries[k]: the lower list after clicking block row k
+};
+
+struct ResourceNodeDump {
+  std::string label;
+  Boxes boxes;  // boxes 1031, 1017, 1032, 1033, 1034 after selecting this item
+  std::vector<ResourceNodeDump> children;
+};
+
+struct ResourceDump {
+  Boxes root;  // boxes 1029 and 1030
+  std::vector<ResourceNodeDump> tree;
+};
+
+struct ImageDump {
+  ViewSet views;                                              // the parts asked for
+  std::vector<std::pair<View, ui::TableModel>> headerTables;  // those asked for, in tree order
+  // A viewer that was asked for but would not open is absent.
+  std::optional<ExportDump> exports;
+  std::optional<ImportDump> imports;
+  std::optional<ResourceDump> resources;
+  std::optional<RelocationDump> relocations;
+  std::optional<ui::TableModel> tls;
+};
+
+// The image must be open (OpenImage succeeded).
+ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views);
+
+}  // namespace morvane::cli

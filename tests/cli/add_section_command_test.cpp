@@ -1,0 +1,154 @@
+// add-section: the dialog's defaults and parsing rules, the output beside the input, and a dump of
+// the output that shows the new section.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "rich_image.h"
+#include "run_cli.h"
+#include "support/pe_builder.h"
+
+namespace morvane::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Strings = std::vector<std::string>;
+using testing::RunProgram;
+
+// Value cell of a field-table row named `member`.
+std::string FieldValue(const Json& table, const std::string& member) {
+  for (const Json& row : table["rows"])
+    if (row[0] == member) return row[3];
+  return {};
+}
+
+TEST(AddSectionCommandTest, DumpOfTheOutputShowsOneMoreSection) {
+  const test::TempDir dir;
+  const std::vector<std::uint8_t> input = testing::BuildRichImage();
+  const std::filesystem::path file = dir.Write("rich.exe", input);
+  const std::filesystem::path output = dir.path() / "rich_New.exe";
+
+  const testing::CliRun added = RunProgram({"add-section", file.string()});
+  ASSERT_EQ(added.exitCode, 0) << added.err;
+  EXPECT_EQ(added.out, output.string() + "\n");
+  EXPECT_EQ(added.err, "");
+  EXPECT_EQ(test::ReadAll(file), input) << "the input is never written";
+
+  const std::vector<std::uint8_t> written = test::ReadAll(output);
+  ASSERT_EQ(written.size(), input.size() + 0x1000);
+  EXPECT_EQ(
+      std::vector<std::uint8_t>(written.begin() + static_cast<std::ptrdiff_t>(input.size()), written.end()),
+      std::vector<std::uint8_t>(0x1000, 0));
+
+  const auto dump = [](const std::filesystem::path& path) {
+    const testing::CliRun run =
+        RunProgram({"dump", "--json", path.string(), "--view", "file,optional,sections"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return Json::parse(run.out)["views"];
+  };
+  const Json before = dump(file);
+  const Json after = dump(output);
+  const auto sectionsBefore = before["sections"]["rows"].get<std::vector<Strings>>();
+  const auto sectionsAfter = after["sections"]["rows"].get<std::vector<Strings>>();
+  ASSERT_EQ(sectionsAfter.size(), sectionsBefore.size() + 1);
+  EXPECT_EQ(std::vector<Strings>(sectionsAfter.begin(), sectionsAfter.end() - 1), sectionsBefore);
+  // Placed after the last section's raw data, sized and named as the dialog's defaults say.
+  EXPECT_EQ(sectionsAfter.back(),
+            (Strings{".Vek", "00003000", "00001000", "00001A00", "00001000", "600000E0"}));
+  EXPECT_EQ(FieldValue(after["file"], "NumberOfSections"), "0003");
+  EXPECT_EQ(FieldValue(before["optional"], "SizeOfImage"), "00003000");
+  EXPECT_EQ(FieldValue(after["optional"], "SizeOfImage"), "00004000");
+}
+
+TEST(AddSectionCommandTest, ReadsTheValuesAsTheDialogDoes) {
+  struct Case {
+    Strings options;
+    std::string name, size, characteristics;
+    std::uint8_t fill;  // checked when the section has bytes
+  };
+  const Case cases[] = {
+      {{}, ".Vek", "00001000", "600000E0", 0x00},
+      {{"--size", "0x20", "--fill", "FFF", "--characteristics", "0x600000E0"},
+       ".Vek",
+       "00000020",
+       "00600000",
+       0xFF},
+      {{"--size", "1000h", "--fill", "0x41", "--characteristics", "C0000040"},
+       ".Vek",
+       "00001000",
+       "C0000040",
+       0},
+      {{"--size", "100000000", "--characteristics", "100000000"}, ".Vek", "FFFFFFFF", "10000000", 0},
+      {{"--size=10", "--fill=-1"}, ".Vek", "00000010", "600000E0", 0xFF},
+      {{"--size", "zz", "--fill", "7"}, ".Vek", "00000000", "600000E0", 0x07},
+      {{"--name", ".toolongname", "--size", "8"}, ".toolong", "00000008", "600000E0", 0},
+      {{"--name", "", "--size", "8"}, "", "00000008", "600000E0", 0},
+      {{"--name", "数据节", "--size", "8"}, "数据节", "00000008", "600000E0", 0},  // 6 GBK bytes
+  };
+  for (const Case& c : cases) {
+    const test::TempDir dir;
+    const std::vector<std::uint8_t> input = testing::BuildRichImage();
+    const std::filesystem::path file = dir.Write("rich.exe", input);
+    Strings args{"add-section", file.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const std::string shown = c.options.empty() ? "(defaults)" : c.options.front() + " " + c.options.back();
+    const testing::CliRun added = testing::RunInProcess(args);
+    const std::filesystem::path output = dir.path() / "rich_New.exe";
+    if (c.size == "FFFFFFFF") {
+      // Too large for a 32-bit file size: refused, and nothing is written.
+      EXPECT_EQ(added.exitCode, 1) << shown;
+      EXPECT_NE(added.err.find("新增节失败\n"), std::string::npos) << added.err;
+      EXPECT_FALSE(std::filesystem::exists(output));
+      continue;
+    }
+    ASSERT_EQ(added.exitCode, 0) << shown << ": " << added.err;
+    const testing::CliRun dumped = RunProgram({"dump", "--json", output.string(), "--view", "sections"});
+    const Json last = Json::parse(dumped.out)["views"]["sections"]["rows"].back();
+    EXPECT_EQ(last[0], c.name) << shown;
+    EXPECT_EQ(last[2], c.size) << shown;
+    EXPECT_EQ(last[5], c.characteristics) << shown;
+    const std::vector<std::uint8_t> written = test::ReadAll(output);
+    ASSERT_EQ(written.size(), input.size() + std::stoul(c.size, nullptr, 16)) << shown;
+    if (written.size() > input.size()) {
+      EXPECT_EQ(written.back(), c.fill) << shown;
+    }
+  }
+}
+
+TEST(AddSectionCommandTest, ReplacesAnEarlierOutput) {
+  const test::TempDir dir;
+  const std::vector<std::uint8_t> input = testing::BuildRichImage();
+  const std::filesystem::path file = dir.Write("rich.exe", input);
+  const std::filesystem::path output = dir.Write("rich_New.exe", std::vector<std::uint8_t>(0x5000, 0xCC));
+  ASSERT_EQ(RunProgram({"add-section", file.string(), "--size", "10"}).exitCode, 0);
+  EXPECT_EQ(test::ReadAll(output).size(), input.size() + 0x10);
+}
+
+TEST(AddSectionCommandTest, WithoutRoomForAHeaderItSaysWhyOnStandardErrorAndExitsWithOne) {
+  test::PeSpec spec = testing::PlainSpec();
+  // The section table ends at 0x178 + 2 * 40 = 0x1C8: one byte short of room for another header.
+  spec.sizeOfHeaders = 0x1C8 + 39;
+  const test::TempDir dir;
+  const std::filesystem::path file = dir.Write("tight.exe", test::BuildPe(spec));
+  const testing::CliRun run = RunProgram({"add-section", file.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "新增节失败:PE头的大小不足以放下一个节表的大小!\n新增节失败\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "tight_New.exe"));
+}
+
+TEST(AddSectionCommandTest, AFileThatDoesNotOpenGivesItsMessage) {
+  const test::TempDir dir;
+  const testing::CliRun run = RunProgram({"add-section", (dir.path() / "absent.exe").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "打开PE文件失败\n");
+}
+
+}  // namespace
+}  // namespace morvane::cli

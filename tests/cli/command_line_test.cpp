@@ -1,0 +1,122 @@
+// The program's command line: help, usage errors, and a file that does not open.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "rich_image.h"
+#include "run_cli.h"
+#include "support/pe_builder.h"
+
+namespace morvane::cli {
+namespace {
+
+using Strings = std::vector<std::string>;
+using testing::RunProgram;
+
+TEST(CommandLineTest, HelpOfEachCommandGoesToStandardOutput) {
+  struct Case {
+    Strings args;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {{"--help"}, "add-section"},
+      {{"dump", "--help"}, "--json"},
+      {{"dump", "--help"}, "--view"},
+      {{"add-section", "--help"}, "--characteristics"},
+      {{"add-section", "--help"}, "600000E0"},  // the dialog's defaults are shown
+      {{"convert", "--help"}, "--foa"},
+  };
+  for (const Case& c : cases) {
+    const testing::CliRun run = RunProgram(c.args);
+    EXPECT_EQ(run.exitCode, 0) << c.args.front();
+    EXPECT_NE(run.out.find("Usage:"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.mentions), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(CommandLineTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
+  const test::TempDir dir;
+  const std::string file = dir.Write("image.exe", testing::BuildRichImage()).string();
+  struct Case {
+    Strings args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{}, "subcommand is required"},
+      {{"frobnicate"}, "frobnicate"},
+      {{"dump"}, "FILE is required"},
+      {{"dump", "--bogus", file}, "--bogus"},
+      {{"dump", "--view", "headers", file}, "headers"},
+      {{"dump", file, "extra"}, "extra"},
+      {{"add-section"}, "FILE is required"},
+      {{"add-section", file, "--size"}, "--size"},
+      {{"convert", file}, "[--rva,--foa,--va]"},
+      {{"convert", file, "--rva", "1", "--va", "2"}, "2 were given"},
+      {{"convert", "--rva", "1"}, "FILE is required"},
+  };
+  for (const Case& c : cases) {
+    const testing::CliRun run = RunProgram(c.args);
+    const std::string shown = c.args.empty() ? "(none)" : c.args.front();
+    EXPECT_EQ(run.exitCode, 2) << shown;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << shown << ": " << run.err;
+    EXPECT_EQ(run.out, "") << shown;
+  }
+}
+
+struct OpenFailure {
+  const char* what;
+  std::vector<std::uint8_t> bytes;  // nothing is written when `missing`
+  bool missing;
+  const char* message;
+};
+
+std::vector<OpenFailure> OpenFailures() {
+  test::PeSpec wide = testing::PlainSpec();
+  wide.magic = 0x020B;
+  std::vector<std::uint8_t> badSignature = testing::BuildRichImage();
+  test::Put32(badSignature, 0x80, 0x00004551);
+  return {
+      {"a file that does not exist", {}, true, "打开PE文件失败"},
+      {"an empty file", {}, false, "读取文件失败"},
+      {"a file without MZ", {'P', 'K', 3, 4}, false, "不是有效的PE文件"},
+      {"a wrong NT signature", badSignature, false, "不是有效的PE文件"},
+      {"a 64-bit image", test::BuildPe(wide), false, "此为64位PE文件,本工具仅支持32位PE文件解析"},
+  };
+}
+
+TEST(CommandLineTest, AFileThatDoesNotOpenPrintsTheErrorObjectAndExitsWithOne) {
+  for (const OpenFailure& c : OpenFailures()) {
+    const test::TempDir dir;
+    const std::string file =
+        c.missing ? (dir.path() / "absent.exe").string() : dir.Write("image.exe", c.bytes).string();
+    const testing::CliRun run = RunProgram({"dump", "--json", file});
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_EQ(run.err, "") << c.what;
+    const nlohmann::ordered_json expected = {{"path", file}, {"error", c.message}};
+    EXPECT_EQ(nlohmann::ordered_json::parse(run.out, nullptr, false), expected) << c.what << ": " << run.out;
+  }
+}
+
+TEST(CommandLineTest, AFileThatDoesNotOpenPrintsTheMessageOnStandardErrorInTextMode) {
+  for (const OpenFailure& c : OpenFailures()) {
+    const test::TempDir dir;
+    const std::string file =
+        c.missing ? (dir.path() / "absent.exe").string() : dir.Write("image.exe", c.bytes).string();
+    for (const char* command : {"dump", "convert"}) {
+      Strings args{command, file};
+      if (std::string(command) == "convert") args.insert(args.end(), {"--rva", "1000"});
+      const testing::CliRun run = RunProgram(args);
+      EXPECT_EQ(run.exitCode, 1) << c.what;
+      EXPECT_EQ(run.out, "") << c.what;
+      EXPECT_EQ(run.err, std::string(c.message) + "\n") << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane::cli

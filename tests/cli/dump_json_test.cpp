@@ -1,0 +1,283 @@
+// dump --json: the shape of the object, the cells of each view, what each viewer shows, and which
+// viewers are null.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/image_dump.h"
+#include "cli/open_image.h"
+#include "rich_image.h"
+#include "run_cli.h"
+#include "support/pe_builder.h"
+#include "viewers/relocation_model.h"
+
+namespace morvane::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Strings = std::vector<std::string>;
+using Rows = std::vector<Strings>;
+using testing::BuildRichImage;
+using testing::PlainSpec;
+using testing::RunProgram;
+using testing::SetDirectory;
+
+Strings Keys(const Json& object) {
+  Strings keys;
+  for (const auto& item : object.items()) keys.push_back(item.key());
+  return keys;
+}
+
+// A TABLE: exactly columns and rows, every row as wide as the columns.
+void ExpectTable(const Json& table, const std::string& where) {
+  ASSERT_TRUE(table.is_object()) << where;
+  EXPECT_EQ(Keys(table), (Strings{"columns", "rows"})) << where;
+  ASSERT_TRUE(table["columns"].is_array()) << where;
+  for (const Json& row : table["rows"]) EXPECT_EQ(row.size(), table["columns"].size()) << where;
+}
+
+void ExpectNode(const Json& node) {
+  EXPECT_EQ(Keys(node), (Strings{"label", "boxes", "children"}));
+  EXPECT_EQ(Keys(node["boxes"]), (Strings{"1031", "1017", "1032", "1033", "1034"}));
+  for (const Json& child : node["children"]) ExpectNode(child);
+}
+
+// Runs `morvane-cli dump --json` on the bytes and parses what it printed.
+Json DumpJson(const std::vector<std::uint8_t>& bytes, const Strings& extra = {}) {
+  const test::TempDir dir;
+  const std::string file = dir.Write("image.exe", bytes).string();
+  Strings args{"dump", "--json", file};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const testing::CliRun run = RunProgram(args);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  Json json = Json::parse(run.out, nullptr, false);
+  EXPECT_FALSE(json.is_discarded()) << run.out;
+  if (!json.is_discarded()) {
+    EXPECT_EQ(json["path"], file);
+  }
+  return json;
+}
+
+Rows RowsOf(const Json& table) {
+  return table["rows"].get<Rows>();
+}
+
+TEST(DumpJsonTest, HasTheShapeOfTheWindows) {
+  const Json json = DumpJson(BuildRichImage());
+  ASSERT_TRUE(json.is_object());
+  EXPECT_EQ(Keys(json), (Strings{"path", "views", "viewers"}));
+  EXPECT_EQ(Keys(json["views"]), (Strings{"dos", "nt", "file", "optional", "directories", "sections"}));
+  for (const auto& view : json["views"].items()) ExpectTable(view.value(), view.key());
+
+  const Json& viewers = json["viewers"];
+  EXPECT_EQ(Keys(viewers), (Strings{"exports", "imports", "relocations", "tls", "resources"}));
+
+  EXPECT_EQ(Keys(viewers["exports"]), (Strings{"boxes", "functions"}));
+  EXPECT_EQ(Keys(viewers["exports"]["boxes"]),
+            (Strings{"1014", "1016", "1023", "1015", "1018", "1022", "1021", "1020", "1019", "1017"}));
+  ExpectTable(viewers["exports"]["functions"], "functions");
+
+  EXPECT_EQ(Keys(viewers["imports"]), (Strings{"dlls", "thunks"}));
+  ExpectTable(viewers["imports"]["dlls"], "dlls");
+  ASSERT_EQ(viewers["imports"]["thunks"].size(), viewers["imports"]["dlls"]["rows"].size());
+  for (const Json& thunks : viewers["imports"]["thunks"]) ExpectTable(thunks, "thunks");
+
+  EXPECT_EQ(Keys(viewers["relocations"]), (Strings{"blocks", "entries"}));
+  ExpectTable(viewers["relocations"]["blocks"], "blocks");
+  ASSERT_EQ(viewers["relocations"]["entries"].size(), viewers["relocations"]["blocks"]["rows"].size());
+  for (const Json& entries : viewers["relocations"]["entries"]) ExpectTable(entries, "entries");
+
+  ExpectTable(viewers["tls"], "tls");
+
+  EXPECT_EQ(Keys(viewers["resources"]), (Strings{"root", "tree"}));
+  EXPECT_EQ(Keys(viewers["resources"]["root"]), (Strings{"1029", "1030"}));
+  ASSERT_FALSE(viewers["resources"]["tree"].empty());
+  for (const Json& node : viewers["resources"]["tree"]) ExpectNode(node);
+}
+
+TEST(DumpJsonTest, ShowsTheCellsOfEachHeaderTable) {
+  struct Case {
+    const char* view;
+    std::size_t row;
+    Strings cells;
+  };
+  // e_lfanew is 0x80: the file header is at 0x84, the optional header at 0x98.
+  const Case cases[] = {
+      {"dos", 0, {"e_magic", "00000000", "Word", "5A4D"}},
+      {"dos", 18, {"e_lfanew", "0000003C", "Dword", "00000080"}},
+      {"nt", 0, {"Signature", "00000080", "Dword", "00004550"}},
+      {"file", 1, {"NumberOfSections", "00000086", "Word", "0002"}},
+      {"optional", 0, {"Magic", "00000098", "Word", "010B"}},
+      {"optional", 1, {"MajorLinkerVersion", "0000009A", "Byte", "0E"}},
+      {"directories", 0, {"Export Directory", "00002000", "00000A00", "00000080"}},
+      {"directories", 5, {"Base Relocation Table", "00002400", "00000E00", "0000001C"}},
+      {"directories", 3, {"Exception Directory", "00000000", "00000000", "00000000"}},
+      {"sections", 1, {".rdata", "00002000", "00001000", "00000A00", "00001000", "40000040"}},
+  };
+  const Json json = DumpJson(BuildRichImage());
+  for (const Case& c : cases) {
+    const Rows rows = RowsOf(json["views"][c.view]);
+    ASSERT_GT(rows.size(), c.row) << c.view;
+    EXPECT_EQ(rows[c.row], c.cells) << c.view << " row " << c.row;
+  }
+  EXPECT_EQ(json["views"]["dos"]["columns"], (Strings{"成员", "偏移量", "大小", "值"}));
+  EXPECT_EQ(json["views"]["dos"]["rows"].size(), 19u);
+  EXPECT_EQ(json["views"]["optional"]["rows"].size(), 30u);
+  EXPECT_EQ(json["views"]["directories"]["columns"], (Strings{"名称", "RVA", "FOA", "SIZE"}));
+  EXPECT_EQ(json["views"]["directories"]["rows"].size(), 15u);
+  EXPECT_EQ(json["views"]["sections"]["columns"], (Strings{"Name", "Virtual Address", "Virtual Size",
+                                                           "Raw Address", "Raw Size", "Characteristics"}));
+}
+
+TEST(DumpJsonTest, ShowsWhatEachViewerShows) {
+  using testing::RdataFoa;
+  const Json viewers = DumpJson(BuildRichImage())["viewers"];
+
+  const Json& exports = viewers["exports"];
+  EXPECT_EQ(exports["boxes"]["1014"], "00000A00");  // the directory's file offset, not its RVA
+  EXPECT_EQ(exports["boxes"]["1018"], "rich.dll");
+  EXPECT_EQ(exports["boxes"]["1022"], "00000003");
+  EXPECT_EQ(exports["boxes"]["1017"], "00002070");
+  EXPECT_EQ(RowsOf(exports["functions"]),
+            (Rows{{"0001", "00001010", "00000410", "Alpha"}, {"0003", "00001030", "00000430", "Gamma"}}));
+
+  const Json& imports = viewers["imports"];
+  const Rows dlls = RowsOf(imports["dlls"]);
+  ASSERT_EQ(dlls.size(), 2u);
+  EXPECT_EQ(dlls[0], (Strings{"KERNEL32.dll", "00002280", "00000000", "00000000", "00002300", "00002290"}));
+  EXPECT_EQ(dlls[1][0], "USER32.dll");
+  EXPECT_EQ(RowsOf(imports["thunks"][0]), (Rows{{"00002280", "00000C80", "00002320", "0248", "ExitProcess"},
+                                                {"00002284", "00000C84", "80000010", "----", "Ordinal:10"}}));
+  // No lookup table: the click walks the address table.
+  EXPECT_EQ(RowsOf(imports["thunks"][1]),
+            (Rows{{"000022B0", "00000CB0", "00002340", "0001", "MessageBoxA"}}));
+
+  const Json& relocations = viewers["relocations"];
+  EXPECT_EQ(RowsOf(relocations["blocks"]), (Rows{{"0001", "00001000", "00000010", "4", "00000E00"},
+                                                 {"0002", "00002000", "0000000C", "2", "00000E10"}}));
+  EXPECT_EQ(RowsOf(relocations["entries"][0])[3],
+            (Strings{"00000004", "3204", "00001204", "00000604", "HIGHLOW"}));
+  EXPECT_EQ(RowsOf(relocations["entries"][1]),
+            (Rows{{"00000001", "3004", "00002004", "00000A04", "HIGHLOW"},
+                  {"00000002", "3008", "00002008", "00000A08", "HIGHLOW"}}));
+
+  const Rows tls = RowsOf(viewers["tls"]);
+  ASSERT_EQ(tls.size(), 5u);
+  EXPECT_EQ(tls[0], (Strings{"StartAddressOfRawData", "00000F00", "00402600", "00001000"}));
+  EXPECT_EQ(tls[4][0], "Characteristics");
+
+  const Json& resources = viewers["resources"];
+  EXPECT_EQ(resources["root"], (Json{{"1029", "0000"}, {"1030", "0002"}}));
+  const Json& tree = resources["tree"];
+  ASSERT_EQ(tree.size(), 2u);
+  auto boxes = [](const char* named, const char* ids, const char* rva, const char* foa, const char* size) {
+    return Json{{"1031", named}, {"1017", ids}, {"1032", rva}, {"1033", foa}, {"1034", size}};
+  };
+  EXPECT_EQ(tree[0]["label"], "图标");
+  EXPECT_EQ(tree[0]["boxes"], boxes("0000", "0001", "", "", ""));
+  ASSERT_EQ(tree[0]["children"].size(), 1u);
+  EXPECT_EQ(tree[0]["children"][0]["label"], "1");
+  // A name item shows its first language's data and the counts of its type's directory.
+  EXPECT_EQ(tree[0]["children"][0]["boxes"], boxes("0000", "0001", "00002900", "00001300", "00000020"));
+  EXPECT_EQ(tree[0]["children"][0]["children"], Json::array());
+  EXPECT_EQ(tree[1]["label"], "24");
+  EXPECT_EQ(tree[1]["boxes"], boxes("0001", "0000", "", "", ""));
+  EXPECT_EQ(tree[1]["children"][0]["label"], "\"MAN\"");
+  // Its data lies in no section: every box stays empty.
+  EXPECT_EQ(tree[1]["children"][0]["boxes"], boxes("", "", "", "", ""));
+  static_assert(RdataFoa(testing::kIconDataRva) == 0x1300);
+}
+
+TEST(DumpJsonTest, AViewerIsNullExactlyWhenItsRowWouldNotOpenIt) {
+  struct Case {
+    const char* what;
+    std::size_t directory;
+    std::uint32_t rva, size;
+    const char* viewer;
+    bool isNull;
+  };
+  const Case cases[] = {
+      {"export directory in no section", 0, 0x9000, 0x28, "exports", true},
+      {"export directory of size 0 but placed", 0, testing::kExportRva, 0, "exports", false},
+      {"relocation size 0", 5, testing::kRelocationRva, 0, "relocations", true},
+      {"relocation address 0 with a size", 5, 0, testing::kRelocationSize, "relocations", false},
+      {"TLS address 0", 9, 0, 0x18, "tls", true},
+      {"TLS address in no section", 9, 0x9000, 0x18, "tls", false},
+      {"resource address 0", 2, 0, 0x110, "resources", true},
+      {"resource address in no section", 2, 0x9000, 0x110, "resources", false},
+      {"import address 0", 1, 0, 0, "imports", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> image = BuildRichImage();
+    SetDirectory(image, c.directory, c.rva, c.size);
+    const Json viewer = DumpJson(image)["viewers"][c.viewer];
+    EXPECT_EQ(viewer.is_null(), c.isNull) << c.what;
+  }
+}
+
+TEST(DumpJsonTest, AnImageWithoutDirectoriesOpensOnlyTheEmptyImportViewer) {
+  const Json viewers = DumpJson(test::BuildPe(PlainSpec()))["viewers"];
+  EXPECT_TRUE(viewers["exports"].is_null());
+  EXPECT_TRUE(viewers["relocations"].is_null());
+  EXPECT_TRUE(viewers["tls"].is_null());
+  EXPECT_TRUE(viewers["resources"].is_null());
+  EXPECT_EQ(viewers["imports"]["dlls"]["columns"].size(), 6u);
+  EXPECT_EQ(viewers["imports"]["dlls"]["rows"], Json::array());
+  EXPECT_EQ(viewers["imports"]["thunks"], Json::array());
+}
+
+TEST(DumpJsonTest, ViewLimitsTheObjectToTheNamedParts) {
+  const Json json = DumpJson(BuildRichImage(), {"--view", "sections", "--view", "tls,exports"});
+  EXPECT_EQ(Keys(json["views"]), (Strings{"sections"}));
+  EXPECT_EQ(Keys(json["viewers"]), (Strings{"exports", "tls"}));
+}
+
+TEST(DumpJsonTest, EchoesAPathOfChineseCharactersAsUtf8) {
+  const test::TempDir dir;
+  const std::string file = dir.Write("样本.exe", BuildRichImage()).string();
+  const testing::CliRun run = RunProgram({"dump", "--json", file, "--view", "nt"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(Json::parse(run.out)["path"], file);
+}
+
+// Each relocation block's entries are what a click on its row shows, also for blocks of odd
+// sizes, and a block below 8 bytes (listed, with nothing after it) has none.
+TEST(DumpJsonTest, RelocationEntriesMatchAClickOnEachBlockRow) {
+  std::vector<std::uint8_t> bytes = BuildRichImage();
+  const std::size_t d = testing::RdataFoa(testing::kRelocationRva);
+  test::Put32(bytes, d, 0x1000);
+  test::Put32(bytes, d + 4, 0x0E);  // three entries and an odd size: the next block is unaligned
+  for (std::size_t n = 0; n < 3; ++n)
+    test::Put16(bytes, d + 8 + 2 * n, static_cast<std::uint16_t>(0x3000 + 4 * n));
+  test::Put32(bytes, d + 0x0E, 0x2000);
+  test::Put32(bytes, d + 0x12, 0x0A);
+  test::Put16(bytes, d + 0x16, 0x3010);
+  test::Put32(bytes, d + 0x18, 0x1000);
+  test::Put32(bytes, d + 0x1C, 4);  // below 8 bytes: ends the list
+  SetDirectory(bytes, 5, testing::kRelocationRva, 0x100);
+
+  const test::TempDir dir;
+  const auto image = std::make_unique<pe::LoadedImage>();
+  ASSERT_EQ(OpenImage(dir.Write("image.exe", bytes), *image), pe::LoadFailure::None);
+  ViewSet all;
+  const ImageDump dump = BuildImageDump(*image, all.set());
+  ASSERT_TRUE(dump.relocations.has_value());
+  ASSERT_EQ(dump.relocations->blocks.rows.size(), 3u);
+  ASSERT_EQ(dump.relocations->entries.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k)
+    EXPECT_EQ(dump.relocations->entries[k],
+              viewers::BuildRelocationEntryTable(image->relocInput(), static_cast<int>(k)))
+        << "block row " << k;
+  EXPECT_EQ(dump.relocations->entries[0].rows.size(), 3u);
+  EXPECT_EQ(dump.relocations->entries[1].rows.size(), 1u);
+  EXPECT_TRUE(dump.relocations->entries[2].rows.empty());
+}
+
+}  // namespace
+}  // namespace morvane::cli

@@ -1,0 +1,145 @@
+#include "rich_image.h"
+
+#include <string>
+
+namespace morvane::cli::testing {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using test::Put16;
+using test::Put32;
+using test::PutString;
+
+void PutExports(Bytes& b) {
+  const std::size_t d = RdataFoa(kExportRva);
+  Put32(b, d + 12, 0x2100);  // Name
+  Put32(b, d + 16, 1);       // Base
+  Put32(b, d + 20, 3);       // NumberOfFunctions
+  Put32(b, d + 24, 2);       // NumberOfNames
+  Put32(b, d + 28, 0x2040);  // AddressOfFunctions
+  Put32(b, d + 32, 0x2060);  // AddressOfNames
+  Put32(b, d + 36, 0x2070);  // AddressOfNameOrdinals
+  PutString(b, RdataFoa(0x2100), "rich.dll");
+  Put32(b, RdataFoa(0x2040), 0x1010);
+  Put32(b, RdataFoa(0x2044), 0);
+  Put32(b, RdataFoa(0x2048), 0x1030);
+  Put32(b, RdataFoa(0x2060), 0x2110);
+  Put32(b, RdataFoa(0x2064), 0x2118);
+  Put16(b, RdataFoa(0x2070), 0);
+  Put16(b, RdataFoa(0x2072), 2);
+  PutString(b, RdataFoa(0x2110), "Alpha");
+  PutString(b, RdataFoa(0x2118), "Gamma");
+}
+
+void PutImports(Bytes& b) {
+  const std::size_t d = RdataFoa(kImportRva);
+  // KERNEL32.dll: lookup table 0x2280, address table 0x2290.
+  Put32(b, d + 0, 0x2280);
+  Put32(b, d + 12, 0x2300);
+  Put32(b, d + 16, 0x2290);
+  // USER32.dll: no lookup table, so a click walks its address table 0x22B0.
+  Put32(b, d + 20 + 12, 0x2310);
+  Put32(b, d + 20 + 16, 0x22B0);
+  // The third descriptor is all zero and ends the list.
+  Put32(b, RdataFoa(0x2280), 0x2320);
+  Put32(b, RdataFoa(0x2284), 0x80000010);
+  Put32(b, RdataFoa(0x2290), 0x2320);
+  Put32(b, RdataFoa(0x2294), 0x80000010);
+  Put32(b, RdataFoa(0x22B0), 0x2340);
+  PutString(b, RdataFoa(0x2300), "KERNEL32.dll");
+  PutString(b, RdataFoa(0x2310), "USER32.dll");
+  Put16(b, RdataFoa(0x2320), 0x0248);
+  PutString(b, RdataFoa(0x2322), "ExitProcess");
+  Put16(b, RdataFoa(0x2340), 0x0001);
+  PutString(b, RdataFoa(0x2342), "MessageBoxA");
+}
+
+void PutRelocations(Bytes& b) {
+  const std::size_t d = RdataFoa(kRelocationRva);
+  Put32(b, d, 0x1000);
+  Put32(b, d + 4, 0x10);
+  const std::uint16_t first[] = {0x3123, 0x0000, 0x3010, 0x3204};
+  for (std::size_t n = 0; n < 4; ++n) Put16(b, d + 8 + 2 * n, first[n]);
+  Put32(b, d + 0x10, 0x2000);
+  Put32(b, d + 0x14, 0x0C);
+  Put16(b, d + 0x18, 0x3004);
+  Put16(b, d + 0x1A, 0x3008);
+}
+
+void PutTls(Bytes& b) {
+  const std::size_t d = RdataFoa(kTlsRva);
+  Put32(b, d + 0, 0x00402600);   // StartAddressOfRawData
+  Put32(b, d + 4, 0x00402610);   // EndAddressOfRawData
+  Put32(b, d + 8, 0x00402620);   // AddressOfIndex
+  Put32(b, d + 12, 0x00402630);  // AddressOfCallBacks
+}
+
+// Root: two ID entries, type 3 and type 24. Type 3 holds name ID 1, whose language entry leads to
+// data at kIconDataRva; type 24 holds the name "MAN", whose data RVA lies in no section.
+void PutResources(Bytes& b) {
+  const std::size_t r = RdataFoa(kResourceRva);
+  auto directory = [&](std::size_t at, std::uint16_t named, std::uint16_t ids) {
+    Put16(b, at + 12, named);
+    Put16(b, at + 14, ids);
+  };
+  auto entry = [&](std::size_t at, std::uint32_t name, std::uint32_t offsetToData) {
+    Put32(b, at, name);
+    Put32(b, at + 4, offsetToData);
+  };
+  constexpr std::uint32_t kSub = 0x80000000;
+  directory(r, 0, 2);
+  entry(r + 0x10, 3, kSub | 0x30);
+  entry(r + 0x18, 24, kSub | 0x60);
+  directory(r + 0x30, 0, 1);
+  entry(r + 0x40, 1, kSub | 0x90);
+  directory(r + 0x60, 1, 0);
+  entry(r + 0x70, kSub | 0x100, kSub | 0xB0);
+  directory(r + 0x90, 0, 1);
+  entry(r + 0xA0, 0x0804, 0xE0);
+  directory(r + 0xB0, 0, 1);
+  entry(r + 0xC0, 0x0409, 0xF0);
+  Put32(b, r + 0xE0, kIconDataRva);
+  Put32(b, r + 0xE4, 0x20);
+  Put32(b, r + 0xF0, 0x9000);
+  Put32(b, r + 0xF4, 0x10);
+  Put16(b, r + 0x100, 3);
+  Put16(b, r + 0x102, 'M');
+  Put16(b, r + 0x104, 'A');
+  Put16(b, r + 0x106, 'N');
+}
+
+}  // namespace
+
+test::PeSpec PlainSpec() {
+  test::PeSpec spec;
+  spec.sections = {
+      {".text", 0x1000, 0x800, 0x400, 0x600, 0x60000020},
+      {".rdata", 0x2000, 0x1000, 0xA00, 0x1000, 0x40000040},
+  };
+  return spec;
+}
+
+std::vector<std::uint8_t> BuildRichImage(test::PeSpec spec) {
+  spec.directories[0] = {kExportRva, 0x80};
+  spec.directories[1] = {kImportRva, 0x3C};
+  spec.directories[2] = {kResourceRva, 0x110};
+  spec.directories[5] = {kRelocationRva, kRelocationSize};
+  spec.directories[9] = {kTlsRva, 0x18};
+  Bytes b = test::BuildPe(spec);
+  PutExports(b);
+  PutImports(b);
+  PutRelocations(b);
+  PutTls(b);
+  PutResources(b);
+  return b;
+}
+
+void SetDirectory(std::vector<std::uint8_t>& image, std::size_t index, std::uint32_t rva,
+                  std::uint32_t size) {
+  constexpr std::size_t kDataDirectory = 0x80 + 24 + 96;
+  Put32(image, kDataDirectory + 8 * index, rva);
+  Put32(image, kDataDirectory + 8 * index + 4, size);
+}
+
+}  // namespace morvane::cli::testing

@@ -1,0 +1,32 @@
+#pragma once
+// A small 32-bit image with every directory a viewer decodes, and where its bytes lie.
+
+#include <cstdint>
+#include <vector>
+
+#include "support/pe_builder.h"
+
+namespace morvane::cli::testing {
+
+// .text: RVA 0x1000 (VirtualSize 0x800) at file offset 0x400, 0x600 bytes.
+// .rdata: RVA 0x2000 (VirtualSize 0x1000) at file offset 0xA00, 0x1000 bytes; the file is 0x1A00 long.
+constexpr std::uint32_t RdataFoa(std::uint32_t rva) {
+  return rva - 0x2000 + 0xA00;
+}
+
+constexpr std::uint32_t kExportRva = 0x2000;      // "rich.dll": ordinals 1 (Alpha) and 3 (Gamma); 2 is empty
+constexpr std::uint32_t kImportRva = 0x2200;      // KERNEL32.dll (ExitProcess, ordinal 10), USER32.dll
+constexpr std::uint32_t kRelocationRva = 0x2400;  // two blocks, 0x1C bytes
+constexpr std::uint32_t kRelocationSize = 0x1C;
+constexpr std::uint32_t kTlsRva = 0x2500;
+constexpr std::uint32_t kResourceRva = 0x2800;  // types 3 (icon, ID 1) and 24 ("MAN", data in no section)
+constexpr std::uint32_t kIconDataRva = 0x2900;
+
+// Two sections, no directories.
+test::PeSpec PlainSpec();
+// PlainSpec with all five directories filled in; `spec` may change the headers first.
+std::vector<std::uint8_t> BuildRichImage(test::PeSpec spec = PlainSpec());
+// Rewrites DataDirectory[index] of an image whose e_lfanew is 0x80.
+void SetDirectory(std::vector<std::uint8_t>& image, std::size_t index, std::uint32_t rva, std::uint32_t size);
+
+}  // namespace morvane::cli::testing
