@@ -1,0 +1,286 @@
+#include "ui/qt/qt_list_view.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+
+#include <algorithm>
+#include <array>
+
+#include "ui/win_constants.h"
+
+namespace morvane::ui::qt {
+
+namespace {
+
+const std::string kEmpty;
+
+}  // namespace
+
+int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Rows(); }
+int ListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Columns(); }
+
+QVariant ListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  if (role == Qt::DisplayRole) return ToQString(Cell(index.row(), index.column()));
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+  return {};
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= Columns()) return {};
+  if (role == Qt::DisplayRole) return ToQString(Title(section));
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+  return {};
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+int ListModel::InsertColumn(int index, const std::string& title) {
+  if (index < 0) return -1;
+  const int at = std::min(index, Columns());
+  const auto position = static_cast<std::size_t>(at);
+  beginInsertColumns(QModelIndex(), at, at);
+  titles_.insert(titles_.begin() + at, title);
+  for (auto& row : rows_)
+    if (row.size() > position) row.insert(row.begin() + at, std::string());
+  endInsertColumns();
+  return at;
+}
+
+bool ListModel::DeleteColumn(int index) {
+  if (index < 0 || index >= Columns()) return false;
+  const auto position = static_cast<std::size_t>(index);
+  beginRemoveColumns(QModelIndex(), index, index);
+  titles_.erase(titles_.begin() + index);
+  for (auto& row : rows_)
+    if (row.size() > position) row.erase(row.begin() + index);
+  endRemoveColumns();
+  return true;
+}
+
+int ListModel::InsertRow(int index, const std::string& text) {
+  if (index < 0) return -1;
+  const int at = std::min(index, Rows());
+  beginInsertRows(QModelIndex(), at, at);
+  rows_.insert(rows_.begin() + at, std::vector<std::string>{text});
+  endInsertRows();
+  return at;
+}
+
+bool ListModel::SetCell(int row, int column, const std::string& text) {
+  if (row < 0 || row >= Rows() || column < 0) return false;
+  auto& cells = rows_[static_cast<std::size_t>(row)];
+  const auto position = static_cast<std::size_t>(column);
+  if (cells.size() <= position) cells.resize(position + 1);
+  cells[position] = text;
+  if (column < Columns()) {
+    const QModelIndex cell = index(row, column);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+  }
+  return true;
+}
+
+const std::string& ListModel::Cell(int row, int column) const {
+  if (row < 0 || row >= Rows() || column < 0) return kEmpty;
+  const auto& cells = rows_[static_cast<std::size_t>(row)];
+  const auto position = static_cast<std::size_t>(column);
+  return position < cells.size() ? cells[position] : kEmpty;
+}
+
+void ListModel::Clear() {
+  if (rows_.empty()) return;
+  beginRemoveRows(QModelIndex(), 0, Rows() - 1);
+  rows_.clear();
+  endRemoveRows();
+}
+
+QtListView::QtListView(EventTarget& target, int id, QWidget* parent) : QTreeView(parent), target_(target), id_(id) {
+  setModel(&model_);
+  // Report style: a header of columns, rows without tree decoration.
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setAllColumnsShowFocus(true);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  header()->setStretchLastSection(false);
+  header()->setSectionsMovable(false);
+  header()->setSectionsClickable(false);
+  header()->setMinimumSectionSize(0);
+  header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  header()->setSectionResizeMode(QHeaderView::Interactive);
+}
+
+int QtListView::InsertColumn(int index, const std::string& title) {
+  const int at = model_.InsertColumn(index, title);
+  // A column inserted without a width has none until it is sized.
+  if (at >= 0) header()->resizeSection(at, 0);
+  fillColumn_ = -1;
+  return at;
+}
+
+bool QtListView::DeleteColumn(int index) {
+  fillColumn_ = -1;
+  return model_.DeleteColumn(index);
+}
+
+int QtListView::InsertItem(int index, const std::string& text) {
+  const int at = model_.InsertRow(index, text);
+  // The selection mark stays on its row when a row goes in before it.
+  if (at >= 0 && selectionMark_ >= at) ++selectionMark_;
+  return at;
+}
+
+bool QtListView::SetItemText(int row, int column, const std::string& text) { return model_.SetCell(row, column, text); }
+
+std::string QtListView::GetItemText(int row, int column) const { return model_.Cell(row, column); }
+
+bool QtListView::DeleteAllItems() {
+  model_.Clear();
+  selectionMark_ = -1;
+  return true;
+}
+
+void QtListView::SetExtendedStyle(std::uint32_t style) {
+  extendedStyle_ = style;
+  setSelectionBehavior((style & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+int QtListView::FittedWidth(int column) const {
+  // A cell's text and the margins that the item delegate draws around it.
+  const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
+  const QFontMetrics metrics(font());
+  // Most cells are short Latin texts (hexadecimal numbers, names): their width is the sum of
+  // the characters' advances, which are measured once.
+  std::array<int, 128> advance{};
+  for (int c = 32; c < 127; ++c) advance[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
+  int widest = 0;
+  const int rows = model_.Rows();
+  for (int row = 0; row < rows; ++row) {
+    const std::string& text = model_.Cell(row, column);
+    int width = 0;
+    bool simple = true;
+    for (const char c : text) {
+      const auto code = static_cast<unsigned char>(c);
+      if (code < 32 || code >= 127) {
+        simple = false;
+        break;
+      }
+      width += advance[code];
+    }
+    if (!simple) width = metrics.horizontalAdvance(ToQString(text));
+    widest = std::max(widest, width);
+  }
+  return std::max(widest + margin, header()->sectionSizeHint(column));
+}
+
+void QtListView::AutoSizeColumnUseHeader(int column) {
+  if (column < 0 || column >= model_.Columns()) return;
+  const int width = FittedWidth(column);
+  header()->resizeSection(column, width);
+  // As the window framework does, the last column also takes the width that is left.
+  if (column == model_.Columns() - 1) {
+    fillColumn_ = column;
+    fillFittedWidth_ = width;
+    FillLastColumn();
+  }
+}
+
+void QtListView::FillLastColumn() {
+  if (fillColumn_ < 0 || fillColumn_ >= model_.Columns() || filling_) return;
+  filling_ = true;
+  int others = 0;
+  for (int column = 0; column < model_.Columns(); ++column)
+    if (column != fillColumn_) others += header()->sectionSize(column);
+  // Before the view is laid out, its viewport does not have its size yet.
+  const int available = testAttribute(Qt::WA_WState_Visible) ? viewport()->width() : contentsRect().width();
+  const int width = std::max(fillFittedWidth_, available - others);
+  if (header()->sectionSize(fillColumn_) != width) header()->resizeSection(fillColumn_, width);
+  filling_ = false;
+}
+
+void QtListView::updateGeometries() {
+  QTreeView::updateGeometries();
+  FillLastColumn();
+}
+
+bool QtListView::viewportEvent(QEvent* event) {
+  const bool handled = QTreeView::viewportEvent(event);
+  if (event->type() == QEvent::Resize) FillLastColumn();
+  return handled;
+}
+
+QRect QtListView::RowRect(int row) { return visualRect(model_.index(row, 0)); }
+
+int QtListView::RowAt(const QPoint& viewportPoint) const {
+  const QModelIndex index = indexAt(viewportPoint);
+  return index.isValid() ? index.row() : -1;
+}
+
+void QtListView::SelectRow(int row) {
+  const QModelIndex index = model_.index(row, 0);
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void QtListView::mousePressEvent(QMouseEvent* event) {
+  releaseEndsDoubleClick_ = false;
+  const QPoint at = event->position().toPoint();
+  const int row = RowAt(at);
+  if (event->button() == Qt::RightButton) {
+    // A right-click on a row selects it and sets the selection mark, then the list notifies
+    // with the point in its own client coordinates.
+    if (row >= 0) {
+      SelectRow(row);
+      selectionMark_ = row;
+    }
+    setFocus(Qt::MouseFocusReason);
+    Message message{Event::RClick, id_};
+    const QPoint client = viewport()->mapTo(this, at);
+    message.point = {client.x(), client.y()};
+    target_.Send(std::move(message));
+    return;
+  }
+  QTreeView::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton && row >= 0) selectionMark_ = row;
+}
+
+void QtListView::mouseReleaseEvent(QMouseEvent* event) {
+  QTreeView::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  // The release that ends a double-click is not a click of its own.
+  if (releaseEndsDoubleClick_) {
+    releaseEndsDoubleClick_ = false;
+    return;
+  }
+  target_.Send({Event::Click, id_});
+}
+
+void QtListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  releaseEndsDoubleClick_ = true;
+  const int row = RowAt(event->position().toPoint());
+  if (row >= 0) {
+    SelectRow(row);
+    selectionMark_ = row;
+  }
+  // On the empty area the mark stays where it was: the handler acts on it.
+  target_.Send({Event::DblClk, id_});
+}
+
+void QtListView::keyPressEvent(QKeyEvent* event) {
+  const QModelIndex before = currentIndex();
+  QTreeView::keyPressEvent(event);
+  const QModelIndex after = currentIndex();
+  // Moving the focused row with the keyboard moves the selection mark too.
+  if (after.isValid() && after != before) selectionMark_ = after.row();
+}
+
+}  // namespace morvane::ui::qt

@@ -1,0 +1,50 @@
+#pragma once
+// The Qt front end: each modal dialog is a QDialog run with exec(), message boxes are
+// QMessageBoxes, popup menus QMenus, and the debugger output goes to standard error.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/dialog.h"
+#include "ui/qt/qt_window.h"
+
+namespace morvane::ui::qt {
+
+class QtPlatform : public Platform {
+ public:
+  // Needs a QApplication. The title defaults to the executable's name without its extension.
+  explicit QtPlatform(std::string applicationTitle = {});
+  ~QtPlatform() override;
+
+  // Platform
+  int RunModal(Dialog& dialog) override;
+  void EndModal(Dialog& dialog, int result) override;
+  int MessageBox(const Dialog* owner, const std::string& text, const std::string& caption, unsigned flags) override;
+  int TrackPopupMenu(int menuId, Point screen, const Dialog& owner) override;
+  void OutputDebugString(std::string_view text) override;
+  std::string ApplicationTitle() const override { return title_; }
+
+  // Files to drop onto the first window that accepts files, once it is shown: `morvane FILE`.
+  void DropOnStart(std::vector<std::filesystem::path> files) { startFiles_ = std::move(files); }
+
+  // Opens a dialog's window without a modal loop, so that a test can act on it step by step.
+  QtDialogWindow& Show(Dialog& dialog);
+  // Destroys a window opened with Show.
+  void Destroy(Dialog& dialog);
+  // The open window of a dialog; null when it has none.
+  QtDialogWindow* WindowOf(const Dialog& dialog) const;
+
+ private:
+  std::unique_ptr<QtDialogWindow> Create(Dialog& dialog);
+  void Initialise(QtDialogWindow& window);
+  bool AnyTopmost() const;
+
+  std::string title_;
+  std::vector<QtDialogWindow*> open_;  // innermost last
+  std::vector<std::unique_ptr<QtDialogWindow>> shown_;
+  std::vector<std::filesystem::path> startFiles_;
+};
+
+}  // namespace morvane::ui::qt

@@ -1,0 +1,378 @@
+#include "ui/qt/qt_window.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QDropEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
+
+#include "res/resource_ids.h"
+#include "ui/qt/qt_platform.h"
+
+namespace morvane::ui::qt {
+
+namespace {
+
+constexpr std::uint32_t kMaximizeBox = 0x00010000;  // WS_MAXIMIZEBOX on a window (WS_TABSTOP on a control)
+constexpr std::uint32_t kRightAlignedEdit = 0x0002;  // ES_RIGHT
+
+// An edit box that tells its dialog when it receives the keyboard focus.
+class TemplateEdit : public QLineEdit {
+ public:
+  TemplateEdit(EventTarget& target, int id, QWidget* parent) : QLineEdit(parent), target_(target), id_(id) {}
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QLineEdit::focusInEvent(event);
+    target_.Send({Event::SetFocus, id_});
+  }
+
+ private:
+  EventTarget& target_;
+  int id_;
+};
+
+// A caption is shown as it is: Qt's "[*]" placeholder is doubled so that it shows literally.
+QString TitleText(const std::string& caption) {
+  QString title = ToQString(caption);
+  title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  return title;
+}
+
+std::vector<std::filesystem::path> LocalFiles(const QMimeData* mime) {
+  std::vector<std::filesystem::path> files;
+  if (!mime) return files;
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile()) files.emplace_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  return files;
+}
+
+}  // namespace
+
+QtDialogWindow::QtDialogWindow(QtPlatform& platform, Dialog& dialog, const res::DialogTemplate& dialogTemplate,
+                               QWidget* parent)
+    : QDialog(parent),
+      platform_(platform),
+      dialog_(dialog),
+      template_(dialogTemplate),
+      units_(TemplateFont(dialogTemplate)),
+      caption_(dialogTemplate.caption),
+      style_(dialogTemplate.style) {
+  setObjectName(QStringLiteral("dialog-%1").arg(dialogTemplate.id));
+  setFont(TemplateFont(dialogTemplate));
+  setWindowTitle(TitleText(caption_));
+  resize(units_.X(dialogTemplate.cx), units_.Y(dialogTemplate.cy));
+  acceptsFiles_ = (dialogTemplate.exStyle & WS_EX_ACCEPTFILES) != 0;
+  setAcceptDrops(acceptsFiles_);
+  for (const auto& control : dialogTemplate.controls) CreateControl(control);
+  ApplyWindowFlags();
+}
+
+QtDialogWindow::~QtDialogWindow() = default;
+
+void QtDialogWindow::CreateControl(const res::ControlTemplate& control) {
+  QWidget* widget = nullptr;
+  bool focusable = true;
+  switch (control.kind) {
+    case res::ControlClass::ListView: {
+      auto* list = new QtListView(*this, control.id, this);
+      lists_.try_emplace(control.id, list);
+      widget = list;
+      break;
+    }
+    case res::ControlClass::TreeView: {
+      auto* tree = new QtTreeView(*this, control.id, this);
+      trees_.try_emplace(control.id, tree);
+      widget = tree;
+      break;
+    }
+    case res::ControlClass::Edit: {
+      auto* edit = new TemplateEdit(*this, control.id, this);
+      Qt::Alignment alignment = Qt::AlignLeft;
+      if (control.style & ES_CENTER)
+        alignment = Qt::AlignHCenter;
+      else if ((control.style & kRightAlignedEdit) || (control.exStyle & WS_EX_RIGHT))
+        alignment = Qt::AlignRight;
+      edit->setAlignment(alignment | Qt::AlignVCenter);
+      edit->setReadOnly((control.style & ES_READONLY) != 0);
+      edit->setFrame((control.style & WS_BORDER) || (control.exStyle & WS_EX_CLIENTEDGE));
+      edit->setText(ToQString(control.text));
+      edits_.try_emplace(control.id, edit);
+      widget = edit;
+      break;
+    }
+    case res::ControlClass::Button: {
+      auto* button = new QPushButton(ToQString(control.text), this);
+      // Enter is the dialog's: it goes to the focused button or becomes IDOK.
+      button->setAutoDefault(false);
+      button->setDefault((control.style & BS_DEFPUSHBUTTON) != 0);
+      const int id = control.id;
+      connect(button, &QPushButton::clicked, this, [this, id] { ButtonClicked(id); });
+      buttons_.try_emplace(control.id, button);
+      widget = button;
+      break;
+    }
+    case res::ControlClass::Static: {
+      auto* label = new QLabel(this);
+      label->setTextFormat(Qt::PlainText);
+      label->setText(ToQString(control.text));
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      widget = label;
+      focusable = false;
+      break;
+    }
+    case res::ControlClass::Icon: {
+      auto* label = new QLabel(this);
+      const int size = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
+      label->setPixmap(ResourceIcon(res::IDR_MAINFRAME).pixmap(size, size));
+      widget = label;
+      focusable = false;
+      break;
+    }
+  }
+  widget->setObjectName(QStringLiteral("control-%1").arg(control.id));
+  QRect geometry = units_.Rect(control.x, control.y, control.cx, control.cy);
+  // An icon control takes the size of its icon.
+  if (control.kind == res::ControlClass::Icon) geometry.setSize(widget->sizeHint());
+  widget->setGeometry(geometry);
+  if (focusable) widget->setFocusPolicy((control.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+  else widget->setFocusPolicy(Qt::NoFocus);
+  widget->setVisible((control.style & WS_VISIBLE) != 0);
+  controls_.emplace_back(&control, widget);
+}
+
+QtListView* QtDialogWindow::List(int id) const {
+  auto it = lists_.find(id);
+  return it == lists_.end() ? nullptr : it->second;
+}
+
+QtTreeView* QtDialogWindow::Tree(int id) const {
+  auto it = trees_.find(id);
+  return it == trees_.end() ? nullptr : it->second;
+}
+
+QLineEdit* QtDialogWindow::Edit(int id) const {
+  auto it = edits_.find(id);
+  return it == edits_.end() ? nullptr : it->second;
+}
+
+QPushButton* QtDialogWindow::Button(int id) const {
+  auto it = buttons_.find(id);
+  return it == buttons_.end() ? nullptr : it->second;
+}
+
+QWidget* QtDialogWindow::Control(int id) const {
+  for (const auto& [control, widget] : controls_)
+    if (control->id == id) return widget;
+  return nullptr;
+}
+
+void QtDialogWindow::SetDlgItemText(int id, const std::string& text) {
+  QWidget* widget = Control(id);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(ToQString(text));
+  else if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(ToQString(text));
+  else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(ToQString(text));
+}
+
+std::string QtDialogWindow::GetDlgItemText(int id) const {
+  QWidget* widget = Control(id);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return ToUtf8(edit->text());
+  if (auto* button = qobject_cast<QPushButton*>(widget)) return ToUtf8(button->text());
+  if (auto* label = qobject_cast<QLabel*>(widget)) return ToUtf8(label->text());
+  return {};
+}
+
+void QtDialogWindow::SetWindowText(const std::string& text) {
+  caption_ = text;
+  setWindowTitle(TitleText(text));
+}
+
+void QtDialogWindow::SetStyle(std::uint32_t style) {
+  style_ = style;
+  ApplyWindowFlags();
+}
+
+void QtDialogWindow::SetTopmost() {
+  topmost_ = true;
+  ApplyWindowFlags();
+}
+
+void QtDialogWindow::ApplyWindowFlags() {
+  Qt::WindowFlags flags = (template_.exStyle & WS_EX_APPWINDOW) ? Qt::Window : Qt::Dialog;
+  flags |= Qt::CustomizeWindowHint;
+  if ((style_ & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
+  if (style_ & WS_SYSMENU) {
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (style_ & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    if (style_ & kMaximizeBox) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  if (topmost_) flags |= Qt::WindowStaysOnTopHint;
+  const bool visible = isVisible();
+  if (flags != windowFlags()) setWindowFlags(flags);
+  // Without a sizing border the window keeps the template's size.
+  const QSize client(units_.X(template_.cx), units_.Y(template_.cy));
+  if (style_ & WS_THICKFRAME) {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(client);
+  } else {
+    setFixedSize(client);
+  }
+  // Changing the flags of a shown window hides it.
+  if (visible && !isVisible()) show();
+}
+
+void QtDialogWindow::SetIcon(int iconId, bool big) {
+  (void)big;  // one icon serves both sizes
+  setWindowIcon(ResourceIcon(iconId));
+}
+
+void QtDialogWindow::AppendSystemMenuSeparator() { systemMenu_.emplace_back(0, std::string()); }
+
+void QtDialogWindow::AppendSystemMenuItem(int command, const std::string& text) {
+  systemMenu_.emplace_back(command, text);
+  if (windowMenuKeys_) return;
+  windowMenuKeys_ = true;
+  // Qt cannot add to the window manager's menu of the title bar. The items of the system menu
+  // are offered by Alt+Space, the keys of the system menu, and the About item also by F1.
+  auto* windowMenu = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+  connect(windowMenu, &QShortcut::activated, this, [this] { ShowWindowMenu(); });
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, [this] {
+    for (const auto& item : systemMenu_)
+      if (item.first == IDM_ABOUTBOX) {
+        Send({Event::SysCommand, IDM_ABOUTBOX});
+        return;
+      }
+  });
+}
+
+void QtDialogWindow::ShowWindowMenu() {
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("window-menu"));
+  menu.setFont(font());
+  for (const auto& [command, text] : systemMenu_) {
+    if (command == 0)
+      menu.addSeparator();
+    else
+      menu.addAction(ToQString(text))->setData(command);
+  }
+  const QAction* chosen = menu.exec(mapToGlobal(QPoint(0, 0)));
+  if (chosen && chosen->data().toInt() != 0) Send({Event::SysCommand, chosen->data().toInt()});
+}
+
+Point QtDialogWindow::ClientToScreen(int controlId, Point point) const {
+  const QWidget* widget = Control(controlId);
+  const QPoint screen = (widget ? widget : this)->mapToGlobal(QPoint(point.x, point.y));
+  return {screen.x(), screen.y()};
+}
+
+void QtDialogWindow::DrawIcon(int iconId, int x, int y) {
+  iconsToDraw_.emplace_back(iconId, QPoint(x, y));
+  if (!painting_) update();
+}
+
+Point QtDialogWindow::SystemIconSize() const {
+  const int size = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
+  return {size, size};
+}
+
+Message QtDialogWindow::Send(Message message) {
+  dialog_.Dispatch(message);
+  return message;
+}
+
+void QtDialogWindow::ButtonClicked(int id) {
+  Message clicked{Event::ButtonClicked, id};
+  // A click on the button IDOK or IDCANCEL is that command, as the framework delivers it.
+  if (!dialog_.Dispatch(clicked) && (id == IDOK || id == IDCANCEL)) Send({Event::Command, id});
+}
+
+void QtDialogWindow::DropFiles(const std::vector<std::filesystem::path>& files) {
+  Message message{Event::DropFiles, 0};
+  message.files = files;
+  Send(std::move(message));
+}
+
+void QtDialogWindow::End(int result) {
+  ended_ = true;
+  result_ = result;
+  done(result);
+}
+
+void QtDialogWindow::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      Send({Event::Command, IDCANCEL});
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // Enter presses the focused push button; anywhere else it is IDOK.
+      if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && isAncestorOf(button))
+        button->click();
+      else
+        Send({Event::Command, IDOK});
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+void QtDialogWindow::closeEvent(QCloseEvent* event) {
+  // The dialog decides: its close handler ends it or not.
+  event->ignore();
+  Send({Event::Close, 0});
+}
+
+void QtDialogWindow::reject() { Send({Event::Command, IDCANCEL}); }
+void QtDialogWindow::accept() { Send({Event::Command, IDOK}); }
+
+void QtDialogWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (acceptsFiles_ && !LocalFiles(event->mimeData()).empty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void QtDialogWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (acceptsFiles_ && !LocalFiles(event->mimeData()).empty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void QtDialogWindow::dropEvent(QDropEvent* event) {
+  std::vector<std::filesystem::path> files = LocalFiles(event->mimeData());
+  if (!acceptsFiles_ || files.empty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  // The open flow may show message boxes: it runs after the drop has ended, so the file
+  // manager is not kept waiting.
+  QTimer::singleShot(0, this, [this, files = std::move(files)] { DropFiles(files); });
+}
+
+void QtDialogWindow::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  painting_ = true;
+  Send({Event::Paint, 0});
+  painting_ = false;
+  if (iconsToDraw_.empty()) return;
+  QPainter painter(this);
+  const Point size = SystemIconSize();
+  for (const auto& [iconId, at] : iconsToDraw_) ResourceIcon(iconId).paint(&painter, QRect(at, QSize(size.x, size.y)));
+  iconsToDraw_.clear();
+}
+
+}  // namespace morvane::ui::qt
