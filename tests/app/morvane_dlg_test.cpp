@@ -323,8 +323,30 @@ TEST_F(MainWindowTest, AddSectionFromTheMenuWritesTheOutputAndShowsTheNewRow) {
   EXPECT_EQ(platform.messageBoxes[0].text, "新增节成功");
   EXPECT_EQ(platform.messageBoxes[0].caption, "Vek");
   EXPECT_EQ(platform.messageBoxes[0].ownerTemplateId, res::IDD_MORVANE_DIALOG);
-  EXPECT_EQ(test::ReadAll(dir.path() / "good_New.exe").size(), original.size() + 0x1000);
-  EXPECT_EQ(test::ReadAll(input), original);
+  EXPECT_EQ(test::ReadAll(input), original) << "the input is unchanged byte for byte";
+  // The output, read back field by field.
+  pe::LoadedImage written;
+  pe::LoadFailure failure;
+  ASSERT_GT(written.ReadFileToBuffer(dir.path() / "good_New.exe", failure), 0u);
+  ASSERT_TRUE(written.ParseImage(failure));
+  EXPECT_EQ(written.fileSize, original.size() + 0x1000);
+  EXPECT_EQ(written.layout.numberOfSections(), 3);
+  EXPECT_EQ(written.layout.sizeOfImage(), 0x2200u + 0x1000u);
+  const pe::ByteView out = written.view();
+  const std::uint32_t header = written.sectionTable + 2 * 40;
+  EXPECT_EQ(out.cstring(header, 8), ".Vek");
+  EXPECT_EQ(out.u32(header + 8), 0x1000u) << "VirtualSize";
+  EXPECT_EQ(out.u32(header + 12), 0x2200u) << "VirtualAddress";
+  EXPECT_EQ(out.u32(header + 16), 0x1000u) << "SizeOfRawData";
+  EXPECT_EQ(out.u32(header + 20), 0xC00u) << "PointerToRawData";
+  EXPECT_EQ(out.u32(header + 36), 0x600000E0u) << "Characteristics";
+  for (std::uint32_t i = 0; i < 0x1000; ++i) ASSERT_EQ(out.u8(0xC00 + i), 0) << i;
+  for (std::uint32_t i = 0; i < written.sectionTable; ++i) {
+    const bool numberOfSections = i == written.fileHeader + 2 || i == written.fileHeader + 3;
+    const bool sizeOfImage = i >= written.optionalHeader + 0x38 && i < written.optionalHeader + 0x3C;
+    if (!numberOfSections && !sizeOfImage)
+      ASSERT_EQ(out.u8(i), original[i]) << "only NumberOfSections and SizeOfImage change in the headers, at " << i;
+  }
   DoubleClickNode("节头部");
   ASSERT_EQ(list().GetItemCount(), 3);
   EXPECT_EQ(list().Cells()[2], (Row{".Vek", "00002200", "00001000", "00000C00", "00001000", "600000E0"}));
