@@ -344,8 +344,9 @@ TEST_F(MainWindowTest, AddSectionFromTheMenuWritesTheOutputAndShowsTheNewRow) {
   for (std::uint32_t i = 0; i < written.sectionTable; ++i) {
     const bool numberOfSections = i == written.fileHeader + 2 || i == written.fileHeader + 3;
     const bool sizeOfImage = i >= written.optionalHeader + 0x38 && i < written.optionalHeader + 0x3C;
-    if (!numberOfSections && !sizeOfImage)
+    if (!numberOfSections && !sizeOfImage) {
       ASSERT_EQ(out.u8(i), original[i]) << "only NumberOfSections and SizeOfImage change in the headers, at " << i;
+    }
   }
   DoubleClickNode("节头部");
   ASSERT_EQ(list().GetItemCount(), 3);
