@@ -74,6 +74,8 @@ int QtPlatform::RunModal(Dialog& dialog) {
   const int result = window->endResult();
   dialog.DetachWindow();
   open_.erase(std::remove(open_.begin(), open_.end(), window.get()), open_.end());
+  window.reset();
+  ActivateInnermost();
   return result;
 }
 
@@ -85,6 +87,11 @@ QtDialogWindow* QtPlatform::WindowOf(const Dialog& dialog) const {
   for (QtDialogWindow* window : open_)
     if (&window->dialog() == &dialog) return window;
   return nullptr;
+}
+
+void QtPlatform::ActivateInnermost() {
+  // As when a modal dialog ends, the window below it becomes the active one again.
+  if (!open_.empty() && open_.back()->isVisible()) open_.back()->activateWindow();
 }
 
 bool QtPlatform::AnyTopmost() const {
@@ -123,6 +130,7 @@ int QtPlatform::MessageBox(const Dialog* owner, const std::string& text, const s
   // A box without an owner must not go behind a window that stays on top.
   if (!parent && AnyTopmost()) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.exec();
+  ActivateInnermost();
   return IDOK;
 }
 

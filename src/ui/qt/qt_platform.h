@@ -40,6 +40,7 @@ class QtPlatform : public Platform {
   std::unique_ptr<QtDialogWindow> Create(Dialog& dialog);
   void Initialise(QtDialogWindow& window);
   bool AnyTopmost() const;
+  void ActivateInnermost();
 
   std::string title_;
   std::vector<QtDialogWindow*> open_;  // innermost last
