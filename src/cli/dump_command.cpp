@@ -37,7 +37,7 @@ int RunDump(const DumpOptions& options, std::ostream& out, std::ostream& err) {
   }
   const ImageDump dump = BuildImageDump(*image, SelectedViews(options.views));
   if (options.json) {
-    out << JsonText(DumpToJson(options.file, dump)) << '\n';
+    WriteDumpJson(out, options.file, dump);
   } else {
     out << TextDump(dump);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // `dump --json`: one JSON object per image, or the object that says why it did not open.
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,11 @@ namespace morvane::cli {
 
 using Json = nlohmann::ordered_json;  // keys keep the order of the windows
 
-// {"path": ..., "views": {...}, "viewers": {...}}: a TABLE is {"columns": [...], "rows": [[...]]};
-// a viewer that would not open is null; parts not asked for are left out.
-Json DumpToJson(std::string_view path, const ImageDump& dump);
+// Writes {"path": ..., "views": {...}, "viewers": {...}} and a newline. A TABLE is
+// {"columns": [...], "rows": [[...], ...]}; a viewer that would not open is null; parts not asked
+// for are left out. Written a table at a time, so that the JSON values of a large image are never
+// all held at once.
+void WriteDumpJson(std::ostream& out, std::string_view path, const ImageDump& dump);
 // {"path": ..., "error": ...}
 Json ErrorToJson(std::string_view path, std::string_view message);
 // UTF-8 on one line; a byte sequence that is not UTF-8 (a path, say) becomes U+FFFD.
