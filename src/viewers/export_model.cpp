@@ -43,6 +43,7 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input) {
   model.present = true;
 
   const pe::ByteView file = input.base;
+  const RvaTranslator translate(input);
   auto field = [&](std::uint64_t offset) { return file.u32(std::uint64_t{input.directory} + offset); };
   const auto characteristics = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, Characteristics));
   const auto name = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, Name));
@@ -55,7 +56,7 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input) {
 
   std::string nameText;
   if (name) {
-    const std::uint32_t at = TranslateRva(input, *name);
+    const std::uint32_t at = translate(*name);
     if (at != 0) nameText = FileText(file, at);
   }
   model.boxes = {
@@ -76,13 +77,13 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input) {
   // above 0x80000000 starts it below 0 and gives no rows.
   const std::uint32_t declared = numberOfFunctions.value_or(0);
   if (static_cast<std::int32_t>(declared - 1) < 0) return model;
-  const std::uint32_t functionsAt = TranslateRva(input, addressOfFunctions.value_or(0));
+  const std::uint32_t functionsAt = translate(addressOfFunctions.value_or(0));
   if (functionsAt == 0) return model;
   // An index whose entry lies beyond the file ends the list there.
   const std::uint64_t functionCount = std::min<std::uint64_t>(declared, RecordsInFile(file, functionsAt, 4));
 
-  const std::uint32_t ordinalsAt = TranslateRva(input, addressOfNameOrdinals.value_or(0));
-  const std::uint32_t namesAt = TranslateRva(input, addressOfNames.value_or(0));
+  const std::uint32_t ordinalsAt = translate(addressOfNameOrdinals.value_or(0));
+  const std::uint32_t namesAt = translate(addressOfNames.value_or(0));
   const std::uint64_t nameCount =
       ordinalsAt == 0
           ? 0
@@ -97,11 +98,11 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input) {
     if (i < firstName.size() && firstName[i] != kNoName) {
       functionName.clear();
       const auto nameRva = namesAt == 0 ? std::nullopt : file.u32(namesAt + 4 * std::uint64_t{firstName[i]});
-      const std::uint32_t nameAt = nameRva ? TranslateRva(input, *nameRva) : 0;
+      const std::uint32_t nameAt = nameRva ? translate(*nameRva) : 0;
       if (nameAt != 0) functionName = FileText(file, nameAt);
     }
     model.functions.rows.push_back({Hex4(ordinalBase + static_cast<std::uint32_t>(i)), Hex8(rva),
-                                    Hex8(TranslateRva(input, rva)), std::move(functionName)});
+                                    Hex8(translate(rva)), std::move(functionName)});
   }
   return model;
 }

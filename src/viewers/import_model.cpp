@@ -37,6 +37,7 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input) {
   if (input.directory == 0) return list;
 
   const pe::ByteView file = input.base;
+  const RvaTranslator translate(input);
   Descriptor d{};
   // Every step moves 20 bytes on and the file bounds the walk, so it ends.
   for (std::uint64_t at = input.directory; ReadDescriptor(file, at, d); at += kDescriptorSize) {
@@ -44,7 +45,7 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input) {
       list.endedAtTerminator = true;
       break;
     }
-    const std::uint32_t nameAt = TranslateRva(input, d.name);
+    const std::uint32_t nameAt = translate(d.name);
     if (nameAt == 0) break;  // also a Name of 0: the rows before it stay
     list.table.rows.push_back({FileText(file, nameAt), Hex8(d.originalFirstThunk), Hex8(d.timeDateStamp),
                                Hex8(d.forwarderChain), Hex8(d.name), Hex8(d.firstThunk)});
@@ -63,7 +64,8 @@ ui::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int select
     return table;
   // The lookup table when there is one, else the address table as stored in the file.
   std::uint32_t rva = d.originalFirstThunk != 0 ? d.originalFirstThunk : d.firstThunk;
-  const std::uint32_t first = TranslateRva(input, rva);
+  const RvaTranslator translate(input);
+  const std::uint32_t first = translate(rva);
   if (first == 0) return table;
 
   // Entries follow one another in the file from the first one; later ones are not translated again.
@@ -75,7 +77,7 @@ ui::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int select
     std::string apiName;
     if (*value & pe::kOrdinalFlag32) {
       apiName = "Ordinal:" + HexPlain(*value & 0xFFFF);
-    } else if (const std::uint32_t byName = TranslateRva(input, *value); byName != 0) {
+    } else if (const std::uint32_t byName = translate(*value); byName != 0) {
       if (const auto hintValue = file.u16(byName)) {
         hint = Hex4(*hintValue);
         apiName = FileText(file, std::uint64_t{byName} + 2);

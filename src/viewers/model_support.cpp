@@ -34,11 +34,15 @@ std::string Decimal(std::int64_t value) {
 }
 
 std::string FileText(pe::ByteView file, std::uint64_t offset) {
-  return pe::GbkToUtf8(file.cstring(offset));
+  return pe::GbkToUtf8(file.cstring(offset, kLongestFileText));
 }
 
 std::uint32_t TranslateRva(const pe::DirectoryInput& input, std::uint32_t rva) {
   return input.layout ? input.layout->RvaToFoa(rva) : 0;
+}
+
+RvaTranslator::RvaTranslator(const pe::DirectoryInput& input) {
+  if (input.layout) lookup_.emplace(*input.layout);
 }
 
 std::uint64_t RecordsInFile(pe::ByteView file, std::uint64_t offset, std::uint64_t recordSize) {

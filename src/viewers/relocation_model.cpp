@@ -84,11 +84,12 @@ ui::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int se
   }
 
   const std::uint32_t count = EntryCount(file, at, block);
+  const RvaTranslator translate(input);
   for (std::uint32_t n = 0; n < count; ++n) {
     const std::uint16_t entry = *file.u16(at + kBlockHeaderSize + 2 * std::uint64_t{n});
     const std::uint32_t target = block.virtualAddress + (entry & 0x0FFFu);
     table.rows.push_back(
-        {Hex8(n + 1), Hex4(entry), Hex8(target), Hex8(TranslateRva(input, target)), TypeText(entry)});
+        {Hex8(n + 1), Hex4(entry), Hex8(target), Hex8(translate(target)), TypeText(entry)});
   }
   return table;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/pe_builder.h"
+#include "viewers/model_support.h"
 #include "viewers/test_image.h"
 
 namespace morvane::viewers {
@@ -294,6 +295,30 @@ TEST(ExportModelTest, LargeTablesKeepTheFirstNameRule) {
             (std::vector<std::string>{"10000", "00010FFF", "000103FF", "n000000"}));
   EXPECT_EQ(model.functions.rows[0x1234][3], "n060875");  // 0xFFFF - 0x1234
   EXPECT_EQ(model.functions.rows[0x10000], (std::vector<std::string>{"10001", "00011000", "00010400", "-"}));
+}
+
+}  // namespace
+}  // namespace morvane::viewers
+
+namespace morvane::viewers {
+namespace {
+
+// Function names that all point at one run of non-zero bytes made each row copy the whole run,
+// so the work grew with the square of the file; names and the DLL name are now cut at
+// kLongestFileText bytes.
+TEST(ExportModelTest, NamesThatRunOnWithoutAZeroByteAreCutAtTheLongestText) {
+  const ExportModel model = Build(DemoExports([](ExportDirectory& d, std::vector<std::uint8_t>& b) {
+    d.name = 0x2000;
+    for (std::uint32_t j = 0; j < 3; ++j) Put32(b, TextFoa(0x1300) + 4 * j, 0x2000);
+    for (std::uint32_t at = DataFoa(0x2000); at < DataFoa(0x2200); ++at) b[at] = 'N';
+    b.resize(b.size() + kLongestFileText, 'N');  // the run goes on past .data to the end of the file
+  }));
+  const std::string cut(kLongestFileText, 'N');
+  EXPECT_EQ(Box(model, export_box::kNameText), cut);
+  ASSERT_EQ(model.functions.rows.size(), 3u);
+  EXPECT_EQ(model.functions.rows[0][3], cut);
+  EXPECT_EQ(model.functions.rows[1][3], cut);
+  EXPECT_EQ(model.functions.rows[2][3], "-");
 }
 
 }  // namespace

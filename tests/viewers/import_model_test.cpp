@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/pe_builder.h"
+#include "viewers/model_support.h"
 #include "viewers/test_image.h"
 
 namespace morvane::viewers {
@@ -220,6 +221,37 @@ TEST(ImportModelTest, ThunkWalkOnOddAndHostileInput) {
     const ui::TableModel table = BuildImportThunkTable(image->importInput(), c.mark);
     EXPECT_EQ(table.columns, kThunkColumns) << c.what;
     EXPECT_EQ(table.rows, c.rows) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace morvane::viewers
+
+namespace morvane::viewers {
+namespace {
+
+// Thunk entries that all name one IMAGE_IMPORT_BY_NAME whose text runs on without a zero byte
+// made each row copy the whole run, so the work grew with the square of the file. Names, and the
+// DLL name too, are now cut at kLongestFileText bytes.
+TEST(ImportModelTest, NamesThatRunOnWithoutAZeroByteAreCutAtTheLongestText) {
+  test::PeSpec spec = test::TwoSectionSpec();
+  spec.directories[1] = {0x1000, 0x28};
+  Bytes b = test::BuildPe(spec);
+  PutDescriptor(b, DescriptorAt(0), 0x1100, 0, 0, 0x1200, 0x1100);
+  Put32(b, TextFoa(0x1100), 0x1200);  // the by-name entry's Hint is the DLL name's first two bytes
+  Put32(b, TextFoa(0x1104), 0x1200);
+  for (std::uint32_t at = TextFoa(0x1200); at < TextFoa(0x1600); ++at) b[at] = 'A';
+  for (std::uint32_t at = DataFoa(0x2000); at < DataFoa(0x2200); ++at) b[at] = 'A';  // .data follows .text
+  const auto image = Load(b);
+
+  const ImportDllList list = BuildImportDllTable(image->importInput());
+  ASSERT_EQ(list.table.rows.size(), 1u);
+  EXPECT_EQ(list.table.rows[0][0], std::string(kLongestFileText, 'A'));
+  const ui::TableModel thunks = BuildImportThunkTable(image->importInput(), 0);
+  ASSERT_EQ(thunks.rows.size(), 2u);
+  for (const auto& row : thunks.rows) {
+    EXPECT_EQ(row[3], "4141");
+    EXPECT_EQ(row[4], std::string(kLongestFileText, 'A'));
   }
 }
 

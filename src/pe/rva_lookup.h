@@ -1,0 +1,36 @@
+#pragma once
+// RvaToFoa for a walk that translates many addresses: the section table is read once into an
+// ordered list of address ranges, so that each translation costs a binary search instead of a
+// scan of up to 65,535 section headers.
+
+#include <cstdint>
+#include <vector>
+
+#include "pe/pe_layout.h"
+
+namespace morvane::pe {
+
+// Answers exactly as layout.RvaToFoa does at the time of construction: the header area, the
+// first table entry's VirtualAddress as a floor, and the first entry in table order that holds
+// the address. It holds a copy of what it read, so it goes stale if the headers change; build
+// one per walk.
+class RvaLookup {
+ public:
+  explicit RvaLookup(const PeLayout& layout);
+  // File offset of the byte at rva; 0 when the rva cannot be placed.
+  std::uint32_t RvaToFoa(std::uint32_t rva) const;
+
+ private:
+  struct Piece {
+    std::uint32_t start;  // the piece runs from here to the next piece's start (or to 2^32)
+    bool placed;          // some section holds the piece
+    std::uint32_t virtualAddress, pointerToRawData;  // of the first such section in table order
+  };
+  bool valid_ = false;
+  std::uint32_t sizeOfHeaders_ = 0;
+  bool hasSections_ = false;
+  std::uint32_t firstVirtualAddress_ = 0;
+  std::vector<Piece> pieces_;  // by rising start
+};
+
+}  // namespace morvane::pe
