@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "pe/loaded_image.h"
+#include "pe/pe_format.h"
+#include "pe/rva_lookup.h"
 #include "tools/address_conversion.h"
 #include "viewers/export_model.h"
 #include "viewers/import_model.h"
@@ -53,6 +55,8 @@ class ClickBudget {
 };
 
 void BuildViewerModels(const pe::LoadedImage& image) {
+  // Each click reads the section table once to translate its entries.
+  const std::size_t sections = image.layout.numberOfSections();
   viewers::BuildExportModel(image.exportInput());
 
   const pe::DirectoryInput imports = image.importInput();
@@ -61,7 +65,7 @@ void BuildViewerModels(const pe::LoadedImage& image) {
   ClickBudget importClicks(image.fileSize);
   for (std::size_t row = 0, rows = dlls.table.rows.size(); row < rows; ++row) {
     if (!importClicks.Allows(row, rows)) continue;
-    importClicks.Spend(1 + viewers::BuildImportThunkTable(imports, static_cast<int>(row)).rows.size());
+    importClicks.Spend(1 + sections + viewers::BuildImportThunkTable(imports, static_cast<int>(row)).rows.size());
   }
 
   const pe::DirectoryInput relocations = image.relocInput();
@@ -70,7 +74,8 @@ void BuildViewerModels(const pe::LoadedImage& image) {
   ClickBudget relocationClicks(image.fileSize);
   for (std::size_t row = 0, rows = blocks.rows.size(); row < rows; ++row) {
     if (!relocationClicks.Allows(row, rows)) continue;
-    relocationClicks.Spend(1 + row + viewers::BuildRelocationEntryTable(relocations, static_cast<int>(row)).rows.size());
+    relocationClicks.Spend(1 + sections + row +
+                           viewers::BuildRelocationEntryTable(relocations, static_cast<int>(row)).rows.size());
   }
 
   // The TLS and resource viewers open only for a directory whose VirtualAddress is not 0.
@@ -103,6 +108,33 @@ void ConvertAddresses(const pe::LoadedImage& image, const std::uint8_t* data, st
   }
 }
 
+// The walks translate through RvaLookup; it must answer as RvaToFoa does, at every edge of every
+// range (the first and last 64 sections' edges, so that one input stays quick).
+void CompareTranslations(const pe::LoadedImage& image, const std::vector<std::uint32_t>& extra) {
+  const pe::RvaLookup lookup(image.layout);
+  std::vector<std::uint32_t> rvas = extra;
+  const pe::ByteView block = image.view();
+  const std::uint32_t count = image.layout.numberOfSections();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (i == 64 && count > 128) i = count - 64;
+    const std::uint64_t at = std::uint64_t{image.sectionTable} + std::uint64_t{i} * sizeof(pe::ImageSectionHeader);
+    const std::uint32_t va = block.u32(at + MORVANE_FIELD_OFFSET(pe::ImageSectionHeader, VirtualAddress)).value_or(0);
+    const std::uint32_t raw = block.u32(at + MORVANE_FIELD_OFFSET(pe::ImageSectionHeader, SizeOfRawData)).value_or(0);
+    for (const std::uint32_t edge : {va, va + raw}) {
+      rvas.push_back(edge - 1);
+      rvas.push_back(edge);
+      rvas.push_back(edge + 1);
+    }
+  }
+  for (const std::uint32_t rva : rvas) {
+    if (lookup.RvaToFoa(rva) != image.layout.RvaToFoa(rva)) {
+      std::fprintf(stderr, "RvaLookup gives %08X for rva %08X, RvaToFoa %08X\n", lookup.RvaToFoa(rva), rva,
+                   image.layout.RvaToFoa(rva));
+      std::abort();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -116,5 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   BuildHeaderTables(image);
   BuildViewerModels(image);
   ConvertAddresses(image, data, size);
+  CompareTranslations(image, {0, image.layout.sizeOfHeaders(), image.layout.sizeOfHeaders() - 1,
+                              image.dataDirectoryField(0, false), image.dataDirectoryField(1, false)});
   return 0;
 }
