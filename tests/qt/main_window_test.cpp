@@ -2,7 +2,6 @@
 // menus with the address converter and the add-section command, the About box, and the program
 // run as a whole.
 
-#include <QtGui/QFontMetrics>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
@@ -31,17 +30,15 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-// Every column is at least as wide as its title and each of its cells.
-void ExpectColumnsFitted(const QtListView& list) {
-  const QFontMetrics cells(list.font());
-  const QFontMetrics titles(list.header()->font());
-  const auto rows = Rows(list);
+// Every column is wide enough for its title and for each of its cells as the view draws them
+// (text and margins, not cut short).
+void ExpectColumnsFitted(QtListView& list) {
   const auto names = Titles(list);
   for (int column = 0; column < static_cast<int>(names.size()); ++column) {
-    int widest = titles.horizontalAdvance(ui::qt::ToQString(names[static_cast<std::size_t>(column)]));
-    for (const auto& row : rows)
-      widest = std::max(widest, cells.horizontalAdvance(ui::qt::ToQString(row[static_cast<std::size_t>(column)])));
-    EXPECT_GT(list.header()->sectionSize(column), widest) << "column " << names[static_cast<std::size_t>(column)];
+    EXPECT_GE(list.header()->sectionSize(column), list.header()->sectionSizeHint(column))
+        << "title of column " << names[static_cast<std::size_t>(column)];
+    EXPECT_GE(list.header()->sectionSize(column), static_cast<QAbstractItemView&>(list).sizeHintForColumn(column))
+        << "cells of column " << names[static_cast<std::size_t>(column)];
   }
 }
 

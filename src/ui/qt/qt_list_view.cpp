@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "ui/win_constants.h"
 
@@ -155,18 +156,18 @@ void QtListView::SetExtendedStyle(std::uint32_t style) {
 }
 
 int QtListView::FittedWidth(int column) const {
-  // A cell's text and the margins that the item delegate draws around it.
+  // A cell's text and the margins that the item delegate draws around it, with a little air.
   const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
-  const QFontMetrics metrics(font());
-  // Most cells are short Latin texts (hexadecimal numbers, names): their width is the sum of
-  // the characters' advances, which are measured once.
-  std::array<int, 128> advance{};
+  const QFontMetricsF metrics(font());
+  // Most cells are short Latin texts (hexadecimal numbers, names): their width is the sum of the
+  // characters' advances, measured once, which keeps a table of 100,000 rows quick to size.
+  std::array<qreal, 128> advance{};
   for (int c = 32; c < 127; ++c) advance[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
-  int widest = 0;
+  qreal widest = 0;
   const int rows = model_.Rows();
   for (int row = 0; row < rows; ++row) {
     const std::string& text = model_.Cell(row, column);
-    int width = 0;
+    qreal width = 0;
     bool simple = true;
     for (const char c : text) {
       const auto code = static_cast<unsigned char>(c);
@@ -179,7 +180,7 @@ int QtListView::FittedWidth(int column) const {
     if (!simple) width = metrics.horizontalAdvance(ToQString(text));
     widest = std::max(widest, width);
   }
-  return std::max(widest + margin, header()->sectionSizeHint(column));
+  return std::max(static_cast<int>(std::ceil(widest)) + margin, header()->sectionSizeHint(column));
 }
 
 void QtListView::AutoSizeColumnUseHeader(int column) {

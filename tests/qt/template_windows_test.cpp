@@ -1,0 +1,257 @@
+// Windows are built from the dialog templates: sizes and positions in dialog units of the
+// template's font, captions, fonts with the Chinese glyphs, and each control as its class and
+// styles ask. Message boxes, popup menus, the debugger output and large lists.
+
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontInfo>
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
+
+#include <cmath>
+#include <cstdio>
+
+#include "qt_fixture.h"
+#include "res/resource_ids.h"
+#include "res/resources.h"
+#include "ui/list_view_helpers.h"
+
+namespace morvane::test::qt {
+
+namespace {
+
+constexpr int kTemplates[] = {res::IDD_ABOUTBOX, res::IDD_MORVANE_DIALOG, res::IDD_CALC,      res::IDD_ADDSECTION,
+                              res::IDD_IMPORT,   res::IDD_EXPORT,         res::IDD_RELOCATION, res::IDD_TLS,
+                              res::IDD_RESOURCE};
+
+// Dialog units to pixels as the window framework converts them: the horizontal base is the
+// rounded average width of the 52 Latin letters, the vertical base the font's height, and
+// MulDiv rounds to the nearest pixel.
+struct Bases {
+  explicit Bases(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    x = (letters / 26 + 1) / 2;
+    y = metrics.height();
+  }
+  int X(int units) const { return static_cast<int>(std::lround(units * x / 4.0)); }
+  int Y(int units) const { return static_cast<int>(std::lround(units * y / 8.0)); }
+  int x, y;
+};
+
+bool WritesChinese(const QString& family) {
+  return QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese);
+}
+
+}  // namespace
+
+class TemplateWindowsTest : public QtFrontEndTest {};
+
+TEST_F(TemplateWindowsTest, EveryTemplateIsLaidOutInDialogUnitsOfItsFont) {
+  for (int id : kTemplates) {
+    SCOPED_TRACE("template " + std::to_string(id));
+    const res::DialogTemplate& dialogTemplate = *res::FindDialogTemplate(id);
+    ui::Dialog dialog(id, platform);
+    QtDialogWindow& window = ShowWindow(platform, dialog);
+
+    // The font in use: the template's own where installed, else one with the Chinese glyphs.
+    const QFontInfo used(window.font());
+    EXPECT_EQ(used.family(), ui::qt::ResolveFontFamily(dialogTemplate.fontName));
+    EXPECT_TRUE(WritesChinese(used.family())) << used.family().toStdString();
+    EXPECT_EQ(window.font().pointSize(), dialogTemplate.fontPoints);
+    if (dialogTemplate.fontName == "楷体" && !QFontDatabase::families().contains("楷体") &&
+        !QFontDatabase::families().contains("KaiTi") && !QFontDatabase::families().contains("AR PL UKai CN")) {
+      EXPECT_EQ(used.family(), QStringLiteral("WenQuanYi Micro Hei"));
+    }
+
+    const Bases bases(window.font());
+    EXPECT_GT(bases.x, 3);
+    EXPECT_EQ(window.size(), QSize(bases.X(dialogTemplate.cx), bases.Y(dialogTemplate.cy)));
+    EXPECT_EQ(window.windowTitle(), ui::qt::ToQString(dialogTemplate.caption));
+
+    ASSERT_EQ(window.controls().size(), dialogTemplate.controls.size());
+    for (std::size_t i = 0; i < dialogTemplate.controls.size(); ++i) {
+      const res::ControlTemplate& control = dialogTemplate.controls[i];
+      QWidget* widget = window.controls()[i].second;
+      SCOPED_TRACE("control " + std::to_string(control.id) + " " + control.text);
+      const QRect expected(bases.X(control.x), bases.Y(control.y), bases.X(control.cx), bases.Y(control.cy));
+      if (control.kind == res::ControlClass::Icon)
+        EXPECT_EQ(widget->pos(), expected.topLeft());
+      else
+        EXPECT_EQ(widget->geometry(), expected);
+      EXPECT_TRUE(widget->isVisible());
+      switch (control.kind) {
+        case res::ControlClass::ListView: {
+          auto* list = dynamic_cast<QtListView*>(widget);
+          ASSERT_NE(list, nullptr);
+          EXPECT_FALSE(list->header()->isHidden());  // report style
+          EXPECT_FALSE(list->rootIsDecorated());
+          EXPECT_EQ(list->focusPolicy(), Qt::StrongFocus);
+          break;
+        }
+        case res::ControlClass::TreeView:
+          ASSERT_NE(dynamic_cast<QtTreeView*>(widget), nullptr);
+          EXPECT_EQ(widget->focusPolicy(), Qt::StrongFocus);
+          break;
+        case res::ControlClass::Edit: {
+          auto* edit = qobject_cast<QLineEdit*>(widget);
+          ASSERT_NE(edit, nullptr);
+          const Qt::Alignment horizontal = edit->alignment() & Qt::AlignHorizontal_Mask;
+          if (control.style & ui::ES_CENTER)
+            EXPECT_EQ(horizontal, Qt::AlignHCenter);
+          else if (control.exStyle & ui::WS_EX_RIGHT)
+            EXPECT_EQ(horizontal, Qt::AlignRight);
+          else
+            EXPECT_EQ(horizontal, Qt::AlignLeft);
+          EXPECT_EQ(edit->isReadOnly(), (control.style & ui::ES_READONLY) != 0);
+          EXPECT_TRUE(edit->hasFrame());
+          break;
+        }
+        case res::ControlClass::Button: {
+          auto* button = qobject_cast<QPushButton*>(widget);
+          ASSERT_NE(button, nullptr);
+          EXPECT_EQ(button->text(), ui::qt::ToQString(control.text));
+          EXPECT_EQ(button->isDefault(), (control.style & ui::BS_DEFPUSHBUTTON) != 0);
+          break;
+        }
+        case res::ControlClass::Static: {
+          auto* label = qobject_cast<QLabel*>(widget);
+          ASSERT_NE(label, nullptr);
+          EXPECT_EQ(label->text(), ui::qt::ToQString(control.text));
+          break;
+        }
+        case res::ControlClass::Icon:
+          ASSERT_NE(qobject_cast<QLabel*>(widget), nullptr);
+          EXPECT_FALSE(qobject_cast<QLabel*>(widget)->pixmap().isNull());
+          break;
+      }
+    }
+    platform.Destroy(dialog);
+  }
+}
+
+TEST_F(TemplateWindowsTest, EveryInterfaceTextHasGlyphsInTheFontInUse) {
+  for (int id : kTemplates) {
+    ui::Dialog dialog(id, platform);
+    QtDialogWindow& window = ShowWindow(platform, dialog);
+    EXPECT_EQ(TextsWithoutGlyphs(window), std::vector<std::string>{}) << "template " << id;
+    platform.Destroy(dialog);
+  }
+  // The menus are drawn in the main window's font; message boxes in the interface font or their
+  // owner's; the system menu's item in the main window's font.
+  ui::Dialog mainDialog(res::IDD_MORVANE_DIALOG, platform);
+  QtDialogWindow& main = ShowWindow(platform, mainDialog);
+  for (int menu : {res::IDR_MENU_SECTIONS, res::IDR_MENU_TABLE})
+    for (const auto& item : res::FindMenu(menu)->items)
+      EXPECT_TRUE(HasGlyphs(main.font(), ui::qt::ToQString(item.text))) << item.text;
+  EXPECT_TRUE(HasGlyphs(main.font(), ui::qt::ToQString(res::LoadResourceString(res::IDS_ABOUTBOX))));
+  for (const char* text : {"打开PE文件失败", "申请空间失败", "读取文件失败", "不是有效的PE文件",
+                           "此为64位PE文件,本工具仅支持32位PE文件解析", "新增节成功", "新增节失败", "Vek", "确定"}) {
+    EXPECT_TRUE(HasGlyphs(ui::qt::InterfaceFont(), QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(HasGlyphs(main.font(), QString::fromUtf8(text))) << text;
+  }
+  platform.Destroy(mainDialog);
+}
+
+TEST_F(TemplateWindowsTest, MessageBoxesCarryTheTextCaptionButtonAndIcon) {
+  ui::Dialog owner(res::IDD_TLS, platform);
+  QtDialogWindow& window = ShowWindow(platform, owner);
+  int shown = 0;
+  WhenMessageBoxOpens([&](QMessageBox& box) {
+    ++shown;
+    EXPECT_EQ(box.text(), QStringLiteral("新增节失败"));
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("Vek"));
+    EXPECT_EQ(box.icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(box.parentWidget(), &window);
+    ASSERT_EQ(box.buttons().size(), 1);
+    EXPECT_EQ(box.buttons().front()->text(), QStringLiteral("确定"));
+    // Esc dismisses it too, with the one button's answer.
+    PressKey(box, Qt::Key_Escape);
+  });
+  EXPECT_EQ(platform.MessageBox(&owner, "新增节失败", "Vek", ui::MB_OK), ui::IDOK);
+
+  WhenMessageBoxOpens([&](QMessageBox& box) {
+    ++shown;
+    EXPECT_EQ(box.icon(), QMessageBox::Warning);
+    EXPECT_EQ(box.parentWidget(), nullptr);
+    // Nothing is topmost here, so the box needs no help to stay visible.
+    EXPECT_FALSE(box.windowFlags() & Qt::WindowStaysOnTopHint);
+    ClickButton(*qobject_cast<QPushButton*>(box.buttons().front()));
+  });
+  EXPECT_EQ(platform.MessageBox(nullptr, "不是有效的PE文件", "Morvane", ui::MB_OK | ui::MB_ICONEXCLAMATION), ui::IDOK);
+  EXPECT_EQ(shown, 2);
+  platform.Destroy(owner);
+}
+
+TEST_F(TemplateWindowsTest, PopupMenusOpenAtTheScreenPointAndReturnTheChosenCommand) {
+  ui::Dialog owner(res::IDD_MORVANE_DIALOG, platform);
+  QtDialogWindow& window = ShowWindow(platform, owner);
+  const ui::Point at{120, 90};
+  WhenMenuOpens([&](QMenu& menu) {
+    EXPECT_EQ(menu.pos(), QPoint(at.x, at.y));
+    EXPECT_EQ(MenuTexts(menu), (std::vector<std::string>{"地址转换", "添加区段"}));
+    EXPECT_EQ(menu.font(), window.font());
+    ChooseMenuItem(menu, "添加区段");
+  });
+  EXPECT_EQ(platform.TrackPopupMenu(res::IDR_MENU_SECTIONS, at, owner), res::ID_ADD_SECTION);
+
+  // Dismissed with Esc: no command.
+  WhenMenuOpens([&](QMenu& menu) { PressKey(menu, Qt::Key_Escape); });
+  EXPECT_EQ(platform.TrackPopupMenu(res::IDR_MENU_TABLE, at, owner), 0);
+  // A menu that does not exist shows nothing.
+  const int menus = MenusOpened();
+  EXPECT_EQ(platform.TrackPopupMenu(999, at, owner), 0);
+  EXPECT_EQ(MenusOpened(), menus);
+  platform.Destroy(owner);
+}
+
+TEST_F(TemplateWindowsTest, DebuggerOutputGoesToStandardErrorALineEach) {
+  ::testing::internal::CaptureStderr();
+  platform.OutputDebugString("AddSection: cannot write the output file");
+  platform.OutputDebugString("second line\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "AddSection: cannot write the output file\nsecond line\n");
+}
+
+// The list keeps every row of a large table, sizes its columns to all of them and scrolls to the
+// last. (How long it takes is measured by qt_list_timing, not here.)
+TEST_F(TemplateWindowsTest, AListTakesOneHundredThousandRowsAndScrollsToTheLast) {
+  ui::Dialog dialog(res::IDD_TLS, platform);
+  QtDialogWindow& window = ShowWindow(platform, dialog);
+  QtListView& list = *window.List(res::IDC_TLS_LIST);
+  ui::SetColumns(list, {"序号", "RVA", "Name"});
+  constexpr int kRows = 100000;
+  char number[16];
+  for (int row = 0; row < kRows; ++row) {
+    std::snprintf(number, sizeof number, "%08X", static_cast<unsigned>(row));
+    ui::AddRow(list, row, {std::to_string(row + 1), number, row == 77777 ? "最长的名字 in the table" : "name"});
+  }
+  ui::AutosizeColumns(list);
+  Settle();
+  EXPECT_EQ(list.GetItemCount(), kRows);
+  EXPECT_EQ(list.QTreeView::model()->rowCount(), kRows);
+  EXPECT_EQ(list.GetItemText(kRows - 1, 1), "0001869F");
+  EXPECT_GE(list.header()->sectionSize(2),
+            QFontMetrics(list.font()).horizontalAdvance(QStringLiteral("最长的名字 in the table")));
+
+  list.scrollToBottom();
+  Settle();
+  EXPECT_EQ(list.verticalScrollBar()->value(), list.verticalScrollBar()->maximum());
+  const QRect last = list.RowRect(kRows - 1);
+  EXPECT_TRUE(list.viewport()->rect().contains(last.center()));
+  EXPECT_EQ(list.indexAt(last.center()).row(), kRows - 1);
+  ClickRow(list, kRows - 1);
+  EXPECT_EQ(list.GetSelectionMark(), kRows - 1);
+
+  list.DeleteAllItems();
+  EXPECT_EQ(list.QTreeView::model()->rowCount(), 0);
+  EXPECT_EQ(list.GetSelectionMark(), -1);
+  platform.Destroy(dialog);
+}
+
+}  // namespace morvane::test::qt

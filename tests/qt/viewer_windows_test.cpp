@@ -1,0 +1,170 @@
+// Each directory viewer opens from the data-directory table of the real main window, shows what
+// its model builds, and answers clicks on its rows; every text it shows has glyphs.
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+
+#include "main_window_fixture.h"
+#include "viewers/export_model.h"
+#include "viewers/import_model.h"
+#include "viewers/relocation_model.h"
+#include "viewers/resource_model.h"
+#include "viewers/tls_model.h"
+
+namespace morvane::test::qt {
+
+namespace {
+
+std::vector<std::string> Column(const std::vector<std::vector<std::string>>& rows, std::size_t column) {
+  std::vector<std::string> cells;
+  for (const auto& row : rows) cells.push_back(column < row.size() ? row[column] : std::string());
+  return cells;
+}
+
+bool Contains(const std::vector<std::string>& texts, const std::string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+int IndexOf(const std::vector<std::string>& texts, const std::string& text) {
+  const auto it = std::find(texts.begin(), texts.end(), text);
+  return it == texts.end() ? -1 : static_cast<int>(it - texts.begin());
+}
+
+}  // namespace
+
+class ViewerWindowsTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    Open(sample);
+    ShowDataDirectory();
+    image = LoadApart(sample);
+  }
+
+  // Double-clicks the row and runs the check inside the viewer, which it then closes (by the
+  // close box unless the check closed it).
+  void InViewer(const std::string& row, int templateId, const std::function<void(QtDialogWindow&)>& check) {
+    const int index = RowOf(row);
+    ASSERT_GE(index, 0) << row;
+    bool ran = false;
+    WhenWindowOpens(templateId, [&](QtDialogWindow& viewer) {
+      ran = true;
+      EXPECT_TRUE(TextsWithoutGlyphs(viewer).empty()) << row;
+      check(viewer);
+      if (!viewer.ended()) viewer.close();
+    });
+    DoubleClickRow(*list, index);
+    Settle();
+    EXPECT_TRUE(ran) << row;
+    EXPECT_EQ(FindWindow(templateId), nullptr) << row;
+  }
+
+  std::unique_ptr<pe::LoadedImage> image;
+};
+
+TEST_F(ViewerWindowsTest, ExportViewerShowsTheDirectoryAndTheFunctions) {
+  InViewer("Export Directory", res::IDD_EXPORT, [&](QtDialogWindow& viewer) {
+    const viewers::ExportModel model = viewers::BuildExportModel(image->exportInput());
+    for (const auto& [box, text] : model.boxes) EXPECT_EQ(viewer.GetDlgItemText(box), text) << "box " << box;
+    EXPECT_EQ(viewer.GetDlgItemText(viewers::export_box::kNameText), "sample.dll");
+    QtListView& functions = *viewer.List(viewers::kExportFunctionList);
+    EXPECT_EQ(Titles(functions), model.functions.columns);
+    EXPECT_EQ(Rows(functions), model.functions.rows);
+    const auto names = Column(Rows(functions), 3);
+    EXPECT_TRUE(Contains(names, "SampleAdd"));
+    EXPECT_TRUE(Contains(names, "-"));  // the export by ordinal only
+    EXPECT_EQ(viewer.Edit(viewers::export_box::kNameText)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_TRUE(viewer.Edit(viewers::export_box::kDirectoryOffset)->isReadOnly());
+    ClickRow(functions, 2);
+    EXPECT_EQ(functions.GetSelectionMark(), 2);
+  });
+}
+
+TEST_F(ViewerWindowsTest, ImportViewerListsTheThunksOfTheClickedDll) {
+  InViewer("Import Directory", res::IDD_IMPORT, [&](QtDialogWindow& viewer) {
+    QtListView& dlls = *viewer.List(viewers::kImportDllList);
+    QtListView& thunks = *viewer.List(viewers::kImportThunkList);
+    const auto model = viewers::BuildImportDllTable(image->importInput());
+    EXPECT_EQ(Rows(dlls), model.table.rows);
+    EXPECT_TRUE(Rows(thunks).empty());
+    const int user32 = IndexOf(Column(Rows(dlls), 0), "USER32.dll");
+    ASSERT_GE(user32, 0);
+    ClickRow(dlls, user32);
+    EXPECT_EQ(Rows(thunks), viewers::BuildImportThunkTable(image->importInput(), user32).rows);
+    const auto names = Column(Rows(thunks), 4);
+    EXPECT_TRUE(Contains(names, "MessageBoxA"));
+    EXPECT_TRUE(Contains(names, "CharUpperA"));
+    // Another DLL replaces the rows.
+    const int kernel32 = IndexOf(Column(Rows(dlls), 0), "KERNEL32.dll");
+    ASSERT_GE(kernel32, 0);
+    ClickRow(dlls, kernel32);
+    EXPECT_TRUE(Contains(Column(Rows(thunks), 4), "GetTickCount"));
+    EXPECT_FALSE(Contains(Column(Rows(thunks), 4), "MessageBoxA"));
+    // Esc ends the viewer.
+    PressKey(dlls, Qt::Key_Escape);
+    EXPECT_TRUE(viewer.ended());
+  });
+}
+
+TEST_F(ViewerWindowsTest, RelocationViewerListsTheEntriesOfTheClickedBlock) {
+  InViewer("Base Relocation Table", res::IDD_RELOCATION, [&](QtDialogWindow& viewer) {
+    QtListView& blocks = *viewer.List(res::IDC_RELOC_BLOCKS);
+    QtListView& entries = *viewer.List(res::IDC_RELOC_ENTRIES);
+    const auto model = viewers::BuildRelocationBlockTable(image->relocInput());
+    ASSERT_GE(model.rows.size(), 2u);
+    EXPECT_EQ(Rows(blocks), model.rows);
+    EXPECT_EQ(Titles(entries), viewers::BuildRelocationEntryTable({}, -1).columns);
+    ClickRow(blocks, 1);
+    const auto expected = viewers::BuildRelocationEntryTable(image->relocInput(), 1).rows;
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(Rows(entries), expected);
+  });
+}
+
+TEST_F(ViewerWindowsTest, TlsViewerShowsTheDirectory) {
+  InViewer("Tls Directory", res::IDD_TLS, [&](QtDialogWindow& viewer) {
+    QtListView& tls = *viewer.List(res::IDC_TLS_LIST);
+    EXPECT_EQ(Rows(tls), viewers::BuildTlsTable(image->tlsInput()).rows);
+    EXPECT_TRUE(Contains(Column(Rows(tls), 0), "AddressOfCallBacks"));
+    ClickRow(tls, 3);
+    EXPECT_EQ(tls.GetSelectionMark(), 3);
+  });
+}
+
+TEST_F(ViewerWindowsTest, ResourceViewerShowsTheTreeAndTheSelectedItem) {
+  InViewer("Resource Directory", res::IDD_RESOURCE, [&](QtDialogWindow& viewer) {
+    QtTreeView& resources = *viewer.Tree(viewers::resource_box::kTree);
+    const auto input = image->resourceInput();
+    const auto model = viewers::BuildResourceModel(input);
+    std::vector<std::string> types;
+    for (const auto& node : model.tree) types.push_back(node.label);
+    EXPECT_EQ(TopLevelTexts(resources), types);
+    EXPECT_TRUE(Contains(types, "字符串"));
+    EXPECT_TRUE(Contains(types, "\"MORVANE\""));
+    EXPECT_EQ(viewer.GetDlgItemText(viewers::resource_box::kRootNamedEntries), model.namedEntries);
+    EXPECT_EQ(viewer.GetDlgItemText(viewers::resource_box::kRootIdEntries), model.idEntries);
+
+    // A click on a type shows its directory's counts; a click on a name shows its data.
+    auto expectBoxes = [&](QTreeWidgetItem* item) {
+      const auto selected = resources.GetSelection();
+      ASSERT_EQ(resources.ItemOf(selected), item);
+      const auto parent = resources.GetParent(selected);
+      std::optional<std::uint32_t> parentEntry;
+      if (parent != ui::TreeView::kNoItem) parentEntry = static_cast<std::uint32_t>(resources.GetItemData(parent));
+      const auto expected = viewers::BuildResourceSelection(input, static_cast<std::uint32_t>(resources.GetItemData(selected)),
+                                                            item->childCount() > 0, parentEntry);
+      for (const auto& [box, text] : expected.boxes) EXPECT_EQ(viewer.GetDlgItemText(box), text) << "box " << box;
+    };
+    ClickItem(resources, "字符串");
+    expectBoxes(resources.Find("字符串"));
+    EXPECT_FALSE(viewer.GetDlgItemText(viewers::resource_box::kSelectedIdEntries).empty());
+    DoubleClickItem(resources, "\"MORVANE\"");
+    EXPECT_TRUE(resources.Find("\"MORVANE\"")->isExpanded());
+    ClickItem(resources, "\"NOTES\"");
+    expectBoxes(resources.Find("\"NOTES\""));
+    EXPECT_FALSE(viewer.GetDlgItemText(viewers::resource_box::kItemRva).empty());
+    EXPECT_FALSE(viewer.GetDlgItemText(viewers::resource_box::kItemSize).empty());
+  });
+}
+
+}  // namespace morvane::test::qt
