@@ -22,11 +22,11 @@ std::string HexPlain(std::uint32_t value);
 // "%d": signed decimal.
 std::string Decimal(std::int64_t value);
 
-// The most bytes a text read from the file (a DLL or function name) may take. Names in sound
-// images are far shorter. Without a limit, a table whose entries all point at one long run of
-// non-zero bytes would copy that run once per entry: work and memory would grow with the square
-// of the file's size.
-constexpr std::size_t kLongestFileText = 1024;
+// The most bytes a text read from the file (a DLL or function name) may take: about what a
+// list-view cell shows (259 characters), and far more than names in sound images need. Without a
+// limit, a table whose entries all point at one long run of non-zero bytes would copy that run
+// once per entry: work and memory would grow with the square of the file's size.
+constexpr std::size_t kLongestFileText = 256;
 
 // The 8-bit text at offset up to its zero byte, the end of the file or kLongestFileText bytes,
 // decoded from GBK to UTF-8.
