@@ -60,14 +60,22 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   addCommand->footer(kNumberNote);
 
   ConvertOptions convert;
-  std::string rva, foa, va;
   CLI::App* convertCommand =
       app.add_subcommand("convert", "Convert one address between RVA, file offset (FOA) and VA.");
   convertCommand->add_option("FILE", convert.file, "The PE file")->required();
   CLI::Option_group* source = convertCommand->add_option_group("source", "The address to convert, one of:");
-  CLI::Option* rvaOption = source->add_option("--rva", rva, "A relative virtual address");
-  CLI::Option* foaOption = source->add_option("--foa", foa, "A file offset");
-  CLI::Option* vaOption = source->add_option("--va", va, "A virtual address (ImageBase + RVA)");
+  // The option given names the source box and holds its text.
+  auto from = [&convert](tools::AddressSource box) {
+    return [&convert, box](const std::string& text) {
+      convert.source = box;
+      convert.text = text;
+    };
+  };
+  source->add_option_function<std::string>("--rva", from(tools::AddressSource::Rva),
+                                           "A relative virtual address");
+  source->add_option_function<std::string>("--foa", from(tools::AddressSource::Foa), "A file offset");
+  source->add_option_function<std::string>("--va", from(tools::AddressSource::Va),
+                                           "A virtual address (ImageBase + RVA)");
   source->require_option(1);
   convertCommand->footer(kNumberNote);
 
@@ -90,9 +98,6 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
   if (dumpCommand->parsed()) return RunDump(dump, out, err);
   if (addCommand->parsed()) return RunAddSection(add, out, err);
-  if (rvaOption->count() > 0) convert.source = tools::AddressSource::Rva, convert.text = rva;
-  if (foaOption->count() > 0) convert.source = tools::AddressSource::Foa, convert.text = foa;
-  if (vaOption->count() > 0) convert.source = tools::AddressSource::Va, convert.text = va;
   return RunConvert(convert, out, err);
 }
 
