@@ -67,8 +67,12 @@ bool ListModel::DeleteColumn(int index) {
 int ListModel::InsertRow(int index, const std::string& text) {
   if (index < 0) return -1;
   const int at = std::min(index, Rows());
+  // The other cells of the row follow at once: room for them now saves moving the row's cells.
+  std::vector<std::string> cells;
+  cells.reserve(std::max<std::size_t>(titles_.size(), 1));
+  cells.push_back(text);
   beginInsertRows(QModelIndex(), at, at);
-  rows_.insert(rows_.begin() + at, std::vector<std::string>{text});
+  rows_.insert(rows_.begin() + at, std::move(cells));
   endInsertRows();
   return at;
 }

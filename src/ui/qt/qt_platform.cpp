@@ -69,6 +69,9 @@ int QtPlatform::RunModal(Dialog& dialog) {
       startFiles_.clear();
     }
     window->setModal(true);
+    // A new modal window takes the keyboard, also where no window manager gives it.
+    window->show();
+    window->activateWindow();
     window->exec();
   }
   const int result = window->endResult();
@@ -105,6 +108,7 @@ QtDialogWindow& QtPlatform::Show(Dialog& dialog) {
   QtDialogWindow& shown = *shown_.back();
   Initialise(shown);
   shown.show();
+  shown.activateWindow();
   return shown;
 }
 
