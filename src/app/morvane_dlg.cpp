@@ -6,6 +6,7 @@
 #include "pe/text_codec.h"
 #include "res/resources.h"
 #include "ui/list_view_helpers.h"
+#include "views/directory_viewers.h"
 #include "views/field_table.h"
 #include "views/header_tables.h"
 #include "views/show_table.h"
@@ -208,16 +209,14 @@ void CMorvaneDlg::OnDblclkList(ui::Message& message) {
   const int row = list.GetSelectionMark();
   const std::string text = row >= 0 ? list.GetItemText(row, 0) : std::string();
   if (!imageShown_) return;
-  if (text == views::DataDirectoryName(1)) {
-    importDlg.DoModal();
-  } else if (text == views::DataDirectoryName(0)) {
-    if (image.exportDirectory != 0) exportDlg.DoModal();
-  } else if (text == views::DataDirectoryName(5)) {
-    if (image.dataDirectoryField(5, true) != 0) relocDlg.DoModal();
-  } else if (text == views::DataDirectoryName(9)) {
-    if (image.dataDirectoryField(9, false) != 0) tlsDlg.DoModal();
-  } else if (text == views::DataDirectoryName(2)) {
-    if (image.dataDirectoryField(2, false) != 0) resDlg.DoModal();
+  const auto viewer = views::ViewerOfRow(text);
+  if (!viewer || !views::ViewerOpens(image, *viewer)) return;
+  switch (*viewer) {
+    case views::DirectoryViewer::Import: importDlg.DoModal(); break;
+    case views::DirectoryViewer::Export: exportDlg.DoModal(); break;
+    case views::DirectoryViewer::Relocation: relocDlg.DoModal(); break;
+    case views::DirectoryViewer::Tls: tlsDlg.DoModal(); break;
+    case views::DirectoryViewer::Resource: resDlg.DoModal(); break;
   }
 }
 
