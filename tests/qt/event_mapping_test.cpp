@@ -20,18 +20,30 @@ namespace {
 
 const char* EventName(ui::Event event) {
   switch (event) {
-    case ui::Event::Command: return "Command";
-    case ui::Event::SysCommand: return "SysCommand";
-    case ui::Event::Paint: return "Paint";
-    case ui::Event::QueryDragIcon: return "QueryDragIcon";
-    case ui::Event::DropFiles: return "DropFiles";
-    case ui::Event::Close: return "Close";
-    case ui::Event::DblClk: return "DblClk";
-    case ui::Event::Click: return "Click";
-    case ui::Event::RClick: return "RClick";
-    case ui::Event::SelChanged: return "SelChanged";
-    case ui::Event::SetFocus: return "SetFocus";
-    case ui::Event::ButtonClicked: return "ButtonClicked";
+    case ui::Event::Command:
+      return "Command";
+    case ui::Event::SysCommand:
+      return "SysCommand";
+    case ui::Event::Paint:
+      return "Paint";
+    case ui::Event::QueryDragIcon:
+      return "QueryDragIcon";
+    case ui::Event::DropFiles:
+      return "DropFiles";
+    case ui::Event::Close:
+      return "Close";
+    case ui::Event::DblClk:
+      return "DblClk";
+    case ui::Event::Click:
+      return "Click";
+    case ui::Event::RClick:
+      return "RClick";
+    case ui::Event::SelChanged:
+      return "SelChanged";
+    case ui::Event::SetFocus:
+      return "SetFocus";
+    case ui::Event::ButtonClicked:
+      return "ButtonClicked";
   }
   return "?";
 }
@@ -121,7 +133,8 @@ TEST_F(EventMappingTest, RightClickSendsThePointInTheListsClientCoordinates) {
   // The point is where the pointer was, in the list's coordinates (header included), and it
   // converts back to the pointer's place on the screen.
   const QRect row = list.RowRect(1);
-  const QPoint expected = list.viewport()->mapTo(&list, QPoint(std::max(row.left(), 0) + 4, row.center().y()));
+  const QPoint expected =
+      list.viewport()->mapTo(&list, QPoint(std::max(row.left(), 0) + 4, row.center().y()));
   EXPECT_EQ(dialog.points[0], (ui::Point{expected.x(), expected.y()}));
   const ui::Point screen = window.ClientToScreen(res::IDC_IMPORT_THUNKS, dialog.points[0]);
   EXPECT_EQ(QPoint(screen.x, screen.y), list.mapToGlobal(expected));

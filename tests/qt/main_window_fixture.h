@@ -47,7 +47,8 @@ class MainWindowTest : public QtFrontEndTest {
   // Drops the file on the table and waits until the window shows it.
   void Open(const std::filesystem::path& path) {
     ASSERT_TRUE(DropFiles(*list->viewport(), {path}));
-    ASSERT_TRUE(WaitUntil([&] { return window->GetWindowText() == PathText(path); })) << "not opened: " << path;
+    ASSERT_TRUE(WaitUntil([&] { return window->GetWindowText() == PathText(path); }))
+        << "not opened: " << path;
   }
 
   // Shows the data-directory table through the tree, as a user does.

@@ -37,7 +37,8 @@ void ExpectColumnsFitted(QtListView& list) {
   for (int column = 0; column < static_cast<int>(names.size()); ++column) {
     EXPECT_GE(list.header()->sectionSize(column), list.header()->sectionSizeHint(column))
         << "title of column " << names[static_cast<std::size_t>(column)];
-    EXPECT_GE(list.header()->sectionSize(column), static_cast<QAbstractItemView&>(list).sizeHintForColumn(column))
+    EXPECT_GE(list.header()->sectionSize(column),
+              static_cast<QAbstractItemView&>(list).sizeHintForColumn(column))
         << "cells of column " << names[static_cast<std::size_t>(column)];
   }
 }
@@ -221,7 +222,8 @@ TEST_F(MainWindowTest, RightClickOffersTheConverterAtThePointerAndItConverts) {
     });
     ChooseMenuItem(menu, "地址转换");
   });
-  pointer = list->viewport()->mapToGlobal(list->RowRect(2).topLeft() + QPoint(4, list->RowRect(2).height() / 2));
+  pointer =
+      list->viewport()->mapToGlobal(list->RowRect(2).topLeft() + QPoint(4, list->RowRect(2).height() / 2));
   RightClickRow(*list, 2);
   Settle();
   EXPECT_TRUE(converted);

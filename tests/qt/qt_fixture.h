@@ -46,8 +46,8 @@ class RecordingDialog : public ui::Dialog {
  public:
   RecordingDialog(int templateId, ui::Platform& platform);
   std::vector<std::string> log;
-  std::vector<ui::Point> points;                              // of the right-clicks
-  std::vector<std::vector<std::filesystem::path>> drops;      // the files of each drop
+  std::vector<ui::Point> points;                          // of the right-clicks
+  std::vector<std::vector<std::filesystem::path>> drops;  // the files of each drop
 
  protected:
   const MessageMap& GetMessageMap() const override { return map_; }

@@ -28,7 +28,9 @@ namespace morvane::test::qt {
 namespace {
 
 std::function<void(const std::string&)>& Reporter() {
-  static std::function<void(const std::string&)> reporter = [](const std::string& what) { std::cerr << what << '\n'; };
+  static std::function<void(const std::string&)> reporter = [](const std::string& what) {
+    std::cerr << what << '\n';
+  };
   return reporter;
 }
 
@@ -111,8 +113,12 @@ void CollectTexts(const QFont& font, const QString& text, std::vector<std::strin
 
 }  // namespace
 
-void SetFailureReporter(std::function<void(const std::string&)> reporter) { Reporter() = std::move(reporter); }
-void ReportFailure(const std::string& what) { Reporter()(what); }
+void SetFailureReporter(std::function<void(const std::string&)> reporter) {
+  Reporter() = std::move(reporter);
+}
+void ReportFailure(const std::string& what) {
+  Reporter()(what);
+}
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
@@ -138,7 +144,8 @@ QtDialogWindow& ShowWindow(ui::qt::QtPlatform& platform, ui::Dialog& dialog) {
 QtDialogWindow* FindWindow(int templateId) {
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (auto* window = dynamic_cast<QtDialogWindow*>(widget))
-      if (window->templateId() == templateId && window->isVisible() && window->isActiveWindow() && !window->ended())
+      if (window->templateId() == templateId && window->isVisible() && window->isActiveWindow() &&
+          !window->ended())
         return window;
   return nullptr;
 }
@@ -184,7 +191,8 @@ void CloseEverything() {
       any = true;
     }
     for (QWidget* widget : QApplication::topLevelWidgets())
-      if (auto* window = dynamic_cast<QtDialogWindow*>(widget); window && window->isVisible() && !window->ended()) {
+      if (auto* window = dynamic_cast<QtDialogWindow*>(widget);
+          window && window->isVisible() && !window->ended()) {
         window->End(ui::IDCANCEL);
         any = true;
       }
@@ -193,7 +201,9 @@ void CloseEverything() {
   }
 }
 
-void ClickRow(QtListView& list, int row) { QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, RowPoint(list, row)); }
+void ClickRow(QtListView& list, int row) {
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, RowPoint(list, row));
+}
 
 void DoubleClickRow(QtListView& list, int row) {
   // A real double-click: the first click, then the second press that makes it double.
@@ -226,7 +236,9 @@ void DoubleClickItem(QtTreeView& tree, const std::string& text) {
   QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, at);
 }
 
-void ClickInto(QLineEdit& edit) { QTest::mouseClick(&edit, Qt::LeftButton, {}, edit.rect().center()); }
+void ClickInto(QLineEdit& edit) {
+  QTest::mouseClick(&edit, Qt::LeftButton, {}, edit.rect().center());
+}
 
 void TypeInto(QLineEdit& edit, const QString& text) {
   ClickInto(edit);
@@ -237,7 +249,9 @@ void TypeInto(QLineEdit& edit, const QString& text) {
     QTest::keyClicks(&edit, text);
 }
 
-void ClickButton(QPushButton& button) { QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center()); }
+void ClickButton(QPushButton& button) {
+  QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+}
 
 void PressKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers) {
   QTest::keyClick(&widget, static_cast<Qt::Key>(key), modifiers);
@@ -255,7 +269,8 @@ void ChooseMenuItem(QMenu& menu, const QString& text) {
 
 bool DropFiles(QWidget& widget, const std::vector<std::filesystem::path>& files) {
   QList<QUrl> urls;
-  for (const auto& file : files) urls.append(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(file.string()))));
+  for (const auto& file : files)
+    urls.append(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(file.string()))));
   QMimeData mime;
   mime.setUrls(urls);
   // Through the window, as the platform delivers a drag from a file manager: the window finds
@@ -298,7 +313,8 @@ std::vector<std::vector<std::string>> Rows(const QtListView& list) {
 
 std::vector<std::string> TopLevelTexts(const QtTreeView& tree) {
   std::vector<std::string> texts;
-  for (int i = 0; i < tree.topLevelItemCount(); ++i) texts.push_back(ui::qt::ToUtf8(tree.topLevelItem(i)->text(0)));
+  for (int i = 0; i < tree.topLevelItemCount(); ++i)
+    texts.push_back(ui::qt::ToUtf8(tree.topLevelItem(i)->text(0)));
   return texts;
 }
 
@@ -327,10 +343,12 @@ std::vector<std::string> TextsWithoutGlyphs(QWidget& window) {
   std::vector<std::string> missing;
   CollectTexts(window.font(), window.windowTitle(), missing);
   for (QLabel* label : window.findChildren<QLabel*>()) CollectTexts(label->font(), label->text(), missing);
-  for (QPushButton* button : window.findChildren<QPushButton*>()) CollectTexts(button->font(), button->text(), missing);
+  for (QPushButton* button : window.findChildren<QPushButton*>())
+    CollectTexts(button->font(), button->text(), missing);
   for (QLineEdit* edit : window.findChildren<QLineEdit*>()) CollectTexts(edit->font(), edit->text(), missing);
   for (QtListView* list : window.findChildren<QtListView*>()) {
-    for (const auto& title : Titles(*list)) CollectTexts(list->header()->font(), ui::qt::ToQString(title), missing);
+    for (const auto& title : Titles(*list))
+      CollectTexts(list->header()->font(), ui::qt::ToQString(title), missing);
     for (const auto& row : Rows(*list))
       for (const auto& cell : row) CollectTexts(list->font(), ui::qt::ToQString(cell), missing);
   }

@@ -92,9 +92,8 @@ int main(int argc, char* argv[]) {
     QtListView& dlls = *viewer.List(res::IDC_IMPORT_DLLS);
     ClickRow(dlls, RowOf(dlls, "KERNEL32.dll"));
   });
-  Viewer(table, "Base Relocation Table", res::IDD_RELOCATION, "relocation-viewer.png", [](QtDialogWindow& viewer) {
-    ClickRow(*viewer.List(res::IDC_RELOC_BLOCKS), 0);
-  });
+  Viewer(table, "Base Relocation Table", res::IDD_RELOCATION, "relocation-viewer.png",
+         [](QtDialogWindow& viewer) { ClickRow(*viewer.List(res::IDC_RELOC_BLOCKS), 0); });
   Viewer(table, "Tls Directory", res::IDD_TLS, "tls-viewer.png", [](QtDialogWindow&) {});
   Viewer(table, "Resource Directory", res::IDD_RESOURCE, "resource-viewer.png", [](QtDialogWindow& viewer) {
     QtTreeView& resources = *viewer.Tree(res::IDC_RES_TREE);

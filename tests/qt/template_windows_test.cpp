@@ -26,9 +26,9 @@ namespace morvane::test::qt {
 
 namespace {
 
-constexpr int kTemplates[] = {res::IDD_ABOUTBOX, res::IDD_MORVANE_DIALOG, res::IDD_CALC,      res::IDD_ADDSECTION,
-                              res::IDD_IMPORT,   res::IDD_EXPORT,         res::IDD_RELOCATION, res::IDD_TLS,
-                              res::IDD_RESOURCE};
+constexpr int kTemplates[] = {
+    res::IDD_ABOUTBOX, res::IDD_MORVANE_DIALOG, res::IDD_CALC, res::IDD_ADDSECTION, res::IDD_IMPORT,
+    res::IDD_EXPORT,   res::IDD_RELOCATION,     res::IDD_TLS,  res::IDD_RESOURCE};
 
 // Dialog units to pixels as the window framework converts them: the horizontal base is the
 // rounded average width of the 52 Latin letters, the vertical base the font's height, and
@@ -66,7 +66,8 @@ TEST_F(TemplateWindowsTest, EveryTemplateIsLaidOutInDialogUnitsOfItsFont) {
     EXPECT_TRUE(WritesChinese(used.family())) << used.family().toStdString();
     EXPECT_EQ(window.font().pointSize(), dialogTemplate.fontPoints);
     if (dialogTemplate.fontName == "楷体" && !QFontDatabase::families().contains("楷体") &&
-        !QFontDatabase::families().contains("KaiTi") && !QFontDatabase::families().contains("AR PL UKai CN")) {
+        !QFontDatabase::families().contains("KaiTi") &&
+        !QFontDatabase::families().contains("AR PL UKai CN")) {
       EXPECT_EQ(used.family(), QStringLiteral("WenQuanYi Micro Hei"));
     }
 
@@ -151,8 +152,9 @@ TEST_F(TemplateWindowsTest, EveryInterfaceTextHasGlyphsInTheFontInUse) {
     for (const auto& item : res::FindMenu(menu)->items)
       EXPECT_TRUE(HasGlyphs(main.font(), ui::qt::ToQString(item.text))) << item.text;
   EXPECT_TRUE(HasGlyphs(main.font(), ui::qt::ToQString(res::LoadResourceString(res::IDS_ABOUTBOX))));
-  for (const char* text : {"打开PE文件失败", "申请空间失败", "读取文件失败", "不是有效的PE文件",
-                           "此为64位PE文件,本工具仅支持32位PE文件解析", "新增节成功", "新增节失败", "Vek", "确定"}) {
+  for (const char* text :
+       {"打开PE文件失败", "申请空间失败", "读取文件失败", "不是有效的PE文件",
+        "此为64位PE文件,本工具仅支持32位PE文件解析", "新增节成功", "新增节失败", "Vek", "确定"}) {
     EXPECT_TRUE(HasGlyphs(ui::qt::InterfaceFont(), QString::fromUtf8(text))) << text;
     EXPECT_TRUE(HasGlyphs(main.font(), QString::fromUtf8(text))) << text;
   }
@@ -184,7 +186,8 @@ TEST_F(TemplateWindowsTest, MessageBoxesCarryTheTextCaptionButtonAndIcon) {
     EXPECT_FALSE(box.windowFlags() & Qt::WindowStaysOnTopHint);
     ClickButton(*qobject_cast<QPushButton*>(box.buttons().front()));
   });
-  EXPECT_EQ(platform.MessageBox(nullptr, "不是有效的PE文件", "Morvane", ui::MB_OK | ui::MB_ICONEXCLAMATION), ui::IDOK);
+  EXPECT_EQ(platform.MessageBox(nullptr, "不是有效的PE文件", "Morvane", ui::MB_OK | ui::MB_ICONEXCLAMATION),
+            ui::IDOK);
   EXPECT_EQ(shown, 2);
   platform.Destroy(owner);
 }
@@ -215,7 +218,8 @@ TEST_F(TemplateWindowsTest, DebuggerOutputGoesToStandardErrorALineEach) {
   ::testing::internal::CaptureStderr();
   platform.OutputDebugString("AddSection: cannot write the output file");
   platform.OutputDebugString("second line\n");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "AddSection: cannot write the output file\nsecond line\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "AddSection: cannot write the output file\nsecond line\n");
 }
 
 // The list keeps every row of a large table, sizes its columns to all of them and scrolls to the
@@ -229,7 +233,8 @@ TEST_F(TemplateWindowsTest, AListTakesOneHundredThousandRowsAndScrollsToTheLast)
   char number[16];
   for (int row = 0; row < kRows; ++row) {
     std::snprintf(number, sizeof number, "%08X", static_cast<unsigned>(row));
-    ui::AddRow(list, row, {std::to_string(row + 1), number, row == 77777 ? "最长的名字 in the table" : "name"});
+    ui::AddRow(list, row,
+               {std::to_string(row + 1), number, row == 77777 ? "最长的名字 in the table" : "name"});
   }
   ui::AutosizeColumns(list);
   Settle();

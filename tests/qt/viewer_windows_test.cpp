@@ -73,7 +73,8 @@ TEST_F(ViewerWindowsTest, ExportViewerShowsTheDirectoryAndTheFunctions) {
     const auto names = Column(Rows(functions), 3);
     EXPECT_TRUE(Contains(names, "SampleAdd"));
     EXPECT_TRUE(Contains(names, "-"));  // the export by ordinal only
-    EXPECT_EQ(viewer.Edit(viewers::export_box::kNameText)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(viewer.Edit(viewers::export_box::kNameText)->alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
     EXPECT_TRUE(viewer.Edit(viewers::export_box::kDirectoryOffset)->isReadOnly());
     ClickRow(functions, 2);
     EXPECT_EQ(functions.GetSelectionMark(), 2);
@@ -150,10 +151,13 @@ TEST_F(ViewerWindowsTest, ResourceViewerShowsTheTreeAndTheSelectedItem) {
       ASSERT_EQ(resources.ItemOf(selected), item);
       const auto parent = resources.GetParent(selected);
       std::optional<std::uint32_t> parentEntry;
-      if (parent != ui::TreeView::kNoItem) parentEntry = static_cast<std::uint32_t>(resources.GetItemData(parent));
-      const auto expected = viewers::BuildResourceSelection(input, static_cast<std::uint32_t>(resources.GetItemData(selected)),
-                                                            item->childCount() > 0, parentEntry);
-      for (const auto& [box, text] : expected.boxes) EXPECT_EQ(viewer.GetDlgItemText(box), text) << "box " << box;
+      if (parent != ui::TreeView::kNoItem)
+        parentEntry = static_cast<std::uint32_t>(resources.GetItemData(parent));
+      const auto expected =
+          viewers::BuildResourceSelection(input, static_cast<std::uint32_t>(resources.GetItemData(selected)),
+                                          item->childCount() > 0, parentEntry);
+      for (const auto& [box, text] : expected.boxes)
+        EXPECT_EQ(viewer.GetDlgItemText(box), text) << "box " << box;
     };
     ClickItem(resources, "字符串");
     expectBoxes(resources.Find("字符串"));

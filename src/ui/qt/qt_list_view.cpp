@@ -20,20 +20,26 @@ const std::string kEmpty;
 
 }  // namespace
 
-int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Rows(); }
-int ListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Columns(); }
+int ListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Rows();
+}
+int ListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Columns();
+}
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (role == Qt::DisplayRole) return ToQString(Cell(index.row(), index.column()));
-  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
   return {};
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= Columns()) return {};
   if (role == Qt::DisplayRole) return ToQString(Title(section));
-  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
   return {};
 }
 
@@ -104,7 +110,8 @@ void ListModel::Clear() {
   endRemoveRows();
 }
 
-QtListView::QtListView(EventTarget& target, int id, QWidget* parent) : QTreeView(parent), target_(target), id_(id) {
+QtListView::QtListView(EventTarget& target, int id, QWidget* parent)
+    : QTreeView(parent), target_(target), id_(id) {
   setModel(&model_);
   // Report style: a header of columns, rows without tree decoration.
   setRootIsDecorated(false);
@@ -144,9 +151,13 @@ int QtListView::InsertItem(int index, const std::string& text) {
   return at;
 }
 
-bool QtListView::SetItemText(int row, int column, const std::string& text) { return model_.SetCell(row, column, text); }
+bool QtListView::SetItemText(int row, int column, const std::string& text) {
+  return model_.SetCell(row, column, text);
+}
 
-std::string QtListView::GetItemText(int row, int column) const { return model_.Cell(row, column); }
+std::string QtListView::GetItemText(int row, int column) const {
+  return model_.Cell(row, column);
+}
 
 bool QtListView::DeleteAllItems() {
   model_.Clear();
@@ -156,7 +167,8 @@ bool QtListView::DeleteAllItems() {
 
 void QtListView::SetExtendedStyle(std::uint32_t style) {
   extendedStyle_ = style;
-  setSelectionBehavior((style & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  setSelectionBehavior((style & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
+                                                      : QAbstractItemView::SelectItems);
 }
 
 int QtListView::FittedWidth(int column) const {
@@ -223,7 +235,9 @@ bool QtListView::viewportEvent(QEvent* event) {
   return handled;
 }
 
-QRect QtListView::RowRect(int row) { return visualRect(model_.index(row, 0)); }
+QRect QtListView::RowRect(int row) {
+  return visualRect(model_.index(row, 0));
+}
 
 int QtListView::RowAt(const QPoint& viewportPoint) const {
   const QModelIndex index = indexAt(viewportPoint);

@@ -21,11 +21,16 @@ namespace {
 
 QMessageBox::Icon BoxIcon(unsigned flags) {
   switch (flags & 0xF0) {
-    case 0x10: return QMessageBox::Critical;     // MB_ICONHAND
-    case 0x20: return QMessageBox::Question;     // MB_ICONQUESTION
-    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case 0x40: return QMessageBox::Information;  // MB_ICONASTERISK
-    default: return QMessageBox::NoIcon;
+    case 0x10:
+      return QMessageBox::Critical;  // MB_ICONHAND
+    case 0x20:
+      return QMessageBox::Question;  // MB_ICONQUESTION
+    case MB_ICONEXCLAMATION:
+      return QMessageBox::Warning;
+    case 0x40:
+      return QMessageBox::Information;  // MB_ICONASTERISK
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 
@@ -98,7 +103,8 @@ void QtPlatform::ActivateInnermost() {
 }
 
 bool QtPlatform::AnyTopmost() const {
-  return std::any_of(open_.begin(), open_.end(), [](const QtDialogWindow* window) { return window->topmost(); });
+  return std::any_of(open_.begin(), open_.end(),
+                     [](const QtDialogWindow* window) { return window->topmost(); });
 }
 
 QtDialogWindow& QtPlatform::Show(Dialog& dialog) {

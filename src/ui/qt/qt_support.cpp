@@ -1,10 +1,10 @@
 #include "ui/qt/qt_support.h"
 
+#include <QtCore/QStringList>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
-#include <QtCore/QStringList>
 
 #include "res/resource_ids.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 // Fonts with the Simplified Chinese glyphs, in order of preference, for when a template's own
 // font and its substitutes are not installed.
-const QStringList kChineseFallbacks = {"WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "Noto Sans CJK SC",
+const QStringList kChineseFallbacks = {"WenQuanYi Micro Hei", "WenQuanYi Zen Hei",  "Noto Sans CJK SC",
                                        "Noto Sans SC",        "Source Han Sans SC", "Droid Sans Fallback"};
 
 QStringList Candidates(const std::string& family) {
@@ -24,11 +24,14 @@ QStringList Candidates(const std::string& family) {
       name == QStringLiteral("楷体_GB2312"))
     return {"楷体", "KaiTi", "AR PL UKai CN", "AR PL KaitiM GB"};
   // A Chinese system stands SimSun in for the dialog font "MS Shell Dlg".
-  if (name.startsWith("MS Shell Dlg", Qt::CaseInsensitive)) return {"MS Shell Dlg", "SimSun", "宋体", "AR PL UMing CN"};
+  if (name.startsWith("MS Shell Dlg", Qt::CaseInsensitive))
+    return {"MS Shell Dlg", "SimSun", "宋体", "AR PL UMing CN"};
   return {name};
 }
 
-bool Installed(const QString& family) { return QFontDatabase::families().contains(family, Qt::CaseInsensitive); }
+bool Installed(const QString& family) {
+  return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
 
 }  // namespace
 
@@ -54,14 +57,19 @@ QFont InterfaceFont() {
 DialogUnits::DialogUnits(const QFont& font) {
   const QFontMetrics metrics(font);
   // The average width of the 52 Latin letters, rounded: (width / 26 + 1) / 2.
-  const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int width =
+      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   baseX_ = (width / 26 + 1) / 2;
   baseY_ = metrics.height();
 }
 
 // units * base / 4 (and / 8), rounded to the nearest pixel as MulDiv rounds.
-int DialogUnits::X(int units) const { return (units * baseX_ * 2 + (units >= 0 ? 4 : -4)) / 8; }
-int DialogUnits::Y(int units) const { return (units * baseY_ * 2 + (units >= 0 ? 8 : -8)) / 16; }
+int DialogUnits::X(int units) const {
+  return (units * baseX_ * 2 + (units >= 0 ? 4 : -4)) / 8;
+}
+int DialogUnits::Y(int units) const {
+  return (units * baseY_ * 2 + (units >= 0 ? 8 : -8)) / 16;
+}
 
 QIcon ResourceIcon(int iconId) {
   if (iconId != res::IDR_MAINFRAME) return {};

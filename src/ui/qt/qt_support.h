@@ -2,10 +2,10 @@
 // What every part of the Qt front end shares: text conversion at the boundary, the fonts of the
 // dialog templates, dialog units, the application icon, and the target of the controls' events.
 
-#include <QtGui/QFont>
-#include <QtGui/QIcon>
 #include <QtCore/QRect>
 #include <QtCore/QString>
+#include <QtGui/QFont>
+#include <QtGui/QIcon>
 
 #include <string>
 
@@ -17,7 +17,9 @@ namespace morvane::ui::qt {
 inline QString ToQString(const std::string& utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
-inline std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+inline std::string ToUtf8(const QString& text) {
+  return text.toUtf8().toStdString();
+}
 
 // The family that stands for a template's font on this machine: the font itself when it is
 // installed, else its usual substitute, else a font with the Chinese glyphs.

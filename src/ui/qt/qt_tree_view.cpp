@@ -39,7 +39,8 @@ void TreeBranchStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
   }
 }
 
-QtTreeView::QtTreeView(EventTarget& target, int id, QWidget* parent) : QTreeWidget(parent), target_(target), id_(id) {
+QtTreeView::QtTreeView(EventTarget& target, int id, QWidget* parent)
+    : QTreeWidget(parent), target_(target), id_(id) {
   setColumnCount(1);
   setHeaderHidden(true);
   setRootIsDecorated(false);
@@ -56,7 +57,9 @@ QtTreeView::QtTreeView(EventTarget& target, int id, QWidget* parent) : QTreeWidg
 }
 
 // The branch style goes before the widget that uses it.
-QtTreeView::~QtTreeView() { setStyle(nullptr); }
+QtTreeView::~QtTreeView() {
+  setStyle(nullptr);
+}
 
 QtTreeView::Item QtTreeView::HandleOf(const QTreeWidgetItem* item) const {
   return item ? static_cast<Item>(item->data(0, kHandleRole).toULongLong()) : kNoItem;
@@ -84,7 +87,8 @@ QtTreeView::Item QtTreeView::InsertItem(const std::string& text, Item parent) {
 }
 
 void QtTreeView::SetItemData(Item item, std::uint64_t value) {
-  if (QTreeWidgetItem* node = ItemOf(item)) node->setData(0, kDataRole, QVariant::fromValue<qulonglong>(value));
+  if (QTreeWidgetItem* node = ItemOf(item))
+    node->setData(0, kDataRole, QVariant::fromValue<qulonglong>(value));
 }
 
 std::uint64_t QtTreeView::GetItemData(Item item) const {
@@ -143,7 +147,9 @@ QTreeWidgetItem* QtTreeView::Find(const std::string& text) const {
   return search(invisibleRootItem());
 }
 
-QRect QtTreeView::ItemRect(const QTreeWidgetItem* item) const { return visualItemRect(item); }
+QRect QtTreeView::ItemRect(const QTreeWidgetItem* item) const {
+  return visualItemRect(item);
+}
 
 void QtTreeView::OnSelectionChanged() {
   if (changing_) return;
@@ -168,7 +174,8 @@ void QtTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
   const Message message = target_.Send({Event::DblClk, id_});
   // Unless the handler asked otherwise, the tree expands or collapses a node with children.
   if (message.result == 0 || message.result == -1)
-    if (QTreeWidgetItem* node = ItemOf(handle); node && node->childCount() > 0) node->setExpanded(!node->isExpanded());
+    if (QTreeWidgetItem* node = ItemOf(handle); node && node->childCount() > 0)
+      node->setExpanded(!node->isExpanded());
 }
 
 }  // namespace morvane::ui::qt

@@ -23,7 +23,7 @@ namespace morvane::ui::qt {
 
 namespace {
 
-constexpr std::uint32_t kMaximizeBox = 0x00010000;  // WS_MAXIMIZEBOX on a window (WS_TABSTOP on a control)
+constexpr std::uint32_t kMaximizeBox = 0x00010000;   // WS_MAXIMIZEBOX on a window (WS_TABSTOP on a control)
 constexpr std::uint32_t kRightAlignedEdit = 0x0002;  // ES_RIGHT
 
 // An edit box that tells its dialog when it receives the keyboard focus.
@@ -59,8 +59,8 @@ std::vector<std::filesystem::path> LocalFiles(const QMimeData* mime) {
 
 }  // namespace
 
-QtDialogWindow::QtDialogWindow(QtPlatform& platform, Dialog& dialog, const res::DialogTemplate& dialogTemplate,
-                               QWidget* parent)
+QtDialogWindow::QtDialogWindow(QtPlatform& platform, Dialog& dialog,
+                               const res::DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent),
       platform_(platform),
       dialog_(dialog),
@@ -145,8 +145,10 @@ void QtDialogWindow::CreateControl(const res::ControlTemplate& control) {
   // An icon control takes the size of its icon.
   if (control.kind == res::ControlClass::Icon) geometry.setSize(widget->sizeHint());
   widget->setGeometry(geometry);
-  if (focusable) widget->setFocusPolicy((control.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
-  else widget->setFocusPolicy(Qt::NoFocus);
+  if (focusable)
+    widget->setFocusPolicy((control.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+  else
+    widget->setFocusPolicy(Qt::NoFocus);
   widget->setVisible((control.style & WS_VISIBLE) != 0);
   controls_.emplace_back(&control, widget);
 }
@@ -179,9 +181,12 @@ QWidget* QtDialogWindow::Control(int id) const {
 
 void QtDialogWindow::SetDlgItemText(int id, const std::string& text) {
   QWidget* widget = Control(id);
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(ToQString(text));
-  else if (auto* button = qobject_cast<QPushButton*>(widget)) button->setText(ToQString(text));
-  else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(ToQString(text));
+  if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    edit->setText(ToQString(text));
+  else if (auto* button = qobject_cast<QPushButton*>(widget))
+    button->setText(ToQString(text));
+  else if (auto* label = qobject_cast<QLabel*>(widget))
+    label->setText(ToQString(text));
 }
 
 std::string QtDialogWindow::GetDlgItemText(int id) const {
@@ -237,7 +242,9 @@ void QtDialogWindow::SetIcon(int iconId, bool big) {
   setWindowIcon(ResourceIcon(iconId));
 }
 
-void QtDialogWindow::AppendSystemMenuSeparator() { systemMenu_.emplace_back(0, std::string()); }
+void QtDialogWindow::AppendSystemMenuSeparator() {
+  systemMenu_.emplace_back(0, std::string());
+}
 
 void QtDialogWindow::AppendSystemMenuItem(int command, const std::string& text) {
   systemMenu_.emplace_back(command, text);
@@ -334,8 +341,12 @@ void QtDialogWindow::closeEvent(QCloseEvent* event) {
   Send({Event::Close, 0});
 }
 
-void QtDialogWindow::reject() { Send({Event::Command, IDCANCEL}); }
-void QtDialogWindow::accept() { Send({Event::Command, IDOK}); }
+void QtDialogWindow::reject() {
+  Send({Event::Command, IDCANCEL});
+}
+void QtDialogWindow::accept() {
+  Send({Event::Command, IDOK});
+}
 
 void QtDialogWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (acceptsFiles_ && !LocalFiles(event->mimeData()).empty())
@@ -371,7 +382,8 @@ void QtDialogWindow::paintEvent(QPaintEvent* event) {
   if (iconsToDraw_.empty()) return;
   QPainter painter(this);
   const Point size = SystemIconSize();
-  for (const auto& [iconId, at] : iconsToDraw_) ResourceIcon(iconId).paint(&painter, QRect(at, QSize(size.x, size.y)));
+  for (const auto& [iconId, at] : iconsToDraw_)
+    ResourceIcon(iconId).paint(&painter, QRect(at, QSize(size.x, size.y)));
   iconsToDraw_.clear();
 }
 

@@ -28,7 +28,8 @@ class QtPlatform;
 
 class QtDialogWindow : public QDialog, public DialogWindow, public EventTarget {
  public:
-  QtDialogWindow(QtPlatform& platform, Dialog& dialog, const res::DialogTemplate& dialogTemplate, QWidget* parent);
+  QtDialogWindow(QtPlatform& platform, Dialog& dialog, const res::DialogTemplate& dialogTemplate,
+                 QWidget* parent);
   ~QtDialogWindow() override;
 
   // DialogWindow
