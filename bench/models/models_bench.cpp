@@ -32,7 +32,7 @@ std::vector<std::uint8_t> ExportImage(std::uint32_t count) {
     Put32(b, at(functions + 4 * i), 0x1000 + i);
     Put32(b, at(names + 4 * i), texts + 16 * i);
     Put16(b, at(ordinals + 2 * i), static_cast<std::uint16_t>(count - 1 - i));  // names in reverse order
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "Function%u", i);
     PutString(b, at(texts + 16 * i), name);
   }
