@@ -27,11 +27,13 @@ bool Dialog::Dispatch(Message& message) {
     }
   }
   // The framework's defaults: Enter is IDOK, Esc is IDCANCEL, the close box cancels.
-  if (message.event == Event::Command && message.id == IDOK) {
+  // A push button with a standard id sends that command.
+  const bool commandLike = message.event == Event::Command || message.event == Event::ButtonClicked;
+  if (commandLike && message.id == IDOK) {
     OnOK();
     return true;
   }
-  if (message.event == Event::Command && message.id == IDCANCEL) {
+  if (commandLike && message.id == IDCANCEL) {
     OnCancel();
     return true;
   }

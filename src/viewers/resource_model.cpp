@@ -70,7 +70,10 @@ std::string NameLabel(pe::ByteView file, std::uint64_t directory, std::uint32_t 
       text.push_back(low);
     }
   }
-  return "\"" + pe::GbkToUtf8(text) + "\"";
+  std::string label(1, '"');
+  label += pe::GbkToUtf8(text);
+  label += '"';
+  return label;
 }
 
 std::string TypeLabel(pe::ByteView file, std::uint64_t directory, std::uint32_t name) {

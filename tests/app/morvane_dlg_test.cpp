@@ -277,10 +277,12 @@ TEST_F(MainWindowTest, CloseReleasesTheImageAndEndsTheDialog) {
 }
 
 TEST_F(MainWindowTest, AboutBoxAndMinimizedIcon) {
+  platform.QueueModal({[](HeadlessWindow& box) { box.ClickButton(ui::IDOK); }});
   window.SystemCommand(ui::IDM_ABOUTBOX);
   const auto* about = platform.LastClosed(res::IDD_ABOUTBOX);
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->caption, "关于 Morvane");
+  EXPECT_EQ(about->result(), ui::IDOK) << "its 确定 button ends it";
   window.SystemCommand(0xF020);  // minimize: not the About box
   EXPECT_EQ(platform.ClosedWindows().size(), 1u);
 

@@ -299,11 +299,7 @@ Message QtDialogWindow::Send(Message message) {
   return message;
 }
 
-void QtDialogWindow::ButtonClicked(int id) {
-  Message clicked{Event::ButtonClicked, id};
-  // A click on the button IDOK or IDCANCEL is that command, as the framework delivers it.
-  if (!dialog_.Dispatch(clicked) && (id == IDOK || id == IDCANCEL)) Send({Event::Command, id});
-}
+void QtDialogWindow::ButtonClicked(int id) { Send({Event::ButtonClicked, id}); }
 
 void QtDialogWindow::DropFiles(const std::vector<std::filesystem::path>& files) {
   Message message{Event::DropFiles, 0};
