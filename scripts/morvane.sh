@@ -7,7 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+cmake --build --preset release --target morvane morvane-cli >/dev/null
 
 file="${1:-$root/samples/sample.dll}"
 gui="$root/build/release/src/ui/qt/morvane"
