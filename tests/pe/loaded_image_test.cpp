@@ -52,6 +52,19 @@ TEST(LoadedImageTest, ReadFailures) {
   EXPECT_EQ(failure, LoadFailure::None) << "the read has already reported";
 }
 
+TEST(LoadedImageTest, FileBeyondFourGibibytesIsRefusedBeforeAnythingIsAllocated) {
+  test::TempDir dir;
+  const auto path = dir.Write("huge.exe", BuildPe(test::TwoSectionSpec()));
+  std::error_code ec;
+  std::filesystem::resize_file(path, 0x100000000ull + 1, ec);  // sparse: takes no room on disk
+  if (ec) GTEST_SKIP() << "this file system cannot hold a sparse 4 GiB file: " << ec.message();
+  LoadedImage image;
+  LoadFailure failure;
+  EXPECT_EQ(image.ReadFileToBuffer(path, failure), 0u);
+  EXPECT_EQ(failure, LoadFailure::ReadFailed);
+  EXPECT_FALSE(image.holdsBuffer);
+}
+
 TEST(LoadedImageTest, RefusesWhatIsNotAValidImage) {
   const auto good = BuildPe(test::TwoSectionSpec());
   struct Case {
