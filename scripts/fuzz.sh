@@ -19,7 +19,7 @@ min_len=$((1024 * 1024))
 unit_timeout=30   # seconds for one input: a 1 MiB input of the worst kinds takes about 10 s under ASan here
 rss_limit_mb=2048
 
-build=build/fuzz
+build="$PWD/build/fuzz"
 work="$build/corpus"
 debs=(nsis-common win32-loader libz-mingw-w64 memtest86+)
 
