@@ -15,30 +15,30 @@
 namespace {
 
 using morvane::test::BuildPe;
-using morvane::test::PeSpec;
+using morvane::test::ImagePlan;
 using morvane::test::Put16;
 using morvane::test::Put32;
 using morvane::test::PutString;
-using morvane::test::SectionSpec;
+using morvane::test::SectionPlan;
 
 // .text at RVA 0x1000 (file 0x400), .rdata at 0x2000 (file 0x1400), .rsrc at 0x3000 (file 0x2400).
 constexpr std::uint32_t kRdataFoa = 0x1400, kRsrcFoa = 0x2400;
 constexpr std::uint32_t Rdata(std::uint32_t rva) { return rva - 0x2000 + kRdataFoa; }
 
-PeSpec FullSpec() {
-  PeSpec spec;
-  spec.sections = {
+ImagePlan FullPlan() {
+  ImagePlan plan;
+  plan.sections = {
       {".text", 0x1000, 0x1000, 0x400, 0x1000, 0x60000020},
       {".rdata", 0x2000, 0x1000, kRdataFoa, 0x1000, 0x40000040},
       {".rsrc", 0x3000, 0x400, kRsrcFoa, 0x400, 0x40000040},
   };
-  spec.directories[0] = {0x2000, 0x100};
-  spec.directories[1] = {0x2200, 0x3C};
-  spec.directories[2] = {0x3000, 0x400};
-  spec.directories[5] = {0x2800, 28};
-  spec.directories[9] = {0x2500, 0x18};
-  spec.directories[12] = {0x2340, 0x30};
-  return spec;
+  plan.directories[0] = {0x2000, 0x100};
+  plan.directories[1] = {0x2200, 0x3C};
+  plan.directories[2] = {0x3000, 0x400};
+  plan.directories[5] = {0x2800, 28};
+  plan.directories[9] = {0x2500, 0x18};
+  plan.directories[12] = {0x2340, 0x30};
+  return plan;
 }
 
 void PutExports(std::vector<std::uint8_t>& b) {
@@ -146,14 +146,14 @@ void PutResources(std::vector<std::uint8_t>& b) {
   text(0x320, "FIRST");
 }
 
-std::vector<std::uint8_t> Full(const PeSpec& spec) {
-  std::vector<std::uint8_t> b = BuildPe(spec);
+std::vector<std::uint8_t> Full(const ImagePlan& plan) {
+  std::vector<std::uint8_t> b = BuildPe(plan);
   PutExports(b);
   PutImports(b);
   PutTls(b);
   PutRelocations(b);
   PutResources(b);
-  if (spec.fileSize) b.resize(*spec.fileSize);  // the directories were written past a cut; cut again
+  if (plan.fileSize) b.resize(*plan.fileSize);  // the directories were written past a cut; cut again
   return b;
 }
 
@@ -172,32 +172,32 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   std::filesystem::create_directories(folder);
 
-  Write(folder, "full.exe", Full(FullSpec()));
-  Write(folder, "two-sections.exe", BuildPe(morvane::test::TwoSectionSpec()));
+  Write(folder, "full.exe", Full(FullPlan()));
+  Write(folder, "two-sections.exe", BuildPe(morvane::test::TwoSectionPlan()));
 
   // The section table fills the header area: the appender has no room for a header.
-  PeSpec full = FullSpec();
+  ImagePlan full = FullPlan();
   full.sizeOfHeaders = 0x80 + 24 + 0xE0 + 3 * 40;
   Write(folder, "no-header-room.exe", Full(full));
 
   // Exactly 40 free bytes after the table, and the file cut inside the last section's raw data.
-  full = FullSpec();
+  full = FullPlan();
   full.sizeOfHeaders = 0x80 + 24 + 0xE0 + 4 * 40;
   full.fileSize = kRsrcFoa + 0x100;
   Write(folder, "cut-resources.exe", Full(full));
 
   // The sections in falling address order, and no section at all.
-  full = FullSpec();
+  full = FullPlan();
   std::swap(full.sections.front(), full.sections.back());
   Write(folder, "sections-reversed.exe", Full(full));
-  PeSpec bare;
+  ImagePlan bare;
   Write(folder, "no-sections.exe", BuildPe(bare));
 
   // A 64-bit Magic, which the program refuses, and a short optional header.
-  full = FullSpec();
+  full = FullPlan();
   full.magic = 0x020B;
   Write(folder, "magic-64.exe", Full(full));
-  full = FullSpec();
+  full = FullPlan();
   full.sizeOfOptionalHeader = 0x60;
   Write(folder, "short-optional-header.exe", Full(full));
   return 0;

@@ -21,10 +21,10 @@ using morvane::test::PutString;
 std::vector<std::uint8_t> ExportImage(std::uint32_t count) {
   const std::uint32_t functions = 0x1100, names = functions + 4 * count, ordinals = names + 4 * count,
                       texts = ordinals + 2 * count, end = texts + 16 * count;
-  morvane::test::PeSpec spec;
-  spec.sections = {{".edata", 0x1000, end, 0x400, end}};
-  spec.directories[0] = {0x1000, 0x28};
-  auto b = morvane::test::BuildPe(spec);
+  morvane::test::ImagePlan plan;
+  plan.sections = {{".edata", 0x1000, end, 0x400, end}};
+  plan.directories[0] = {0x1000, 0x28};
+  auto b = morvane::test::BuildPe(plan);
   auto at = [](std::uint32_t rva) { return std::size_t{rva} - 0x1000 + 0x400; };
   Put32(b, at(0x1000) + 16, 1), Put32(b, at(0x1000) + 20, count), Put32(b, at(0x1000) + 24, count);
   Put32(b, at(0x1000) + 28, functions), Put32(b, at(0x1000) + 32, names), Put32(b, at(0x1000) + 36, ordinals);
@@ -53,10 +53,10 @@ BENCHMARK(BM_ExportModel)->Arg(1024)->Arg(65535)->Unit(benchmark::kMillisecond);
 void BM_RelocationEntries(benchmark::State& state) {
   const auto count = static_cast<std::uint32_t>(state.range(0));
   const std::uint32_t size = 8 + 2 * count;
-  morvane::test::PeSpec spec;
-  spec.sections = {{".reloc", 0x1000, size, 0x400, size}};
-  spec.directories[5] = {0x1000, size};
-  auto b = morvane::test::BuildPe(spec);
+  morvane::test::ImagePlan plan;
+  plan.sections = {{".reloc", 0x1000, size, 0x400, size}};
+  plan.directories[5] = {0x1000, size};
+  auto b = morvane::test::BuildPe(plan);
   Put32(b, 0x400, 0x1000), Put32(b, 0x404, size);
   for (std::uint32_t i = 0; i < count; ++i) Put16(b, 0x408 + 2 * i, static_cast<std::uint16_t>(0x3000 | (i & 0xFFF)));
   morvane::pe::LoadedImage image;

@@ -10,7 +10,7 @@ namespace morvane::app {
 namespace {
 
 using test::BuildPe;
-using test::PeSpec;
+using test::ImagePlan;
 using ui::headless::HeadlessPlatform;
 using ui::headless::HeadlessWindow;
 using Row = std::vector<std::string>;
@@ -27,8 +27,8 @@ class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() : dialog(platform), window(platform.Show(dialog)) {}
 
-  std::filesystem::path Write(const std::string& name, const PeSpec& spec) { return dir.Write(name, BuildPe(spec)); }
-  std::filesystem::path Good() { return Write("good.exe", test::TwoSectionSpec()); }
+  std::filesystem::path Write(const std::string& name, const ImagePlan& plan) { return dir.Write(name, BuildPe(plan)); }
+  std::filesystem::path Good() { return Write("good.exe", test::TwoSectionPlan()); }
   ui::headless::HeadlessListView& list() { return window.List(kList); }
   ui::headless::HeadlessTreeView& tree() { return window.Tree(kTree); }
   void DoubleClickNode(const std::string& text) { window.DoubleClickTreeItem(kTree, tree().Find(text)); }
@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, DropShowsPathTreeAndDosTable) {
 TEST_F(MainWindowTest, SecondDropReplacesTheFirst) {
   window.DropFiles({Good()});
   DoubleClickNode("节头部");
-  PeSpec other;
+  ImagePlan other;
   other.sections = {{".only", 0x1000, 0x10, 0x400, 0x200}};
   const auto second = Write("other.exe", other);
   window.DropFiles({second});
@@ -104,7 +104,7 @@ TEST_F(MainWindowTest, SecondDropReplacesTheFirst) {
 }
 
 TEST_F(MainWindowTest, RefusedDropsShowTheirMessageAndLeaveTheViewEmpty) {
-  PeSpec wide = test::TwoSectionSpec();
+  ImagePlan wide = test::TwoSectionPlan();
   wide.magic = 0x20B;
   const auto wideFile = Write("wide.exe", wide);
   const auto textFile = dir.Write("notes.txt", {'h', 'i', '\n'});
@@ -216,10 +216,10 @@ TEST_F(MainWindowTest, ContextMenuFollowsCaptionAndTreeSelection) {
 }
 
 TEST_F(MainWindowTest, DataDirectoryDoubleClickOpensViewersByTheirGuards) {
-  PeSpec spec = test::TwoSectionSpec();
-  spec.directories[5] = {0x2000, 0};  // relocations: address but no size
-  spec.directories[9] = {0x2000, 0};  // TLS: address, size 0
-  window.DropFiles({Write("a.exe", spec)});
+  ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[5] = {0x2000, 0};  // relocations: address but no size
+  plan.directories[9] = {0x2000, 0};  // TLS: address, size 0
+  window.DropFiles({Write("a.exe", plan)});
   const struct {
     const char* row;
     int templateId;
@@ -245,10 +245,10 @@ TEST_F(MainWindowTest, DataDirectoryDoubleClickOpensViewersByTheirGuards) {
   EXPECT_EQ(const_cast<HeadlessWindow*>(imports)->List(res::IDC_IMPORT_DLLS).GetItemCount(), 0);
   EXPECT_EQ(const_cast<HeadlessWindow*>(imports)->List(res::IDC_IMPORT_DLLS).GetHeaderItemCount(), 6);
 
-  spec.directories[5] = {0, 0x10};     // relocations: size without address opens
-  spec.directories[2] = {0x1000, 0};   // resources: address opens
-  spec.directories[0] = {0x1000, 0x28};
-  window.DropFiles({Write("b.exe", spec)});
+  plan.directories[5] = {0, 0x10};     // relocations: size without address opens
+  plan.directories[2] = {0x1000, 0};   // resources: address opens
+  plan.directories[0] = {0x1000, 0x28};
+  window.DropFiles({Write("b.exe", plan)});
   for (const char* row : {"Base Relocation Table", "Export Directory"}) {
     const auto before = platform.ClosedWindows().size();
     OpenDirectory(row);
@@ -356,7 +356,7 @@ TEST_F(MainWindowTest, AddSectionFromTheMenuWritesTheOutputAndShowsTheNewRow) {
 }
 
 TEST_F(MainWindowTest, AddSectionFailureAndCancel) {
-  PeSpec full = test::TwoSectionSpec();
+  ImagePlan full = test::TwoSectionPlan();
   full.sizeOfHeaders = 0x98 + 0xE0 + 2 * 40 + 39;  // no room for another header
   full.sections[0].pointerToRawData = 0x400;
   window.DropFiles({Write("full.exe", full)});

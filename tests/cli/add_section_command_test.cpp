@@ -130,11 +130,11 @@ TEST(AddSectionCommandTest, ReplacesAnEarlierOutput) {
 }
 
 TEST(AddSectionCommandTest, WithoutRoomForAHeaderItSaysWhyOnStandardErrorAndExitsWithOne) {
-  test::PeSpec spec = testing::PlainSpec();
+  test::ImagePlan plan = testing::PlainPlan();
   // The section table ends at 0x178 + 2 * 40 = 0x1C8: one byte short of room for another header.
-  spec.sizeOfHeaders = 0x1C8 + 39;
+  plan.sizeOfHeaders = 0x1C8 + 39;
   const test::TempDir dir;
-  const std::filesystem::path file = dir.Write("tight.exe", test::BuildPe(spec));
+  const std::filesystem::path file = dir.Write("tight.exe", test::BuildPe(plan));
   const testing::CliRun run = RunProgram({"add-section", file.string()});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");

@@ -76,7 +76,7 @@ struct OpenFailure {
 };
 
 std::vector<OpenFailure> OpenFailures() {
-  test::PeSpec wide = testing::PlainSpec();
+  test::ImagePlan wide = testing::PlainPlan();
   wide.magic = 0x020B;
   std::vector<std::uint8_t> badSignature = testing::BuildRichImage();
   test::Put32(badSignature, 0x80, 0x00004551);

@@ -23,7 +23,7 @@ using Json = nlohmann::ordered_json;
 using Strings = std::vector<std::string>;
 using Rows = std::vector<Strings>;
 using testing::BuildRichImage;
-using testing::PlainSpec;
+using testing::PlainPlan;
 using testing::RunProgram;
 using testing::SetDirectory;
 
@@ -222,7 +222,7 @@ TEST(DumpJsonTest, AViewerIsNullExactlyWhenItsRowWouldNotOpenIt) {
 }
 
 TEST(DumpJsonTest, AnImageWithoutDirectoriesOpensOnlyTheEmptyImportViewer) {
-  const Json viewers = DumpJson(test::BuildPe(PlainSpec()))["viewers"];
+  const Json viewers = DumpJson(test::BuildPe(PlainPlan()))["viewers"];
   EXPECT_TRUE(viewers["exports"].is_null());
   EXPECT_TRUE(viewers["relocations"].is_null());
   EXPECT_TRUE(viewers["tls"].is_null());

@@ -111,7 +111,7 @@ TEST(DumpTextTest, ShowsBoxesBesideTheirLabels) {
 }
 
 TEST(DumpTextTest, SaysSoWhenAViewerWouldNotOpen) {
-  const std::string text = DumpText(test::BuildPe(testing::PlainSpec()), {"--view", "tls"});
+  const std::string text = DumpText(test::BuildPe(testing::PlainPlan()), {"--view", "tls"});
   EXPECT_EQ(text, "[tls] TLS\n(the viewer does not open for this image)\n");
 }
 

@@ -111,22 +111,22 @@ void PutResources(Bytes& b) {
 
 }  // namespace
 
-test::PeSpec PlainSpec() {
-  test::PeSpec spec;
-  spec.sections = {
+test::ImagePlan PlainPlan() {
+  test::ImagePlan plan;
+  plan.sections = {
       {".text", 0x1000, 0x800, 0x400, 0x600, 0x60000020},
       {".rdata", 0x2000, 0x1000, 0xA00, 0x1000, 0x40000040},
   };
-  return spec;
+  return plan;
 }
 
-std::vector<std::uint8_t> BuildRichImage(test::PeSpec spec) {
-  spec.directories[0] = {kExportRva, 0x80};
-  spec.directories[1] = {kImportRva, 0x3C};
-  spec.directories[2] = {kResourceRva, 0x110};
-  spec.directories[5] = {kRelocationRva, kRelocationSize};
-  spec.directories[9] = {kTlsRva, 0x18};
-  Bytes b = test::BuildPe(spec);
+std::vector<std::uint8_t> BuildRichImage(test::ImagePlan plan) {
+  plan.directories[0] = {kExportRva, 0x80};
+  plan.directories[1] = {kImportRva, 0x3C};
+  plan.directories[2] = {kResourceRva, 0x110};
+  plan.directories[5] = {kRelocationRva, kRelocationSize};
+  plan.directories[9] = {kTlsRva, 0x18};
+  Bytes b = test::BuildPe(plan);
   PutExports(b);
   PutImports(b);
   PutRelocations(b);

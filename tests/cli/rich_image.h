@@ -23,9 +23,9 @@ constexpr std::uint32_t kResourceRva = 0x2800;  // types 3 (icon, ID 1) and 24 (
 constexpr std::uint32_t kIconDataRva = 0x2900;
 
 // Two sections, no directories.
-test::PeSpec PlainSpec();
-// PlainSpec with all five directories filled in; `spec` may change the headers first.
-std::vector<std::uint8_t> BuildRichImage(test::PeSpec spec = PlainSpec());
+test::ImagePlan PlainPlan();
+// PlainPlan with all five directories filled in; `plan` may change the headers first.
+std::vector<std::uint8_t> BuildRichImage(test::ImagePlan plan = PlainPlan());
 // Rewrites DataDirectory[index] of an image whose e_lfanew is 0x80.
 void SetDirectory(std::vector<std::uint8_t>& image, std::size_t index, std::uint32_t rva, std::uint32_t size);
 

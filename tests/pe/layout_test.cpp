@@ -9,12 +9,12 @@ namespace morvane::pe {
 namespace {
 
 using test::BuildPe;
-using test::PeSpec;
-using test::SectionSpec;
+using test::ImagePlan;
+using test::SectionPlan;
 
-LoadedImage Parse(const PeSpec& spec) {
+LoadedImage Parse(const ImagePlan& plan) {
   LoadedImage image;
-  image.AdoptBuffer(BuildPe(spec));
+  image.AdoptBuffer(BuildPe(plan));
   LoadFailure failure;
   EXPECT_TRUE(image.ParseImage(failure));
   return image;
@@ -27,7 +27,7 @@ struct Case {
 };
 
 TEST(PeLayoutTest, TranslatesTheUsualTwoSectionImage) {
-  const LoadedImage image = Parse(test::TwoSectionSpec());
+  const LoadedImage image = Parse(test::TwoSectionPlan());
   const Case cases[] = {
       {"header area translates to itself", true, 0x200, 0x200},
       {"rva 0 lies in the headers", true, 0, 0},
@@ -48,40 +48,40 @@ TEST(PeLayoutTest, TranslatesTheUsualTwoSectionImage) {
 }
 
 TEST(PeLayoutTest, FirstEntryInTableOrderDecidesTheLowerBound) {
-  PeSpec spec = test::TwoSectionSpec();
-  std::swap(spec.sections[0], spec.sections[1]);
-  const LoadedImage image = Parse(spec);
+  ImagePlan plan = test::TwoSectionPlan();
+  std::swap(plan.sections[0], plan.sections[1]);
+  const LoadedImage image = Parse(plan);
   EXPECT_EQ(image.layout.RvaToFoa(0x1234), 0u);
   EXPECT_EQ(image.layout.FoaToRva(0x634), 0x1234u);
 }
 
 TEST(PeLayoutTest, FirstMatchingEntryWinsWhenRangesOverlap) {
-  PeSpec spec;
-  spec.sections = {{"a", 0x1000, 0x1000, 0x400, 0x400}, {"b", 0x1200, 0x1000, 0x800, 0x400}};
-  const LoadedImage image = Parse(spec);
+  ImagePlan plan;
+  plan.sections = {{"a", 0x1000, 0x1000, 0x400, 0x400}, {"b", 0x1200, 0x1000, 0x800, 0x400}};
+  const LoadedImage image = Parse(plan);
   EXPECT_EQ(image.layout.RvaToFoa(0x1300), 0x700u);
   EXPECT_EQ(image.layout.FoaToRva(0x900), 0x1300u);  // only b holds offset 0x900
 }
 
 TEST(PeLayoutTest, EmptyRawSizeMatchesNothing) {
-  PeSpec spec;
-  spec.sections = {{".bss", 0x1000, 0x1000, 0x400, 0}};
-  const LoadedImage image = Parse(spec);
+  ImagePlan plan;
+  plan.sections = {{".bss", 0x1000, 0x1000, 0x400, 0}};
+  const LoadedImage image = Parse(plan);
   EXPECT_EQ(image.layout.RvaToFoa(0x1000), 0u);
   EXPECT_EQ(image.layout.FoaToRva(0x400), 0u);
 }
 
 TEST(PeLayoutTest, RangeWhoseEndWrapsMatchesNothing) {
-  PeSpec spec;
-  spec.sections = {{"wrap", 0xFFFFF000, 0x2000, 0x400, 0x2000}};
-  spec.fileSize = 0x400;
-  const LoadedImage image = Parse(spec);
+  ImagePlan plan;
+  plan.sections = {{"wrap", 0xFFFFF000, 0x2000, 0x400, 0x2000}};
+  plan.fileSize = 0x400;
+  const LoadedImage image = Parse(plan);
   EXPECT_EQ(image.layout.RvaToFoa(0xFFFFF800), 0u);
 }
 
 TEST(PeLayoutTest, NoSectionsPlacesOnlyTheHeaderArea) {
-  PeSpec spec;
-  const LoadedImage image = Parse(spec);
+  ImagePlan plan;
+  const LoadedImage image = Parse(plan);
   EXPECT_EQ(image.layout.RvaToFoa(0x3FF), 0x3FFu);
   EXPECT_EQ(image.layout.RvaToFoa(0x400), 0u);
   EXPECT_EQ(image.layout.FoaToRva(0x400), 0u);

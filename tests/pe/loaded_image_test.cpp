@@ -8,7 +8,7 @@ namespace morvane::pe {
 namespace {
 
 using test::BuildPe;
-using test::PeSpec;
+using test::ImagePlan;
 using test::Put16;
 using test::Put32;
 
@@ -21,7 +21,7 @@ LoadFailure ParseBytes(std::vector<std::uint8_t> bytes, LoadedImage& image) {
 
 TEST(LoadedImageTest, ReadsAndParsesAValidImage) {
   test::TempDir dir;
-  const auto bytes = BuildPe(test::TwoSectionSpec());
+  const auto bytes = BuildPe(test::TwoSectionPlan());
   const auto path = dir.Write("good.exe", bytes);
   LoadedImage image;
   LoadFailure failure;
@@ -54,7 +54,7 @@ TEST(LoadedImageTest, ReadFailures) {
 
 TEST(LoadedImageTest, FileBeyondFourGibibytesIsRefusedBeforeAnythingIsAllocated) {
   test::TempDir dir;
-  const auto path = dir.Write("huge.exe", BuildPe(test::TwoSectionSpec()));
+  const auto path = dir.Write("huge.exe", BuildPe(test::TwoSectionPlan()));
   std::error_code ec;
   std::filesystem::resize_file(path, 0x100000000ull + 1, ec);  // sparse: takes no room on disk
   if (ec) GTEST_SKIP() << "this file system cannot hold a sparse 4 GiB file: " << ec.message();
@@ -66,7 +66,7 @@ TEST(LoadedImageTest, FileBeyondFourGibibytesIsRefusedBeforeAnythingIsAllocated)
 }
 
 TEST(LoadedImageTest, RefusesWhatIsNotAValidImage) {
-  const auto good = BuildPe(test::TwoSectionSpec());
+  const auto good = BuildPe(test::TwoSectionPlan());
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -88,7 +88,7 @@ TEST(LoadedImageTest, RefusesWhatIsNotAValidImage) {
   auto cutTable = good;
   Put16(cutTable, 0x86, 0x1000);  // NumberOfSections far beyond the file
   cases.push_back({"cut section table", cutTable});
-  auto cutTableByOne = BuildPe(test::TwoSectionSpec());
+  auto cutTableByOne = BuildPe(test::TwoSectionPlan());
   cutTableByOne.resize(0x98 + 0xE0 + 2 * 40 - 1);
   cases.push_back({"section table one byte short", cutTableByOne});
 
@@ -101,7 +101,7 @@ TEST(LoadedImageTest, RefusesWhatIsNotAValidImage) {
 }
 
 TEST(LoadedImageTest, AcceptsTheSmallestImageThatHoldsItsHeaders) {
-  auto bytes = BuildPe(test::TwoSectionSpec());
+  auto bytes = BuildPe(test::TwoSectionPlan());
   bytes.resize(0x98 + 0xE0 + 2 * 40);
   LoadedImage image;
   EXPECT_EQ(ParseBytes(bytes, image), LoadFailure::None);
@@ -109,24 +109,24 @@ TEST(LoadedImageTest, AcceptsTheSmallestImageThatHoldsItsHeaders) {
 }
 
 TEST(LoadedImageTest, MagicDecidesOnlyTheRefusal) {
-  PeSpec spec = test::TwoSectionSpec();
-  spec.magic = 0x20B;
+  ImagePlan plan = test::TwoSectionPlan();
+  plan.magic = 0x20B;
   LoadedImage image;
-  EXPECT_EQ(ParseBytes(BuildPe(spec), image), LoadFailure::None);
+  EXPECT_EQ(ParseBytes(BuildPe(plan), image), LoadFailure::None);
   EXPECT_TRUE(image.Is64Bit());
-  spec.magic = 0x107;
-  EXPECT_EQ(ParseBytes(BuildPe(spec), image), LoadFailure::None);
+  plan.magic = 0x107;
+  EXPECT_EQ(ParseBytes(BuildPe(plan), image), LoadFailure::None);
   EXPECT_FALSE(image.Is64Bit());
 }
 
 TEST(LoadedImageTest, DirectoryPositions) {
-  PeSpec spec = test::TwoSectionSpec();
-  spec.directories[1] = {0x2010, 0x28};  // import in .data: 0xA00 + 0x10
-  spec.directories[5] = {0x1800, 0x10};  // beyond .text's raw size: cannot be placed
-  spec.directories[9] = {0x300, 0x18};   // inside the headers: itself
-  spec.directories[2] = {0x1000, 0x10};  // start of .text
+  ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[1] = {0x2010, 0x28};  // import in .data: 0xA00 + 0x10
+  plan.directories[5] = {0x1800, 0x10};  // beyond .text's raw size: cannot be placed
+  plan.directories[9] = {0x300, 0x18};   // inside the headers: itself
+  plan.directories[2] = {0x1000, 0x10};  // start of .text
   LoadedImage image;
-  ASSERT_EQ(ParseBytes(BuildPe(spec), image), LoadFailure::None);
+  ASSERT_EQ(ParseBytes(BuildPe(plan), image), LoadFailure::None);
   EXPECT_EQ(image.exportDirectory, 0u) << "absent";
   EXPECT_EQ(image.importDirectory, 0xA10u);
   EXPECT_EQ(image.relocDirectory, 0u);
@@ -138,12 +138,12 @@ TEST(LoadedImageTest, DirectoryPositions) {
 }
 
 TEST(LoadedImageTest, SectionTableFollowsSizeOfOptionalHeaderAndDirectoryStaysAt96) {
-  PeSpec spec = test::TwoSectionSpec();
-  spec.sizeOfOptionalHeader = 0xF0;
-  spec.numberOfRvaAndSizes = 4;
-  spec.directories[5] = {0x2000, 0x8};
+  ImagePlan plan = test::TwoSectionPlan();
+  plan.sizeOfOptionalHeader = 0xF0;
+  plan.numberOfRvaAndSizes = 4;
+  plan.directories[5] = {0x2000, 0x8};
   LoadedImage image;
-  ASSERT_EQ(ParseBytes(BuildPe(spec), image), LoadFailure::None);
+  ASSERT_EQ(ParseBytes(BuildPe(plan), image), LoadFailure::None);
   EXPECT_EQ(image.sectionTable, image.optionalHeader + 0xF0);
   EXPECT_EQ(image.dataDirectory, image.optionalHeader + 96);
   EXPECT_EQ(image.relocDirectory, 0xA00u) << "entry 5 is read whatever NumberOfRvaAndSizes says";
@@ -152,7 +152,7 @@ TEST(LoadedImageTest, SectionTableFollowsSizeOfOptionalHeaderAndDirectoryStaysAt
 
 TEST(LoadedImageTest, ReleaseDropsEverything) {
   LoadedImage image;
-  ASSERT_EQ(ParseBytes(BuildPe(test::TwoSectionSpec()), image), LoadFailure::None);
+  ASSERT_EQ(ParseBytes(BuildPe(test::TwoSectionPlan()), image), LoadFailure::None);
   image.Release();
   EXPECT_FALSE(image.holdsBuffer);
   EXPECT_FALSE(image.parsed);

@@ -12,14 +12,14 @@ namespace morvane::pe {
 namespace {
 
 using test::BuildPe;
-using test::PeSpec;
-using test::SectionSpec;
+using test::ImagePlan;
+using test::SectionPlan;
 
 // Every address at, just before and just after each edge of the header area and of every section,
 // plus the ends of the address space.
-std::vector<std::uint32_t> Edges(const PeSpec& spec) {
-  std::vector<std::uint32_t> edges = {0, 1, 0xFFFFFFFE, 0xFFFFFFFF, spec.sizeOfHeaders};
-  for (const SectionSpec& s : spec.sections) {
+std::vector<std::uint32_t> Edges(const ImagePlan& plan) {
+  std::vector<std::uint32_t> edges = {0, 1, 0xFFFFFFFE, 0xFFFFFFFF, plan.sizeOfHeaders};
+  for (const SectionPlan& s : plan.sections) {
     edges.push_back(s.virtualAddress);
     edges.push_back(s.virtualAddress + s.sizeOfRawData);
   }
@@ -29,13 +29,13 @@ std::vector<std::uint32_t> Edges(const PeSpec& spec) {
   return rvas;
 }
 
-void ExpectSameAnswers(const PeSpec& spec) {
+void ExpectSameAnswers(const ImagePlan& plan) {
   LoadedImage image;
-  image.AdoptBuffer(BuildPe(spec));
+  image.AdoptBuffer(BuildPe(plan));
   LoadFailure failure;
   ASSERT_TRUE(image.ParseImage(failure));
   const RvaLookup lookup(image.layout);
-  for (const std::uint32_t rva : Edges(spec))
+  for (const std::uint32_t rva : Edges(plan))
     EXPECT_EQ(lookup.RvaToFoa(rva), image.layout.RvaToFoa(rva)) << std::hex << "rva " << rva;
 }
 
@@ -43,13 +43,13 @@ void ExpectSameAnswers(const PeSpec& spec) {
 // headers for each of up to a quarter of a million entries made a 1 MB file take minutes; the
 // walks now read the table once into RvaLookup, which must keep every rule of RvaToFoa.
 TEST(RvaLookupTest, AnswersAsRvaToFoaForTheUsualImage) {
-  ExpectSameAnswers(test::TwoSectionSpec());
+  ExpectSameAnswers(test::TwoSectionPlan());
 }
 
 TEST(RvaLookupTest, AnswersAsRvaToFoaForOddSectionTables) {
   struct Case {
     const char* what;
-    std::vector<SectionSpec> sections;
+    std::vector<SectionPlan> sections;
   };
   const Case cases[] = {
       {"no section", {}},
@@ -69,19 +69,19 @@ TEST(RvaLookupTest, AnswersAsRvaToFoaForOddSectionTables) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    PeSpec spec;
-    spec.sections = c.sections;
-    ExpectSameAnswers(spec);
+    ImagePlan plan;
+    plan.sections = c.sections;
+    ExpectSameAnswers(plan);
   }
 }
 
 TEST(RvaLookupTest, AnswersAsRvaToFoaForAManySectionTable) {
   // 300 nested and shifted ranges in falling order, each starting 0x10 lower and ending 0x8 lower.
-  PeSpec spec;
-  spec.sizeOfHeaders = 0x4000;
+  ImagePlan plan;
+  plan.sizeOfHeaders = 0x4000;
   for (std::uint32_t i = 0; i < 300; ++i)
-    spec.sections.push_back({".s", 0x10000 - 0x10 * i, 0, 0x4000 + i, 0x100 + 0x8 * i});
-  ExpectSameAnswers(spec);
+    plan.sections.push_back({".s", 0x10000 - 0x10 * i, 0, 0x4000 + i, 0x100 + 0x8 * i});
+  ExpectSameAnswers(plan);
 }
 
 TEST(RvaLookupTest, NoLayoutPlacesNothing) {

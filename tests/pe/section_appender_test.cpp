@@ -18,7 +18,7 @@ namespace morvane::pe {
 namespace {
 
 using test::BuildPe;
-using test::PeSpec;
+using test::ImagePlan;
 
 constexpr std::uint32_t kTable = 0x98 + 0xE0;  // section table of the builder's default layout
 constexpr std::uint32_t kNumberOfSections = 0x86;
@@ -53,7 +53,7 @@ class SectionAppenderTest : public ::testing::Test {
 };
 
 TEST_F(SectionAppenderTest, DefaultsAppendZeroBytesAndTheNewHeader) {
-  const auto original = BuildPe(test::TwoSectionSpec());  // .data ends at 0xC00, the file's end
+  const auto original = BuildPe(test::TwoSectionPlan());  // .data ends at 0xC00, the file's end
   Load(original);
   ASSERT_TRUE(Add(".Vek", 0x1000));
   EXPECT_TRUE(debug.empty());
@@ -84,7 +84,7 @@ TEST_F(SectionAppenderTest, DefaultsAppendZeroBytesAndTheNewHeader) {
 }
 
 TEST_F(SectionAppenderTest, WrittenImageBecomesTheLoadedImage) {
-  const auto original = BuildPe(test::TwoSectionSpec());
+  const auto original = BuildPe(test::TwoSectionPlan());
   Load(original);
   ASSERT_TRUE(Add("one", 0x10, 0xAA));
   EXPECT_EQ(image.fileSize, original.size() + 0x10);
@@ -101,14 +101,14 @@ TEST_F(SectionAppenderTest, WrittenImageBecomesTheLoadedImage) {
 }
 
 TEST_F(SectionAppenderTest, RoomCheckAcceptsExactly40FreeBytes) {
-  PeSpec spec = test::TwoSectionSpec();
-  spec.sizeOfHeaders = kTable + 3 * 40;  // exactly one more header fits
-  spec.sections[0].pointerToRawData = 0x400;
-  Load(BuildPe(spec));
+  ImagePlan plan = test::TwoSectionPlan();
+  plan.sizeOfHeaders = kTable + 3 * 40;  // exactly one more header fits
+  plan.sections[0].pointerToRawData = 0x400;
+  Load(BuildPe(plan));
   EXPECT_TRUE(Add("fits", 0x10));
 
-  spec.sizeOfHeaders = kTable + 3 * 40 - 1;
-  Load(BuildPe(spec));
+  plan.sizeOfHeaders = kTable + 3 * 40 - 1;
+  Load(BuildPe(plan));
   const auto before = image.buffer;
   std::filesystem::remove(image.outputPath);
   debug.clear();
@@ -130,7 +130,7 @@ TEST_F(SectionAppenderTest, NameIsCutToEightBytes) {
       {"\xBD\xDA\xCD\xB7\xB2\xBF\xBD\xDA\xCD", "\xBD\xDA\xCD\xB7\xB2\xBF\xBD\xDA"},  // GBK, cut after four characters
   };
   for (const auto& c : cases) {
-    Load(BuildPe(test::TwoSectionSpec()));
+    Load(BuildPe(test::TwoSectionPlan()));
     ASSERT_TRUE(Add(c.name, 4));
     const auto out = test::ReadAll(image.outputPath);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[kTable + 80]), 8), c.stored);
@@ -138,7 +138,7 @@ TEST_F(SectionAppenderTest, NameIsCutToEightBytes) {
 }
 
 TEST_F(SectionAppenderTest, SizeZeroAddsAHeaderOnly) {
-  const auto original = BuildPe(test::TwoSectionSpec());
+  const auto original = BuildPe(test::TwoSectionPlan());
   Load(original);
   ASSERT_TRUE(Add("z", 0));
   const auto out = test::ReadAll(image.outputPath);
@@ -148,9 +148,9 @@ TEST_F(SectionAppenderTest, SizeZeroAddsAHeaderOnly) {
 }
 
 TEST_F(SectionAppenderTest, TrailingDataKeepsPointerAtLastSectionEnd) {
-  PeSpec spec = test::TwoSectionSpec();
-  spec.fileSize = 0xC00 + 0x123;  // an overlay after .data
-  Load(BuildPe(spec));
+  ImagePlan plan = test::TwoSectionPlan();
+  plan.fileSize = 0xC00 + 0x123;  // an overlay after .data
+  Load(BuildPe(plan));
   ASSERT_TRUE(Add("t", 0x10, 0x5A));
   const auto out = test::ReadAll(image.outputPath);
   EXPECT_EQ(Get32(out, kTable + 80 + 20), 0xC00u) << "PointerToRawData: end of .data's raw data";
@@ -159,12 +159,12 @@ TEST_F(SectionAppenderTest, TrailingDataKeepsPointerAtLastSectionEnd) {
 }
 
 TEST_F(SectionAppenderTest, RefusesWhatCannotBeBuiltSafely) {
-  PeSpec none;
+  ImagePlan none;
   Load(BuildPe(none));
   EXPECT_FALSE(Add("x", 0x10));
   EXPECT_EQ(debug.back(), "新增节失败:没有节表,无法确定新节的位置!");
 
-  PeSpec shortFile = test::TwoSectionSpec();
+  ImagePlan shortFile = test::TwoSectionPlan();
   shortFile.sections.clear();
   shortFile.sections.push_back({".text", 0x1000, 0x10, 0x200, 0});
   shortFile.sizeOfHeaders = 0x1000;              // claims more header room than the file has
@@ -173,7 +173,7 @@ TEST_F(SectionAppenderTest, RefusesWhatCannotBeBuiltSafely) {
   EXPECT_FALSE(Add("x", 0x10));
   EXPECT_EQ(debug.back(), "新增节失败:文件太短,放不下新的节表!");
 
-  Load(BuildPe(test::TwoSectionSpec()));
+  Load(BuildPe(test::TwoSectionPlan()));
   const auto before = image.buffer;
   EXPECT_FALSE(Add("x", 0xFFFFFFFF));
   EXPECT_EQ(debug.back(), "新增节失败:新节太大,文件将超过4GB!");
@@ -181,14 +181,14 @@ TEST_F(SectionAppenderTest, RefusesWhatCannotBeBuiltSafely) {
 }
 
 TEST_F(SectionAppenderTest, ReplacesAnExistingOutput) {
-  Load(BuildPe(test::TwoSectionSpec()));
+  Load(BuildPe(test::TwoSectionPlan()));
   dir.Write("app_New.exe", std::vector<std::uint8_t>(0x5000, 0xEE));
   ASSERT_TRUE(Add("x", 0x10));
   EXPECT_EQ(test::ReadAll(image.outputPath).size(), 0xC00u + 0x10);
 }
 
 TEST_F(SectionAppenderTest, FailedOpenLeavesTheImageUnchanged) {
-  Load(BuildPe(test::TwoSectionSpec()));
+  Load(BuildPe(test::TwoSectionPlan()));
   image.outputPath = dir.path() / "no-such-folder" / "app_New.exe";
   const auto before = image.buffer;
   EXPECT_FALSE(Add("x", 0x10));
@@ -199,7 +199,7 @@ TEST_F(SectionAppenderTest, FailedOpenLeavesTheImageUnchanged) {
 
 #ifndef _WIN32
 TEST_F(SectionAppenderTest, FailedWriteLeavesImageAndOldOutputIntact) {
-  Load(BuildPe(test::TwoSectionSpec()));
+  Load(BuildPe(test::TwoSectionPlan()));
   const std::vector<std::uint8_t> oldOutput(100, 0x11);
   dir.Write("app_New.exe", oldOutput);
   const auto before = image.buffer;

@@ -33,10 +33,10 @@ void PutString(std::vector<std::uint8_t>& bytes, std::size_t at, const std::stri
   PutBytes(bytes, at, data);
 }
 
-std::vector<std::uint8_t> BuildPe(const PeSpec& spec) {
-  std::size_t end = spec.sizeOfHeaders;
-  std::uint32_t imageEnd = spec.sizeOfHeaders;
-  for (const auto& s : spec.sections) {
+std::vector<std::uint8_t> BuildPe(const ImagePlan& plan) {
+  std::size_t end = plan.sizeOfHeaders;
+  std::uint32_t imageEnd = plan.sizeOfHeaders;
+  for (const auto& s : plan.sections) {
     end = std::max<std::size_t>(end, std::size_t{s.pointerToRawData} + s.sizeOfRawData);
     imageEnd = std::max(imageEnd, s.virtualAddress + std::max(s.virtualSize, s.sizeOfRawData));
   }
@@ -49,40 +49,40 @@ std::vector<std::uint8_t> BuildPe(const PeSpec& spec) {
   Put16(b, 0x0C, 0xFFFF);
   Put16(b, 0x10, 0x00B8);
   Put16(b, 0x18, 0x0040);
-  Put32(b, 0x3C, spec.e_lfanew);
+  Put32(b, 0x3C, plan.e_lfanew);
 
-  const std::size_t nt = spec.e_lfanew;
+  const std::size_t nt = plan.e_lfanew;
   Put32(b, nt, 0x00004550);
   const std::size_t fh = nt + 4;
-  Put16(b, fh + 0x00, spec.machine);
-  Put16(b, fh + 0x02, spec.numberOfSections.value_or(static_cast<std::uint16_t>(spec.sections.size())));
-  Put32(b, fh + 0x04, spec.timeDateStamp);
-  Put16(b, fh + 0x10, spec.sizeOfOptionalHeader);
-  Put16(b, fh + 0x12, spec.characteristics);
+  Put16(b, fh + 0x00, plan.machine);
+  Put16(b, fh + 0x02, plan.numberOfSections.value_or(static_cast<std::uint16_t>(plan.sections.size())));
+  Put32(b, fh + 0x04, plan.timeDateStamp);
+  Put16(b, fh + 0x10, plan.sizeOfOptionalHeader);
+  Put16(b, fh + 0x12, plan.characteristics);
   const std::size_t oh = nt + 24;
-  Put16(b, oh + 0x00, spec.magic);
-  Put8(b, oh + 0x02, spec.majorLinkerVersion);
-  Put8(b, oh + 0x03, spec.minorLinkerVersion);
-  Put32(b, oh + 0x10, spec.addressOfEntryPoint);
-  Put32(b, oh + 0x1C, spec.imageBase);
-  Put32(b, oh + 0x20, spec.sectionAlignment);
-  Put32(b, oh + 0x24, spec.fileAlignment);
+  Put16(b, oh + 0x00, plan.magic);
+  Put8(b, oh + 0x02, plan.majorLinkerVersion);
+  Put8(b, oh + 0x03, plan.minorLinkerVersion);
+  Put32(b, oh + 0x10, plan.addressOfEntryPoint);
+  Put32(b, oh + 0x1C, plan.imageBase);
+  Put32(b, oh + 0x20, plan.sectionAlignment);
+  Put32(b, oh + 0x24, plan.fileAlignment);
   Put16(b, oh + 0x28, 4);
   Put16(b, oh + 0x30, 4);
-  Put32(b, oh + 0x38, spec.sizeOfImage.value_or(imageEnd));
-  Put32(b, oh + 0x3C, spec.sizeOfHeaders);
-  Put16(b, oh + 0x44, spec.subsystem);
+  Put32(b, oh + 0x38, plan.sizeOfImage.value_or(imageEnd));
+  Put32(b, oh + 0x3C, plan.sizeOfHeaders);
+  Put16(b, oh + 0x44, plan.subsystem);
   Put32(b, oh + 0x48, 0x100000);
   Put32(b, oh + 0x4C, 0x1000);
   Put32(b, oh + 0x50, 0x100000);
   Put32(b, oh + 0x54, 0x1000);
-  Put32(b, oh + 0x5C, spec.numberOfRvaAndSizes);
+  Put32(b, oh + 0x5C, plan.numberOfRvaAndSizes);
   for (std::size_t i = 0; i < 16; ++i) {
-    Put32(b, oh + 0x60 + 8 * i, spec.directories[i].first);
-    Put32(b, oh + 0x64 + 8 * i, spec.directories[i].second);
+    Put32(b, oh + 0x60 + 8 * i, plan.directories[i].first);
+    Put32(b, oh + 0x64 + 8 * i, plan.directories[i].second);
   }
-  std::size_t sh = oh + spec.sizeOfOptionalHeader;
-  for (const auto& s : spec.sections) {
+  std::size_t sh = oh + plan.sizeOfOptionalHeader;
+  for (const auto& s : plan.sections) {
     for (std::size_t k = 0; k < 8; ++k) Put8(b, sh + k, k < s.name.size() ? static_cast<std::uint8_t>(s.name[k]) : 0);
     Put32(b, sh + 8, s.virtualSize);
     Put32(b, sh + 12, s.virtualAddress);
@@ -91,17 +91,17 @@ std::vector<std::uint8_t> BuildPe(const PeSpec& spec) {
     Put32(b, sh + 36, s.characteristics);
     sh += 40;
   }
-  if (spec.fileSize) b.resize(*spec.fileSize);
+  if (plan.fileSize) b.resize(*plan.fileSize);
   return b;
 }
 
-PeSpec TwoSectionSpec() {
-  PeSpec spec;
-  spec.sections = {
+ImagePlan TwoSectionPlan() {
+  ImagePlan plan;
+  plan.sections = {
       {".text", 0x1000, 0x800, 0x400, 0x600, 0x60000020},
       {".data", 0x2000, 0x200, 0xA00, 0x200, 0xC0000040},
   };
-  return spec;
+  return plan;
 }
 
 TempDir::TempDir() {

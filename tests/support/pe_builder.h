@@ -10,7 +10,7 @@
 
 namespace morvane::test {
 
-struct SectionSpec {
+struct SectionPlan {
   std::string name;  // up to 8 bytes are written
   std::uint32_t virtualAddress = 0;
   std::uint32_t virtualSize = 0;
@@ -19,7 +19,7 @@ struct SectionSpec {
   std::uint32_t characteristics = 0x60000020;
 };
 
-struct PeSpec {
+struct ImagePlan {
   std::uint32_t e_lfanew = 0x80;
   std::uint16_t machine = 0x014C;
   std::optional<std::uint16_t> numberOfSections;  // default: the number of sections below
@@ -38,7 +38,7 @@ struct PeSpec {
   std::uint16_t subsystem = 2;
   std::uint32_t numberOfRvaAndSizes = 16;
   std::array<std::pair<std::uint32_t, std::uint32_t>, 16> directories{};  // VirtualAddress, Size
-  std::vector<SectionSpec> sections;
+  std::vector<SectionPlan> sections;
   std::optional<std::uint32_t> fileSize;  // default: the end of the furthest raw data or of the headers
 };
 
@@ -50,11 +50,11 @@ void PutBytes(std::vector<std::uint8_t>& bytes, std::size_t at, const std::vecto
 // Writes text and its terminating zero byte.
 void PutString(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string& text);
 
-std::vector<std::uint8_t> BuildPe(const PeSpec& spec);
+std::vector<std::uint8_t> BuildPe(const ImagePlan& plan);
 
 // The usual two-section image: .text at RVA 0x1000 (raw 0x400, 0x600 bytes, VirtualSize 0x800) and
 // .data at RVA 0x2000 (raw 0xA00, 0x200 bytes); SizeOfHeaders 0x400, e_lfanew 0x80.
-PeSpec TwoSectionSpec();
+ImagePlan TwoSectionPlan();
 
 // A file in a fresh temporary folder that is removed with the object.
 class TempDir {

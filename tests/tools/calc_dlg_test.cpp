@@ -16,7 +16,7 @@ using ui::headless::HeadlessWindow;
 // ImageBase 0x400000; SizeOfImage 0x2200.
 pe::LoadedImage TwoSections() {
   pe::LoadedImage image;
-  image.AdoptBuffer(test::BuildPe(test::TwoSectionSpec()));
+  image.AdoptBuffer(test::BuildPe(test::TwoSectionPlan()));
   pe::LoadFailure failure;
   EXPECT_TRUE(image.ParseImage(failure));
   return image;

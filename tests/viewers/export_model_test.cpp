@@ -36,9 +36,9 @@ using Change = std::function<void(ExportDirectory&, std::vector<std::uint8_t>&)>
 // named Gamma and Beta (Gamma's ordinal-table entry comes first), index 3 at an RVA in no section
 // and without a name. `change` edits the directory or the bytes before the directory is written.
 std::vector<std::uint8_t> DemoExports(const Change& change = {}) {
-  test::PeSpec spec = test::TwoSectionSpec();
-  spec.directories[0] = {0x1000, 0x100};
-  auto b = test::BuildPe(spec);
+  test::ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[0] = {0x1000, 0x100};
+  auto b = test::BuildPe(plan);
   PutString(b, TextFoa(0x1100), "demo.dll");
   const std::uint32_t functions[] = {0x1010, 0, 0x2010, 0x5000};
   for (std::uint32_t i = 0; i < 4; ++i) Put32(b, TextFoa(0x1200) + 4 * i, functions[i]);
@@ -101,7 +101,7 @@ TEST(ExportModelTest, ShowsTheDirectoryAndOneRowPerFunctionByRisingOrdinal) {
 }
 
 TEST(ExportModelTest, NoExportDirectoryFillsNothing) {
-  const auto image = Load(test::BuildPe(test::TwoSectionSpec()));
+  const auto image = Load(test::BuildPe(test::TwoSectionPlan()));
   const ExportModel model = BuildExportModel(image->exportInput());
   EXPECT_FALSE(model.present);
   EXPECT_TRUE(model.boxes.empty());
@@ -242,9 +242,9 @@ TEST(ExportModelTest, HostileTablesAndTextsStayInsideTheFile) {
 }
 
 TEST(ExportModelTest, DirectoryCutByTheEndOfTheFileLeavesTheMissingFieldsEmpty) {
-  test::PeSpec spec = test::TwoSectionSpec();
-  spec.directories[0] = {0x21E8, 0x28};  // the last 24 bytes of the file: up to NumberOfFunctions
-  auto b = test::BuildPe(spec);
+  test::ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[0] = {0x21E8, 0x28};  // the last 24 bytes of the file: up to NumberOfFunctions
+  auto b = test::BuildPe(plan);
   Put32(b, DataFoa(0x21E8) + 12, 0x2100);  // Name
   PutString(b, DataFoa(0x2100), "cut.dll");
   Put32(b, DataFoa(0x21E8) + 16, 1);       // Base
@@ -266,11 +266,11 @@ TEST(ExportModelTest, LargeTablesKeepTheFirstNameRule) {
   constexpr std::uint32_t kFunctionsAt = 0x1100, kNamesAt = kFunctionsAt + 4 * kFunctions,
                           kOrdinalsAt = kNamesAt + 4 * kNames, kTextsAt = kOrdinalsAt + 2 * kNames;
   constexpr std::uint32_t kTextSize = 8;  // "n" and six digits, and the zero byte
-  test::PeSpec spec;
+  test::ImagePlan plan;
   const std::uint32_t rawSize = kTextsAt + kNames * kTextSize - 0x1000;
-  spec.sections = {{".rdata", 0x1000, rawSize, 0x400, rawSize}};
-  spec.directories[0] = {0x1000, 0x28};
-  auto b = test::BuildPe(spec);
+  plan.sections = {{".rdata", 0x1000, rawSize, 0x400, rawSize}};
+  plan.directories[0] = {0x1000, 0x28};
+  auto b = test::BuildPe(plan);
   auto foa = [](std::uint32_t rva) { return rva - 0x1000 + 0x400; };
   Put32(b, foa(0x1000) + 16, 1);  // Base
   Put32(b, foa(0x1000) + 20, kFunctions);

@@ -45,9 +45,9 @@ std::size_t DescriptorAt(std::size_t k) {
 // (one name, two ordinals) and an address table that differs from it, user32.dll with an address
 // table only, then a descriptor with both thunk fields 0 whose Name is set.
 Bytes DemoImports(const std::function<void(Bytes&)>& change = {}) {
-  test::PeSpec spec = test::TwoSectionSpec();
-  spec.directories[1] = {0x1000, 0x3C};
-  Bytes b = test::BuildPe(spec);
+  test::ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[1] = {0x1000, 0x3C};
+  Bytes b = test::BuildPe(plan);
   PutDescriptor(b, DescriptorAt(0), 0x1100, 0, 0xFFFFFFFF, 0x1300, 0x2080);
   PutDescriptor(b, DescriptorAt(1), 0, 0x12345678, 0, 0x1310, 0x20C0);
   PutDescriptor(b, DescriptorAt(2), 0, 0, 0, 0x1320, 0);
@@ -125,9 +125,9 @@ TEST(ImportModelTest, WhereTheDescriptorWalkEnds) {
 
 TEST(ImportModelTest, DescriptorArrayWithoutTerminatorEndsAtTheEndOfTheFile) {
   // The last 50 bytes of the file: two whole descriptors, then ten bytes of a third.
-  test::PeSpec spec = test::TwoSectionSpec();
-  spec.directories[1] = {0x21CE, 0x3C};
-  Bytes b = test::BuildPe(spec);
+  test::ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[1] = {0x21CE, 0x3C};
+  Bytes b = test::BuildPe(plan);
   PutString(b, DataFoa(0x2000), "x.dll");
   PutDescriptor(b, DataFoa(0x21CE), 0x2010, 0, 0, 0x2000, 0x2010);
   PutDescriptor(b, DataFoa(0x21E2), 0x2010, 0, 0, 0x2000, 0x2010);
@@ -144,9 +144,9 @@ TEST(ImportModelTest, DescriptorArrayWithoutTerminatorEndsAtTheEndOfTheFile) {
 
 TEST(ImportModelTest, NoImportDirectoryGivesTheColumnsAndNoRows) {
   for (const std::uint32_t rva : {0u, kUnplaceableRva}) {
-    test::PeSpec spec = test::TwoSectionSpec();
-    spec.directories[1] = {rva, 0x28};
-    const auto image = Load(test::BuildPe(spec));
+    test::ImagePlan plan = test::TwoSectionPlan();
+    plan.directories[1] = {rva, 0x28};
+    const auto image = Load(test::BuildPe(plan));
     const ImportDllList list = BuildImportDllTable(image->importInput());
     EXPECT_EQ(list.table.columns, kDllColumns);
     EXPECT_TRUE(list.table.rows.empty());
@@ -234,9 +234,9 @@ namespace {
 // made each row copy the whole run, so the work grew with the square of the file. Names, and the
 // DLL name too, are now cut at kLongestFileText bytes.
 TEST(ImportModelTest, NamesThatRunOnWithoutAZeroByteAreCutAtTheLongestText) {
-  test::PeSpec spec = test::TwoSectionSpec();
-  spec.directories[1] = {0x1000, 0x28};
-  Bytes b = test::BuildPe(spec);
+  test::ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[1] = {0x1000, 0x28};
+  Bytes b = test::BuildPe(plan);
   PutDescriptor(b, DescriptorAt(0), 0x1100, 0, 0, 0x1200, 0x1100);
   Put32(b, TextFoa(0x1100), 0x1200);  // the by-name entry's Hint is the DLL name's first two bytes
   Put32(b, TextFoa(0x1104), 0x1200);

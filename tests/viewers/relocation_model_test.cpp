@@ -36,9 +36,9 @@ void PutBlock(Bytes& b, std::size_t at, std::uint32_t virtualAddress, std::uint3
 // `blocks` writes the blocks from the directory's file offset on.
 std::unique_ptr<pe::LoadedImage> Relocations(std::uint32_t rva, std::uint32_t size,
                                              const std::function<void(Bytes&, std::size_t)>& blocks) {
-  test::PeSpec spec = test::TwoSectionSpec();
-  spec.directories[5] = {rva, size};
-  Bytes b = test::BuildPe(spec);
+  test::ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[5] = {rva, size};
+  Bytes b = test::BuildPe(plan);
   if (blocks) blocks(b, rva >= 0x2000 && rva < 0x2200 ? DataFoa(rva) : 0);
   EXPECT_EQ(b.size(), 0xC00u) << "the blocks were written past the end of the file";
   return Load(b);

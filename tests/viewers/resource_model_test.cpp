@@ -24,10 +24,10 @@ constexpr std::uint32_t kFileEnd = 0x1A00;
 constexpr std::uint32_t kSubdirectory = 0x80000000;
 
 Bytes ResourceImage() {
-  test::PeSpec spec = test::TwoSectionSpec();
-  spec.sections[1].sizeOfRawData = 0x1000;
-  spec.directories[2] = {0x2000, 0x1000};
-  return test::BuildPe(spec);
+  test::ImagePlan plan = test::TwoSectionPlan();
+  plan.sections[1].sizeOfRawData = 0x1000;
+  plan.directories[2] = {0x2000, 0x1000};
+  return test::BuildPe(plan);
 }
 
 void PutDirectory(Bytes& b, std::uint32_t at, std::uint16_t named, std::uint16_t ids) {
@@ -219,10 +219,10 @@ TEST(ResourceModelTest, HostileCountsAndOffsetsStayInsideTheFile) {
 TEST(ResourceModelTest, SharedSubdirectoriesCannotMultiplyTheTree) {
   constexpr std::uint32_t kCount = 0xFFFF;
   constexpr std::uint32_t kNames = 16 + 8 * kCount;  // offset of the shared subdirectory
-  test::PeSpec spec = test::TwoSectionSpec();
-  spec.sections[1].sizeOfRawData = 2 * kNames;
-  spec.directories[2] = {0x2000, 2 * kNames};
-  Bytes b = test::BuildPe(spec);
+  test::ImagePlan plan = test::TwoSectionPlan();
+  plan.sections[1].sizeOfRawData = 2 * kNames;
+  plan.directories[2] = {0x2000, 2 * kNames};
+  Bytes b = test::BuildPe(plan);
   PutDirectory(b, 0, 0, kCount);
   PutDirectory(b, kNames, 0, kCount);
   for (std::uint32_t k = 0; k < kCount; ++k) {

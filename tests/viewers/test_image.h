@@ -12,7 +12,7 @@
 
 namespace morvane::viewers::testing {
 
-// test::TwoSectionSpec(): .text holds RVA 0x1000..0x15FF at file offset 0x400.., .data holds RVA
+// test::TwoSectionPlan(): .text holds RVA 0x1000..0x15FF at file offset 0x400.., .data holds RVA
 // 0x2000..0x21FF at 0xA00..; the file is 0xC00 bytes long.
 constexpr std::uint32_t TextFoa(std::uint32_t rva) {
   return rva - 0x1000 + 0x400;

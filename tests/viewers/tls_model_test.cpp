@@ -19,9 +19,9 @@ using Rows = std::vector<std::vector<std::string>>;
 
 // The two-section image (ImageBase 0x400000) with the six fields of IMAGE_TLS_DIRECTORY32 at RVA `rva`.
 std::unique_ptr<pe::LoadedImage> Tls(std::uint32_t rva, const std::vector<std::uint32_t>& fields) {
-  test::PeSpec spec = test::TwoSectionSpec();
-  spec.directories[9] = {rva, 0x18};
-  auto b = test::BuildPe(spec);
+  test::ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[9] = {rva, 0x18};
+  auto b = test::BuildPe(plan);
   for (std::size_t k = 0; k < fields.size(); ++k) Put32(b, DataFoa(rva) + 4 * k, fields[k]);
   EXPECT_EQ(b.size(), 0xC00u);
   return Load(b);

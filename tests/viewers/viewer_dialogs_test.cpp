@@ -22,14 +22,14 @@ std::size_t Foa(std::uint32_t rva) { return rva >= 0x2000 ? rva - 0x2000 + 0x140
 
 // One image with every directory the viewers show.
 std::vector<std::uint8_t> AllDirectories() {
-  test::PeSpec spec;
-  spec.sections = {{".text", 0x1000, 0x1000, 0x400, 0x1000}, {".data", 0x2000, 0x1000, 0x1400, 0x1000}};
-  spec.directories[1] = {0x2000, 0x3C};
-  spec.directories[0] = {0x2400, 0x28};
-  spec.directories[5] = {0x2600, 0x1C};
-  spec.directories[9] = {0x2700, 0x18};
-  spec.directories[2] = {0x2800, 0x100};
-  auto b = test::BuildPe(spec);
+  test::ImagePlan plan;
+  plan.sections = {{".text", 0x1000, 0x1000, 0x400, 0x1000}, {".data", 0x2000, 0x1000, 0x1400, 0x1000}};
+  plan.directories[1] = {0x2000, 0x3C};
+  plan.directories[0] = {0x2400, 0x28};
+  plan.directories[5] = {0x2600, 0x1C};
+  plan.directories[9] = {0x2700, 0x18};
+  plan.directories[2] = {0x2800, 0x100};
+  auto b = test::BuildPe(plan);
   // Imports: KERNEL32.dll by its lookup table, USER32.dll by its address table only.
   Put32(b, Foa(0x2000) + 0, 0x2100), Put32(b, Foa(0x2000) + 12, 0x2080), Put32(b, Foa(0x2000) + 16, 0x2200);
   Put32(b, Foa(0x2014) + 12, 0x2090), Put32(b, Foa(0x2014) + 16, 0x2300);

@@ -8,7 +8,7 @@ namespace morvane::views {
 namespace {
 
 using test::BuildPe;
-using test::PeSpec;
+using test::ImagePlan;
 using Row = std::vector<std::string>;
 
 pe::LoadedImage Parse(std::vector<std::uint8_t> bytes) {
@@ -20,7 +20,7 @@ pe::LoadedImage Parse(std::vector<std::uint8_t> bytes) {
 }
 
 TEST(HeaderTablesTest, DosHeaderHasNineteenRowsWithArraysAsOneRowEach) {
-  auto bytes = BuildPe(test::TwoSectionSpec());
+  auto bytes = BuildPe(test::TwoSectionPlan());
   for (std::size_t i = 0; i < 4; ++i) test::Put16(bytes, 0x1C + 2 * i, static_cast<std::uint16_t>(0x1111 * (i + 1)));
   test::Put16(bytes, 0x28 + 18, 0xBEEF);
   const auto table = BuildDosHeaderTable(Parse(bytes));
@@ -36,10 +36,10 @@ TEST(HeaderTablesTest, DosHeaderHasNineteenRowsWithArraysAsOneRowEach) {
 }
 
 TEST(HeaderTablesTest, NtFileAndOptionalOffsetsFollowLfanew) {
-  PeSpec spec = test::TwoSectionSpec();
-  spec.e_lfanew = 0xF8;
-  spec.majorLinkerVersion = 14;
-  const auto image = Parse(BuildPe(spec));
+  ImagePlan plan = test::TwoSectionPlan();
+  plan.e_lfanew = 0xF8;
+  plan.majorLinkerVersion = 14;
+  const auto image = Parse(BuildPe(plan));
 
   const auto nt = BuildNtHeadersTable(image);
   ASSERT_EQ(nt.rows.size(), 1u);
@@ -63,13 +63,13 @@ TEST(HeaderTablesTest, NtFileAndOptionalOffsetsFollowLfanew) {
 }
 
 TEST(HeaderTablesTest, DataDirectoryHasFifteenRowsTranslatedThroughTheLayout) {
-  PeSpec spec = test::TwoSectionSpec();
-  spec.numberOfRvaAndSizes = 4;
-  spec.directories[1] = {0x2010, 0x28};
-  spec.directories[4] = {0x1800, 0x100};  // in no section's raw data
-  spec.directories[9] = {0x300, 0x18};    // inside the headers
-  spec.directories[15] = {0x9999, 0x9999};
-  const auto table = BuildDataDirectoryTable(Parse(BuildPe(spec)));
+  ImagePlan plan = test::TwoSectionPlan();
+  plan.numberOfRvaAndSizes = 4;
+  plan.directories[1] = {0x2010, 0x28};
+  plan.directories[4] = {0x1800, 0x100};  // in no section's raw data
+  plan.directories[9] = {0x300, 0x18};    // inside the headers
+  plan.directories[15] = {0x9999, 0x9999};
+  const auto table = BuildDataDirectoryTable(Parse(BuildPe(plan)));
   EXPECT_EQ(table.columns, (Row{"名称", "RVA", "FOA", "SIZE"}));
   ASSERT_EQ(table.rows.size(), 15u) << "whatever NumberOfRvaAndSizes says, and never entry 15";
   EXPECT_EQ(table.rows[0], (Row{"Export Directory", "00000000", "00000000", "00000000"}));
@@ -85,14 +85,14 @@ TEST(HeaderTablesTest, DataDirectoryHasFifteenRowsTranslatedThroughTheLayout) {
 }
 
 TEST(HeaderTablesTest, SectionTableNamesAndColumnOrder) {
-  PeSpec spec;
-  spec.sections = {
+  ImagePlan plan;
+  plan.sections = {
       {".textbss", 0x1000, 0x1234, 0x400, 0x200, 0x60000020},
       {".a\0zz", 0x2000, 0x10, 0x600, 0x200, 0xC0000040},
       {"\xBD\xDA", 0x3000, 0x10, 0x800, 0x200, 0x40000040},  // GBK for 节
   };
-  spec.sections[1].name = std::string(".a\0zz", 5);
-  const auto table = BuildSectionTable(Parse(BuildPe(spec)));
+  plan.sections[1].name = std::string(".a\0zz", 5);
+  const auto table = BuildSectionTable(Parse(BuildPe(plan)));
   EXPECT_EQ(table.columns,
             (Row{"Name", "Virtual Address", "Virtual Size", "Raw Address", "Raw Size", "Characteristics"}));
   ASSERT_EQ(table.rows.size(), 3u);
@@ -102,7 +102,7 @@ TEST(HeaderTablesTest, SectionTableNamesAndColumnOrder) {
 }
 
 TEST(HeaderTablesTest, NoSectionsGivesTitlesOnly) {
-  const auto table = BuildSectionTable(Parse(BuildPe(PeSpec{})));
+  const auto table = BuildSectionTable(Parse(BuildPe(ImagePlan{})));
   EXPECT_EQ(table.columns.size(), 6u);
   EXPECT_TRUE(table.rows.empty());
 }
