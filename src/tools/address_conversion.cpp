@@ -1,20 +1,9 @@
 #include "tools/address_conversion.h"
 
-#include <cstdio>
-
 #include "tools/hex_text.h"
+#include "ui/number_text.h"
 
 namespace morvane::tools {
-
-namespace {
-
-std::string Hex8(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", value);
-  return text;
-}
-
-}  // namespace
 
 ConvertedAddress ConvertAddress(const pe::PeLayout& layout, AddressSource source, std::string_view text) {
   std::uint32_t rva = 0, foa = 0, va = 0;
@@ -40,7 +29,7 @@ ConvertedAddress ConvertAddress(const pe::PeLayout& layout, AddressSource source
       break;
     case AddressSource::None: break;
   }
-  auto shown = [&](std::uint32_t value) { return value == 0 && !inputWasZero ? std::string() : Hex8(value); };
+  auto shown = [&](std::uint32_t value) { return value == 0 && !inputWasZero ? std::string() : ui::Hex8(value); };
   return {shown(rva), shown(foa), shown(va)};
 }
 

@@ -1,37 +1,8 @@
 #include "viewers/model_support.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 #include "pe/text_codec.h"
 
 namespace morvane::viewers {
-
-namespace {
-
-std::string Format(const char* format, std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof(text), format, static_cast<unsigned>(value));
-  return text;
-}
-
-}  // namespace
-
-std::string Hex8(std::uint32_t value) {
-  return Format("%08X", value);
-}
-std::string Hex4(std::uint32_t value) {
-  return Format("%04X", value);
-}
-std::string HexPlain(std::uint32_t value) {
-  return Format("%X", value);
-}
-
-std::string Decimal(std::int64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof(text), "%" PRId64, value);
-  return text;
-}
 
 std::string FileText(pe::ByteView file, std::uint64_t offset) {
   return pe::GbkToUtf8(file.cstring(offset, kLongestFileText));

@@ -10,17 +10,14 @@
 #include "pe/byte_view.h"
 #include "pe/loaded_image.h"
 #include "pe/rva_lookup.h"
+#include "ui/number_text.h"
 
 namespace morvane::viewers {
 
-// "%08X": upper-case hexadecimal padded with zeros to eight digits.
-std::string Hex8(std::uint32_t value);
-// "%04X": upper-case hexadecimal padded to at least four digits.
-std::string Hex4(std::uint32_t value);
-// "%X": upper-case hexadecimal without leading zeros.
-std::string HexPlain(std::uint32_t value);
-// "%d": signed decimal.
-std::string Decimal(std::int64_t value);
+using ui::Decimal;
+using ui::Hex4;
+using ui::Hex8;
+using ui::HexPlain;
 
 // The most bytes a text read from the file (a DLL or function name) may take: about what a
 // list-view cell shows (259 characters), and far more than names in sound images need. Without a

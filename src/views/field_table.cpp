@@ -1,16 +1,17 @@
 #include "views/field_table.h"
 
-#include <cstdio>
+#include "ui/number_text.h"
 
 namespace morvane::views {
 
+namespace {
+
+// "%02X", "%04X" or "%08X" by the member's width in bytes.
 std::string HexOfWidth(std::uint32_t value, unsigned width) {
-  char text[16];
-  std::snprintf(text, sizeof text, width == 1 ? "%02X" : width == 2 ? "%04X" : "%08X", value);
-  return text;
+  return width == 1 ? ui::Hex2(value) : width == 2 ? ui::Hex4(value) : ui::Hex8(value);
 }
 
-std::string Hex8(std::uint32_t value) { return HexOfWidth(value, 4); }
+}  // namespace
 
 const std::vector<std::string>& FieldColumns() {
   static const std::vector<std::string> columns = {"成员", "偏移量", "大小", "值"};
@@ -31,7 +32,7 @@ std::vector<std::string> FieldCells(pe::ByteView file, std::uint32_t structureOf
     if (i) value += ' ';
     value += HexOfWidth(*word, row.width);
   }
-  return {row.name, Hex8(static_cast<std::uint32_t>(position)), size, value};
+  return {row.name, ui::Hex8(static_cast<std::uint32_t>(position)), size, value};
 }
 
 ui::TableModel BuildFieldTable(pe::ByteView file, std::uint32_t structureOffset, std::span<const FieldRow> rows) {

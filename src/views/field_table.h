@@ -24,8 +24,4 @@ const std::vector<std::string>& FieldColumns();
 std::vector<std::string> FieldCells(pe::ByteView file, std::uint32_t structureOffset, const FieldRow& row);
 ui::TableModel BuildFieldTable(pe::ByteView file, std::uint32_t structureOffset, std::span<const FieldRow> rows);
 
-// "%02X", "%04X" or "%08X" by width.
-std::string HexOfWidth(std::uint32_t value, unsigned width);
-std::string Hex8(std::uint32_t value);
-
 }  // namespace morvane::views

@@ -5,6 +5,7 @@
 
 #include "pe/pe_format.h"
 #include "pe/text_codec.h"
+#include "ui/number_text.h"
 #include "views/field_table.h"
 
 namespace morvane::views {
@@ -12,6 +13,7 @@ namespace morvane::views {
 namespace {
 
 using pe::ImageDosHeader;
+using ui::Hex8;
 using pe::ImageFileHeader;
 using pe::ImageOptionalHeader32;
 using pe::ImageSectionHeader;
