@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -27,43 +27,33 @@ void Put32(std::vector<std::uint8_t>& block, std::uint64_t at, std::uint32_t val
   for (int i = 0; i < 4; ++i) block[at + static_cast<std::uint64_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
-  auto name = path.filename();
-  name += ".morvane-part";
-  return path.parent_path() / name;
+// The input's read, write and execute bits, read without opening it; none when it is gone.
+std::optional<std::filesystem::perms> PermissionsOf(const std::filesystem::path& input) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(input, ec);
+  if (ec || !std::filesystem::is_regular_file(status)) return std::nullopt;
+  return status.permissions() & std::filesystem::perms::all;
 }
 
 }  // namespace
 
 int MemoryToFile(const std::uint8_t* block, std::uint32_t size, const std::filesystem::path& path,
-                 const DebugOutput& debug) {
+                 const DebugOutput& debug, std::optional<std::filesystem::perms> permissions, FileCalls& calls) {
   if (block == nullptr) {
     Report(debug, "MemoryToFile 内存缓冲区指针无效!");
     return 0;
   }
-  const std::filesystem::path temporary = TemporaryBeside(path);
-  std::error_code ec;
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) {
+  switch (ReplaceFileDurably(calls, path, block, size, permissions)) {
+    case DurableWrite::Done:
+      return 1;
+    case DurableWrite::CannotCreate:
       Report(debug, "MemoryToFile 打开文件失败!");
       return 0;
-    }
-    file.write(reinterpret_cast<const char*>(block), static_cast<std::streamsize>(size));
-    file.close();
-    if (!file) {
-      std::filesystem::remove(temporary, ec);
-      Report(debug, "MemoryToFile 写入文件失败!");
-      return 0;
-    }
+    case DurableWrite::CannotWrite:
+      break;
   }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::filesystem::remove(temporary, ec);
-    Report(debug, "MemoryToFile 写入文件失败!");
-    return 0;
-  }
-  return 1;
+  Report(debug, "MemoryToFile 写入文件失败!");
+  return 0;
 }
 
 bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_t sectionSize,
@@ -134,7 +124,8 @@ bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_
   Put32(block, newHeaderAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, Characteristics), sectionCharacteristics);
 
   // 5-6. Written afresh; the loaded image changes only once the output holds the new image.
-  if (MemoryToFile(block.data(), static_cast<std::uint32_t>(newSize), image.outputPath, debug) == 0) {
+  if (MemoryToFile(block.data(), static_cast<std::uint32_t>(newSize), image.outputPath, debug,
+                   PermissionsOf(image.filePath)) == 0) {
     Report(debug, "新增节失败: MemeryTOFile 失败!");
     return false;
   }

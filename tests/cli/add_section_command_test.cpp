@@ -4,14 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "rich_image.h"
 #include "run_cli.h"
 #include "support/pe_builder.h"
+
+extern char** environ;
 
 namespace morvane::cli {
 namespace {
@@ -127,6 +136,60 @@ TEST(AddSectionCommandTest, ReplacesAnEarlierOutput) {
   const std::filesystem::path output = dir.Write("rich_New.exe", std::vector<std::uint8_t>(0x5000, 0xCC));
   ASSERT_EQ(RunProgram({"add-section", file.string(), "--size", "10"}).exitCode, 0);
   EXPECT_EQ(test::ReadAll(output).size(), input.size() + 0x10);
+}
+
+// Killed at whatever moment the write has reached, the command leaves the earlier output whole
+// (or, if it was already done, the new one whole) and nothing but a temporary file of its own.
+TEST(AddSectionCommandTest, KilledWhileWritingALargeSectionItLeavesNoHalfWrittenOutput) {
+  const test::TempDir dir;
+  const std::vector<std::uint8_t> input = testing::BuildRichImage();
+  const std::filesystem::path file = dir.Write("rich.exe", input);
+  const std::vector<std::uint8_t> earlier(0x5000, 0xCC);
+  const std::filesystem::path output = dir.Write("rich_New.exe", earlier);
+  constexpr std::uintmax_t kSize = 0x8000000;  // 128 MiB: the write and its flush take a while
+
+  std::vector<std::string> argv{MORVANE_CLI_PATH, "add-section", file.string(), "--size", "8000000", "--fill", "AB"};
+  std::vector<char*> pointers;
+  for (std::string& arg : argv) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  // Kill it as soon as its temporary file is there.
+  const auto isTemporary = [](const std::filesystem::path& name) {
+    return std::regex_match(name.filename().string(), std::regex(R"(\.rich_New\.exe\.morvane-[A-Za-z0-9]{12})"));
+  };
+  bool seen = false;
+  for (int i = 0; i < 20000 && !seen; ++i) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) seen = seen || isTemporary(entry.path());
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+      pid = 0;
+      break;
+    }
+    if (!seen) usleep(500);
+  }
+  if (pid != 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  EXPECT_TRUE(seen) << "the command wrote through a temporary file";
+
+  const std::vector<std::uint8_t> now = test::ReadAll(output);
+  if (now.size() != earlier.size()) {
+    ASSERT_EQ(now.size(), input.size() + kSize) << "the output is the earlier one or the new one, whole";
+    EXPECT_EQ(now.back(), 0xAB);
+  } else {
+    EXPECT_EQ(now, earlier);
+  }
+  EXPECT_EQ(test::ReadAll(file), input);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name != "rich.exe" && name != "rich_New.exe") EXPECT_TRUE(isTemporary(entry.path())) << name;
+  }
 }
 
 TEST(AddSectionCommandTest, WithoutRoomForAHeaderItSaysWhyOnStandardErrorAndExitsWithOne) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -219,8 +220,76 @@ TEST_F(SectionAppenderTest, FailedWriteLeavesImageAndOldOutputIntact) {
   EXPECT_EQ(debug, (std::vector<std::string>{"MemoryToFile 写入文件失败!", "新增节失败: MemeryTOFile 失败!"}));
   EXPECT_EQ(image.buffer, before);
   EXPECT_EQ(test::ReadAll(image.outputPath), oldOutput);
+  std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    EXPECT_EQ(entry.path().filename().string().find(".morvane-part"), std::string::npos) << "no temporary left";
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"app.exe", "app_New.exe"})) << "no temporary file left";
+}
+
+// Someone who can create files in the output's folder plants links where the appender writes:
+// at the fixed temporary name it once used, and at the output itself. No link is written through.
+TEST_F(SectionAppenderTest, PlantedLinksAreNotFollowed) {
+  const struct {
+    const char* what;
+    std::vector<std::string> links;  // names beside the input, each linked to its own victim file
+  } cases[] = {
+      {"the old fixed temporary name", {"app_New.exe.morvane-part"}},
+      {"the output", {"app_New.exe"}},
+      {"names a temporary file might take",
+       {".app_New.exe.morvane-part", ".app_New.exe.morvane-", "app_New.exe.tmp", "app_New.exe~", ".app_New.exe"}},
+  };
+  for (const auto& c : cases) {
+    const auto original = BuildPe(test::TwoSectionPlan());
+    Load(original);
+    std::filesystem::remove(image.outputPath);  // the previous case's
+    std::vector<std::filesystem::path> victims;
+    for (std::size_t i = 0; i < c.links.size(); ++i) {
+      victims.push_back(dir.Write("victim" + std::to_string(i) + ".txt", {'n', 'o', 't', ' ', 'P', 'E'}));
+      std::filesystem::create_symlink(victims.back(), dir.path() / c.links[i]);
+    }
+    ASSERT_TRUE(Add(".Vek", 0x100)) << c.what;
+    for (const auto& victim : victims)
+      EXPECT_EQ(test::ReadAll(victim), (std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'P', 'E'})) << c.what;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(image.outputPath))) << c.what;
+    const auto out = test::ReadAll(image.outputPath);
+    EXPECT_EQ(out.size(), original.size() + 0x100) << c.what;
+    EXPECT_EQ(Get16(out, kNumberOfSections), 3) << c.what;
+    for (std::size_t i = 0; i < c.links.size(); ++i) {
+      const auto link = dir.path() / c.links[i];
+      if (link != image.outputPath) EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.links[i];
+      std::filesystem::remove(link);
+    }
+    for (const auto& victim : victims) std::filesystem::remove(victim);
+  }
+}
+
+TEST_F(SectionAppenderTest, OutputKeepsTheInputsPermissionBits) {
+  using std::filesystem::perms;
+  const struct {
+    perms input;
+    perms output;
+  } cases[] = {
+      {perms(0755), perms(0755)},
+      {perms(0644), perms(0644)},
+      {perms(0600), perms(0600)},
+      {perms(0750), perms(0750)},
+      {perms(0444), perms(0444)},
+      {perms(04755), perms(0755)},  // a set-user-id bit is not handed on to a changed program
+  };
+  for (const auto& c : cases) {
+    Load(BuildPe(test::TwoSectionPlan()));
+    std::filesystem::permissions(input, c.input);
+    ASSERT_TRUE(Add(".Vek", 0x10)) << std::oct << static_cast<unsigned>(c.input);
+    EXPECT_EQ(std::filesystem::status(image.outputPath).permissions(), c.output)
+        << std::oct << static_cast<unsigned>(c.input);
+    std::filesystem::permissions(input, perms(0644));
+  }
+  // An input that is gone since it was read gives an output only its owner can read and write.
+  Load(BuildPe(test::TwoSectionPlan()));
+  std::filesystem::remove(input);
+  ASSERT_TRUE(Add(".Vek", 0x10));
+  EXPECT_EQ(std::filesystem::status(image.outputPath).permissions(), perms(0600));
 }
 #endif
 

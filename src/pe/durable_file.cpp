@@ -1,0 +1,46 @@
+#include "pe/durable_file.h"
+
+namespace morvane::pe {
+
+namespace {
+
+// Enough tries that only a folder filled on purpose makes the creation fail.
+constexpr int kCreateTries = 100;
+
+}  // namespace
+
+std::filesystem::path TemporaryPathFor(const std::filesystem::path& output,
+                                       const std::string& unpredictable) {
+  std::filesystem::path name(".");
+  name += output.filename();
+  name += std::string(kTemporaryMark);
+  name += unpredictable;
+  return output.parent_path() / name;
+}
+
+DurableWrite ReplaceFileDurably(FileCalls& calls, const std::filesystem::path& path,
+                                const std::uint8_t* bytes, std::size_t size,
+                                std::optional<std::filesystem::perms> permissions) {
+  std::filesystem::path temporary;
+  FileHandle file{};
+  FileCalls::Created created = FileCalls::Created::NameTaken;
+  for (int i = 0; i < kCreateTries && created == FileCalls::Created::NameTaken; ++i) {
+    temporary = TemporaryPathFor(path, calls.UnpredictableName());
+    created = calls.CreateNew(temporary, file);
+  }
+  if (created != FileCalls::Created::Yes) return DurableWrite::CannotCreate;
+
+  // The permissions are set before the flush, so that the flush keeps them too.
+  const bool written = calls.Write(file, bytes, size) &&
+                       (!permissions || calls.SetPermissions(file, *permissions)) && calls.FlushFile(file);
+  const bool closed = calls.Close(file);
+  if (!written || !closed || !calls.Replace(temporary, path)) {
+    calls.Remove(temporary);
+    return DurableWrite::CannotWrite;
+  }
+  const std::filesystem::path folder =
+      path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  return calls.FlushFolder(folder) ? DurableWrite::Done : DurableWrite::CannotWrite;
+}
+
+}  // namespace morvane::pe
