@@ -6,6 +6,7 @@
 #include "cli/convert_command.h"
 #include "cli/dump_command.h"
 #include "cli/exit_codes.h"
+#include "cli/terminal_text.h"
 #include "cli/view_names.h"
 
 namespace morvane::cli {
@@ -42,6 +43,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       ->check(CLI::IsMember(ViewNames()))
       ->delimiter(',')
       ->allow_extra_args(false);
+  dumpCommand->footer(kTerminalTextNote);
 
   AddSectionOptions add;
   CLI::App* addCommand = app.add_subcommand(

@@ -1,6 +1,7 @@
 #include "cli/text_dump.h"
 
 #include "cli/box_labels.h"
+#include "cli/terminal_text.h"
 #include "cli/text_table.h"
 #include "res/resource_ids.h"
 #include "res/resources.h"
@@ -57,7 +58,7 @@ void AppendHeading(std::string& out, View view, const std::string& title) {
   out += '[';
   out += ViewName(view);
   out += "] ";
-  out += title;
+  out += TerminalText(title);  // a lower list's heading names its row: a text from the file
   out += '\n';
 }
 

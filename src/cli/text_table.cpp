@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "cli/terminal_text.h"
+
 namespace morvane::cli {
 
 namespace {
@@ -17,8 +19,10 @@ bool IsWide(std::uint32_t c) {
 }
 
 void AppendPadded(std::string& out, const std::string& cell, std::size_t width) {
-  out += cell;
-  out.append(width - std::min(width, DisplayWidth(cell)), ' ');
+  std::string scratch;
+  const std::string_view shown = TerminalText(cell, scratch);
+  out += shown;
+  out.append(width - std::min(width, DisplayWidth(shown)), ' ');
 }
 
 void AppendLine(std::string& out, const std::vector<std::string>& cells,
@@ -62,9 +66,10 @@ std::size_t DisplayWidth(std::string_view utf8) {
 
 void AppendTextTable(std::string& out, const ui::TableModel& table) {
   std::vector<std::size_t> widths(table.columns.size(), 0);
+  std::string scratch;
   auto measure = [&](const std::vector<std::string>& cells) {
     for (std::size_t c = 0; c < widths.size() && c < cells.size(); ++c)
-      widths[c] = std::max(widths[c], DisplayWidth(cells[c]));
+      widths[c] = std::max(widths[c], DisplayWidth(TerminalText(cells[c], scratch)));
   };
   measure(table.columns);
   for (const auto& row : table.rows) measure(row);

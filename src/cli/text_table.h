@@ -13,8 +13,9 @@ namespace morvane::cli {
 // titles, GBK names) take two, every other character one.
 std::size_t DisplayWidth(std::string_view utf8);
 
-// Appends the titles and then the rows, one line each. Each column is as wide as its widest
-// cell or title, columns stand two blanks apart, and no line ends in blanks.
+// Appends the titles and then the rows, one line each, every cell shown through TerminalText (a
+// text from the file cannot drive the terminal or break a line). Each column is as wide as its
+// widest cell or title, columns stand two blanks apart, and no line ends in blanks.
 void AppendTextTable(std::string& out, const ui::TableModel& table);
 
 }  // namespace morvane::cli

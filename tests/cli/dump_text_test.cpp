@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/box_labels.h"
+#include "cli/terminal_text.h"
 #include "cli/text_table.h"
 #include "res/resource_ids.h"
 #include "rich_image.h"
@@ -118,6 +119,100 @@ TEST(DumpTextTest, SaysSoWhenAViewerWouldNotOpen) {
 TEST(DumpTextTest, ViewLimitsTheOutputToTheNamedParts) {
   const std::string text = DumpText(BuildRichImage(), {"--view", "sections", "--view", "nt"});
   EXPECT_EQ(Headings(text), (Strings{"[nt] NT 头部", "[sections] 节头部"}));
+}
+
+// Names from a hostile file, holding terminal escape sequences (colour, clear screen, cursor up,
+// window title, reset), bell, carriage return, line feed, DEL, the 8-bit CSI 0x9B and a backslash.
+std::vector<std::uint8_t> ImageWithControlsInItsNames() {
+  test::ImagePlan plan = testing::PlainPlan();
+  plan.sections[0].name = "\x1b[31m\a\r";
+  plan.sections[1].name = "\x9b\x32J\x7f\\\n";  // 9B 2J: CSI "erase display" to an 8-bit terminal
+  std::vector<std::uint8_t> b = BuildRichImage(plan);
+  using testing::RdataFoa;
+  test::PutString(b, RdataFoa(0x2100), "\x1b]0;pwned\a");         // the export directory's DLL name
+  test::PutString(b, RdataFoa(0x2110), "\x1b[2J\r");              // function Alpha
+  test::PutString(b, RdataFoa(0x2118), "\x9b\x33\x31m\x7f\\\n");  // function Gamma
+  test::PutString(b, RdataFoa(0x2300), "\x1b[1A\x1b[2K");         // KERNEL32.dll
+  test::PutString(b, RdataFoa(0x2322), "Exit\x1b[8m\x0e");        // ExitProcess
+  const std::size_t resourceName = RdataFoa(testing::kResourceRva) + 0x102;  // "MAN", UTF-16
+  test::Put16(b, resourceName, 0x001B);
+  test::Put16(b, resourceName + 2, 'c');
+  test::Put16(b, resourceName + 4, 0x009B);
+  return b;
+}
+
+TEST(DumpTextTest, NoControlCharacterFromTheFileReachesTheTerminal) {
+  const std::string text = DumpText(ImageWithControlsInItsNames());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    ASSERT_TRUE((byte >= 0x20 && byte != 0x7F) || byte == '\n') << "byte " << int{byte} << " at " << i;
+    // No C1 control as UTF-8 (C2 80 to C2 9F) and no byte outside UTF-8 that a terminal might take for one.
+    if (byte == 0xC2) ASSERT_GE(static_cast<std::uint8_t>(text[i + 1]), 0xA0) << i;
+    if (byte >= 0x80 && byte <= 0xBF) {
+      ASSERT_GT(i, 0u) << "a continuation byte without a lead byte";
+      ASSERT_GE(static_cast<std::uint8_t>(text[i - 1]), 0x80)
+          << "a continuation byte without a lead byte at " << i;
+    }
+  }
+  // The names are shown, escaped, where they belong: one line each, under their titles.
+  EXPECT_NE(LineStarting(text, "\\x1b[31m\\x07\\x0d  00001000").find("60000020"), std::string::npos) << text;
+  EXPECT_NE(text.find("\\x1b]0;pwned\\x07"), std::string::npos);
+  EXPECT_NE(text.find("\\x1b[2J\\x0d"), std::string::npos);
+  EXPECT_NE(text.find("[imports] 导入表 / \\x1b[1A\\x1b[2K\n"), std::string::npos);
+  EXPECT_NE(text.find("Exit\\x1b[8m\\x0e"), std::string::npos);
+  EXPECT_NE(text.find("\\x1bc"), std::string::npos) << "the resource name";
+  EXPECT_NE(text.find("31m\\x7f\\\\\\x0a"), std::string::npos) << "DEL, backslash, line feed";
+  const std::string titles = LineStarting(text, "Ordinal");
+  const std::string alpha = LineStarting(text, "0001");
+  EXPECT_EQ(ColumnOf(alpha, "\\x1b[2J"), ColumnOf(titles, "Function Name"))
+      << "escapes are measured as shown";
+}
+
+TEST(DumpTextTest, JsonKeepsTheNamesAsTheyAre) {
+  const test::TempDir dir;
+  const testing::CliRun run =
+      testing::RunProgram({"dump", "--json", dir.Write("image.exe", ImageWithControlsInItsNames()).string(),
+                           "--view", "sections"});
+  ASSERT_EQ(run.exitCode, 0);
+  for (const char c : run.out) ASSERT_NE(c, '\x1b') << "JSON escapes control characters itself";
+  EXPECT_NE(run.out.find(R"("\u001b[31m\u0007\r")"), std::string::npos) << run.out;
+}
+
+TEST(DumpTextTest, HelpSaysHowControlCharactersAreShown) {
+  const testing::CliRun run = testing::RunInProcess({"dump", "--help"});
+  EXPECT_NE(run.out.find("\\xNN"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\\u0080-\\u009f"), std::string::npos) << run.out;
+}
+
+TEST(TerminalTextTest, ShowsEveryControlCharacterAsAnEscape) {
+  struct Case {
+    std::string text, shown;
+  };
+  const Case cases[] = {
+      {"plain .text", "plain .text"},
+      {"\x1b[31mred", "\\x1b[31mred"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\a\b\t\n\v\f\r\x1f", "\\x07\\x08\\x09\\x0a\\x0b\\x0c\\x0d\\x1f"},
+      {"\x7f", "\\x7f"},
+      {"C:\\x1b", "C:\\\\x1b"},  // a backslash in the file never reads as an escape
+      {"\xc2\x85\xc2\x9b\xc2\x80", "\\u0085\\u009b\\u0080"},  // C1 controls
+      {"\xc2\xa0\xc3\xa9", "\xc2\xa0\xc3\xa9"},               // the first characters after them
+      {"数据节 \xef\xbf\xbd", "数据节 \xef\xbf\xbd"},
+      {"\x9b", "\\x9b"},                             // a lone byte an 8-bit terminal takes for CSI
+      {"\xc0\x9b", "\\xc0\\x9b"},                    // an overlong form
+      {"\xe4\xb8", "\\xe4\\xb8"},                    // cut short
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},           // a surrogate
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // beyond U+10FFFF
+      {"\xff"
+       "a",
+       "\\xffa"},
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},  // four bytes, well formed
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TerminalText(c.text), c.shown) << c.shown;
+    std::string scratch;
+    EXPECT_EQ(TerminalText(c.text, scratch), c.shown) << c.shown;
+  }
 }
 
 TEST(TextTableTest, CountsWideCharactersAsTwoColumns) {
