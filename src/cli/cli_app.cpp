@@ -8,6 +8,7 @@
 #include "cli/exit_codes.h"
 #include "cli/terminal_text.h"
 #include "cli/view_names.h"
+#include "res/version.h"
 
 namespace morvane::cli {
 
@@ -31,6 +32,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       "JSON.",
       "morvane-cli"};
   app.require_subcommand(1);
+  // "NAME VERSION" on one line, as help2man and packaging tools read it.
+  app.set_version_flag("--version", std::string("morvane-cli ") + res::kVersion,
+                       "Print the version and exit");
   app.footer("Run 'morvane-cli COMMAND --help' for the options of a command.");
 
   DumpOptions dump;

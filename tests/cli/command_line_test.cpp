@@ -39,6 +39,18 @@ TEST(CommandLineTest, HelpOfEachCommandGoesToStandardOutput) {
   }
 }
 
+TEST(CommandLineTest, VersionPrintsTheProjectVersionOnStandardOutput) {
+  // Without a command too: --version must not fall foul of the required command.
+  for (const Strings& args : {Strings{"--version"}, Strings{"--version", "dump"}}) {
+    const testing::CliRun run = RunProgram(args);
+    EXPECT_EQ(run.exitCode, 0) << args.size();
+    EXPECT_EQ(run.out, std::string("morvane-cli ") + MORVANE_PROJECT_VERSION + "\n");
+    EXPECT_EQ(run.err, "");
+  }
+  const testing::CliRun help = RunProgram({"--help"});
+  EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+}
+
 TEST(CommandLineTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
   const test::TempDir dir;
   const std::string file = dir.Write("image.exe", testing::BuildRichImage()).string();

@@ -9,15 +9,43 @@
 #include <system_error>
 
 #include "app/morvane_app.h"
+#include "res/version.h"
 #include "ui/qt/qt_platform.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: morvane [FILE]\n"
+    "Opens the main window; with FILE, opens FILE as if it had been dropped onto it.\n"
+    "\n"
+    "  -h, --help     print this help and exit\n"
+    "      --version  print the version and exit\n";
+
+// Answers --help and --version on standard output; false when argv asks for neither.
+bool AnswerHelpOrVersion(int argc, char* argv[]) {
+  if (argc != 2) return false;
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::cout << kUsage;
+    return true;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "morvane " << morvane::res::kVersion << '\n';
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
-  // QApplication takes its own options (-platform, ...) out of argv.
+  // Before Qt starts, so that help and version work without a display.
+  if (AnswerHelpOrVersion(argc, argv)) return 0;
+  // QApplication takes its own options (-platform, ...) out of argv; what is left may ask again.
   QApplication application(argc, argv);
-  if (argc > 2 || (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))) {
-    std::cerr << "usage: morvane [FILE]\n"
-                 "Opens the main window; with FILE, opens FILE as if it had been dropped onto it.\n";
-    return argc == 2 ? 0 : 2;
+  if (AnswerHelpOrVersion(argc, argv)) return 0;
+  if (argc > 2) {
+    std::cerr << kUsage;
+    return 2;
   }
   morvane::ui::qt::QtPlatform platform;
   if (argc == 2) {
