@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Morvane need; skips what is already there.
+#   scripts/install-deps.sh [package]   (package: also the tools that build and check the .deb)
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,10 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev fonts-wqy-microhei xvfb xauth
 )
+if [ "${1:-}" = "package" ]; then
+  packages+=(dpkg-dev help2man desktop-file-utils appstream lintian shared-mime-info xdg-utils
+    libfile-mimeinfo-perl man-db)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# CI: builds the Debian package and checks it the way a user meets it. The validators run on what
+# the package holds (desktop-file-validate, appstreamcli, lintian without errors); then apt-get
+# installs it on this machine, both programs run from /usr/bin, the shared MIME database names our
+# type for a .dll, xdg-mime makes morvane.desktop its default, `man` shows the pages; and the package
+# is removed again.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+deb="$(scripts/package-deb.sh | tail -n 1)"
+version="$(dpkg-deb --field "$deb" Version)"
+echo "ci-package: $deb, $(stat -c %s "$deb") bytes"
+dpkg-deb --field "$deb" Depends Installed-Size
+
+fail() {
+  echo "ci-package: FAILED: $*" >&2
+  exit 1
+}
+
+# The validators, on the files as packed.
+unpacked="$(mktemp -d)"
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+desktop-file-validate "$unpacked/usr/share/applications/morvane.desktop"
+appstreamcli validate --no-net "$unpacked/usr/share/metainfo/org.morvane.Morvane.metainfo.xml"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
+
+# Installed, as the README says.
+$SUDO apt-get install -y -qq "./$deb" >/dev/null
+[ "$(/usr/bin/morvane-cli --version)" = "morvane-cli $version" ] || fail "morvane-cli --version"
+[ "$(/usr/bin/morvane --version)" = "morvane $version" ] || fail "morvane --version"
+/usr/bin/morvane-cli dump samples/sample.dll >"$unpacked/dump.txt" || fail "morvane-cli dump"
+grep -q '^\.reloc ' "$unpacked/dump.txt" || fail "the dump lacks the section table"
+echo "ci-package: /usr/bin/morvane-cli dump samples/sample.dll: $(wc -l <"$unpacked/dump.txt") lines"
+
+# The desktop: the type of a .dll, and morvane.desktop as its default application (in a
+# throw-away configuration folder, so that this machine's own choices stay as they were).
+type="$(xdg-mime query filetype samples/sample.dll)"
+[ "$type" = "application/vnd.microsoft.portable-executable" ] || fail "xdg-mime names $type for a .dll"
+XDG_CONFIG_HOME="$unpacked/config" xdg-mime default morvane.desktop "$type"
+[ "$(XDG_CONFIG_HOME="$unpacked/config" xdg-mime query default "$type")" = "morvane.desktop" ] ||
+  fail "xdg-mime default"
+MANPAGER=cat MANWIDTH=100 man morvane-cli 2>/dev/null | grep -q '^COMMANDS' || fail "man morvane-cli"
+echo "ci-package: installed; --version, dump, xdg-mime ($type) and man work from /usr/bin"
+
+$SUDO apt-get remove -y -qq morvane >/dev/null
+[ ! -e /usr/bin/morvane-cli ] || fail "morvane-cli is still there after removal"
+[ ! -e /usr/share/mime/packages/morvane.xml ] || fail "the MIME definition is still there after removal"
+echo "ci-package: removed"
