@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package of Morvane: scripts/package-deb.sh  ->  dist/morvane_VERSION_ARCH.deb
+# Builds the Debian package of Morvane and prints its path: scripts/package-deb.sh  ->  dist/morvane_VERSION_ARCH.deb
 #
 # The deb preset (the release build, with Debian's own hardening flags from dpkg-buildflags) builds
 # the two programs and the package files (the hicolor icons made from the windows' icon data, the
@@ -11,7 +11,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 umask 022
-scripts/install-deps.sh package
+# Standard output carries only the package's path, for `deb="$(scripts/package-deb.sh)"`.
+scripts/install-deps.sh package >&2
 
 # Debian's flags: fortified functions, stack protector, read-only relocations bound at start; no -g,
 # as the programs are stripped.
