@@ -20,7 +20,7 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS | sed 's/\(^\| \)-g\( \|$\)/ /')"
 cmake --preset deb -DCMAKE_CXX_FLAGS="$cxxflags" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build --preset deb --target morvane morvane-cli morvane_package_files >/dev/null
+cmake --build --preset deb --target morvane morvane-cli morvane_package_files >&2
 
 build="$root/build/deb"
 gui="$build/src/ui/qt/morvane"
