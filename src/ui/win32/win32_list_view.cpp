@@ -1,0 +1,95 @@
+#include "ui/win32/win32_list_view.h"
+
+#include <algorithm>
+
+#include "ui/win32/wide_text.h"
+
+namespace morvane::ui::win32 {
+
+int Win32ListView::InsertColumn(int index, const std::string& title) {
+  if (index < 0) return -1;
+  std::wstring text = Widen(title);
+  LVCOLUMNW column{};
+  column.mask = LVCF_FMT | LVCF_TEXT;
+  column.fmt = LVCFMT_LEFT;
+  column.pszText = text.data();
+  const auto at = static_cast<int>(SendMessageW(hwnd_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
+                                                reinterpret_cast<LPARAM>(&column)));
+  if (at < 0) return -1;
+  // The cells after the new column move one place right, as the control's sub-items do.
+  for (auto& cells : rows_)
+    if (cells.size() > static_cast<std::size_t>(at)) cells.insert(cells.begin() + at, std::string());
+  return at;
+}
+
+bool Win32ListView::DeleteColumn(int index) {
+  if (SendMessageW(hwnd_, LVM_DELETECOLUMN, static_cast<WPARAM>(index), 0) == FALSE) return false;
+  for (auto& cells : rows_)
+    if (index >= 0 && cells.size() > static_cast<std::size_t>(index)) cells.erase(cells.begin() + index);
+  return true;
+}
+
+int Win32ListView::GetHeaderItemCount() const {
+  const auto header = reinterpret_cast<HWND>(SendMessageW(hwnd_, LVM_GETHEADER, 0, 0));
+  return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+int Win32ListView::InsertItem(int index, const std::string& text) {
+  if (index < 0) return -1;
+  const int at = std::min(index, GetItemCount());
+  rows_.insert(rows_.begin() + at, std::vector<std::string>{text});
+  // Neither a repaint of every row nor a scroll: the control draws the new row when it shows.
+  SendMessageW(hwnd_, LVM_SETITEMCOUNT, static_cast<WPARAM>(rows_.size()),
+               LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  return at;
+}
+
+bool Win32ListView::SetItemText(int row, int column, const std::string& text) {
+  if (row < 0 || row >= GetItemCount() || column < 0) return false;
+  auto& cells = rows_[static_cast<std::size_t>(row)];
+  if (cells.size() <= static_cast<std::size_t>(column)) cells.resize(static_cast<std::size_t>(column) + 1);
+  cells[static_cast<std::size_t>(column)] = text;
+  SendMessageW(hwnd_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), static_cast<LPARAM>(row));
+  return true;
+}
+
+std::string Win32ListView::GetItemText(int row, int column) const {
+  if (row < 0 || row >= GetItemCount() || column < 0) return {};
+  const auto& cells = rows_[static_cast<std::size_t>(row)];
+  return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : std::string();
+}
+
+bool Win32ListView::DeleteAllItems() {
+  rows_.clear();
+  SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0);
+  SendMessageW(hwnd_, LVM_SETSELECTIONMARK, 0, -1);
+  return true;
+}
+
+int Win32ListView::GetSelectionMark() const {
+  return static_cast<int>(SendMessageW(hwnd_, LVM_GETSELECTIONMARK, 0, 0));
+}
+
+std::uint32_t Win32ListView::GetExtendedStyle() const {
+  return static_cast<std::uint32_t>(SendMessageW(hwnd_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+}
+
+void Win32ListView::SetExtendedStyle(std::uint32_t style) {
+  SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(style));
+}
+
+void Win32ListView::AutoSizeColumnUseHeader(int column) {
+  SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+}
+
+void Win32ListView::AnswerDisplayInfo(NMLVDISPINFOW& info) const {
+  if (!(info.item.mask & LVIF_TEXT) || !info.item.pszText || info.item.cchTextMax <= 0) return;
+  const std::wstring text = Widen(GetItemText(info.item.iItem, info.item.iSubItem));
+  // Cut to the caller's buffer, always ended.
+  const auto room = static_cast<std::size_t>(info.item.cchTextMax);
+  const std::size_t length = std::min(text.size(), room - 1);
+  std::copy_n(text.data(), length, info.item.pszText);
+  info.item.pszText[length] = L'\0';
+}
+
+}  // namespace morvane::ui::win32

@@ -1,0 +1,157 @@
+#include "ui/win32/win32_platform.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "res/resources.h"
+#include "ui/win32/dialog_template_builder.h"
+#include "ui/win32/drop_handle.h"
+#include "ui/win32/wide_text.h"
+
+namespace morvane::ui::win32 {
+
+namespace {
+
+INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* window = reinterpret_cast<Win32DialogWindow*>(lParam);
+    SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+    return window->Initialise(hwnd);
+  }
+  auto* window = reinterpret_cast<Win32DialogWindow*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+  return window ? window->Handle(message, wParam, lParam) : FALSE;
+}
+
+std::string ExecutableTitle() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return Narrow(std::filesystem::path(path).stem().wstring());
+}
+
+}  // namespace
+
+Win32Platform::Win32Platform(std::string applicationTitle)
+    : title_(std::move(applicationTitle)), instance_(GetModuleHandleW(nullptr)) {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof(controls);
+  controls.dwICC = ICC_WIN95_CLASSES;
+  InitCommonControlsEx(&controls);
+  if (title_.empty()) title_ = ExecutableTitle();
+}
+
+Win32Platform::~Win32Platform() {
+  while (!shown_.empty()) Destroy(shown_.back()->dialog());
+}
+
+HWND Win32Platform::Innermost() const {
+  // The innermost open window owns the new one: it stays above it, and is disabled while a
+  // modal window is open over it.
+  return open_.empty() ? nullptr : open_.back()->hwnd();
+}
+
+bool Win32Platform::AnyTopmost() const {
+  return std::any_of(open_.begin(), open_.end(), [](const Win32DialogWindow* window) { return window->topmost(); });
+}
+
+void Win32Platform::Opened(Win32DialogWindow& window) { open_.push_back(&window); }
+
+void Win32Platform::Initialised(Win32DialogWindow& window) {
+  if (startFiles_.empty() || window.ended() || !(window.dialogTemplate().exStyle & WS_EX_ACCEPTFILES)) return;
+  // Delivered once the window's message loop runs, as a file manager's drop is.
+  if (HDROP drop = MakeDropHandle(startFiles_)) {
+    if (!PostMessageW(window.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0)) GlobalFree(drop);
+  }
+  startFiles_.clear();
+}
+
+void Win32Platform::Close(Win32DialogWindow& window) {
+  window.dialog().DetachWindow();
+  open_.erase(std::remove(open_.begin(), open_.end(), &window), open_.end());
+}
+
+int Win32Platform::RunModal(Dialog& dialog) {
+  const res::DialogTemplate* dialogTemplate = res::FindDialogTemplate(dialog.templateId());
+  if (!dialogTemplate) return -1;
+  const std::vector<std::uint32_t> bytes = BuildDialogTemplate(*dialogTemplate);
+  Win32DialogWindow window(*this, dialog, *dialogTemplate, true);
+  const INT_PTR result = DialogBoxIndirectParamW(instance_, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()),
+                                                 Innermost(), DialogProc, reinterpret_cast<LPARAM>(&window));
+  Close(window);
+  // As when a modal dialog ends, the window below it becomes the active one again.
+  if (HWND below = Innermost(); below && IsWindowVisible(below)) SetActiveWindow(below);
+  return static_cast<int>(result);
+}
+
+void Win32Platform::EndModal(Dialog& dialog, int result) {
+  if (Win32DialogWindow* window = WindowOf(dialog)) window->End(result);
+}
+
+Win32DialogWindow* Win32Platform::WindowOf(const Dialog& dialog) const {
+  for (Win32DialogWindow* window : open_)
+    if (&window->dialog() == &dialog) return window;
+  return nullptr;
+}
+
+Win32DialogWindow& Win32Platform::Show(Dialog& dialog) {
+  const res::DialogTemplate* dialogTemplate = res::FindDialogTemplate(dialog.templateId());
+  if (!dialogTemplate) throw std::logic_error("no dialog template " + std::to_string(dialog.templateId()));
+  const std::vector<std::uint32_t> bytes = BuildDialogTemplate(*dialogTemplate);
+  auto window = std::make_unique<Win32DialogWindow>(*this, dialog, *dialogTemplate, false);
+  HWND hwnd = CreateDialogIndirectParamW(instance_, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), Innermost(),
+                                         DialogProc, reinterpret_cast<LPARAM>(window.get()));
+  if (!hwnd) throw std::runtime_error("the dialog manager did not create dialog " + std::to_string(dialog.templateId()));
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  shown_.push_back(std::move(window));
+  return *shown_.back();
+}
+
+void Win32Platform::Destroy(Dialog& dialog) {
+  auto it = std::find_if(shown_.begin(), shown_.end(), [&](const auto& window) { return &window->dialog() == &dialog; });
+  if (it == shown_.end()) return;
+  Win32DialogWindow& window = **it;
+  Close(window);
+  DestroyWindow(window.hwnd());
+  shown_.erase(it);
+}
+
+bool Win32Platform::TranslateDialogMessage(MSG& message) const {
+  for (const auto& window : shown_)
+    if (IsDialogMessageW(window->hwnd(), &message)) return true;
+  return false;
+}
+
+int Win32Platform::MessageBox(const Dialog* owner, const std::string& text, const std::string& caption,
+                              unsigned flags) {
+  const Win32DialogWindow* window = owner ? WindowOf(*owner) : nullptr;
+  UINT type = flags;
+  // A box without an owner must not go behind a window that stays on top.
+  if (!window && AnyTopmost()) type |= MB_TOPMOST;
+  return MessageBoxW(window ? window->hwnd() : nullptr, Widen(text).c_str(), Widen(caption).c_str(), type);
+}
+
+int Win32Platform::TrackPopupMenu(int menuId, Point screen, const Dialog& owner) {
+  const res::MenuTemplate* menuTemplate = res::FindMenu(menuId);
+  const Win32DialogWindow* window = WindowOf(owner);
+  if (!menuTemplate || !window) return 0;
+  HMENU popup = CreatePopupMenu();
+  if (!popup) return 0;
+  for (const auto& item : menuTemplate->items)
+    AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item.command), Widen(item.text).c_str());
+  // The chosen command comes back here rather than as a WM_COMMAND; the dialog dispatches it.
+  const BOOL command = ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD,
+                                        screen.x, screen.y, 0, window->hwnd(), nullptr);
+  DestroyMenu(popup);
+  return static_cast<int>(command);
+}
+
+void Win32Platform::OutputDebugString(std::string_view text) { OutputDebugStringW(Widen(text).c_str()); }
+
+}  // namespace morvane::ui::win32

@@ -1,0 +1,291 @@
+#include "ui/win32/win32_window.h"
+
+#include <algorithm>
+
+#include "res/resource_ids.h"
+#include "ui/win32/wide_text.h"
+#include "ui/win32/win32_platform.h"
+
+namespace morvane::ui::win32 {
+
+namespace {
+
+std::string WindowTextOf(HWND hwnd) {
+  if (!hwnd) return {};
+  const int length = GetWindowTextLengthW(hwnd);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(hwnd, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+  return Narrow(text);
+}
+
+}  // namespace
+
+Win32DialogWindow::Win32DialogWindow(Win32Platform& platform, Dialog& dialog,
+                                     const res::DialogTemplate& dialogTemplate, bool modal)
+    : platform_(platform), dialog_(dialog), template_(dialogTemplate), modal_(modal) {}
+
+Win32DialogWindow::~Win32DialogWindow() = default;
+
+INT_PTR Win32DialogWindow::Initialise(HWND hwnd) {
+  hwnd_ = hwnd;
+  for (const auto& control : template_.controls) {
+    HWND child = GetDlgItem(hwnd_, control.id);
+    if (!child) continue;
+    if (control.kind == res::ControlClass::ListView)
+      lists_.try_emplace(control.id, std::make_unique<Win32ListView>(child));
+    else if (control.kind == res::ControlClass::TreeView)
+      trees_.try_emplace(control.id, std::make_unique<Win32TreeView>(child));
+  }
+  SetControlIcons();
+  // Every window carries the application icon, for the task switcher and the taskbar.
+  SetIcon(res::IDR_MAINFRAME, true);
+  SetIcon(res::IDR_MAINFRAME, false);
+  CentreOnOwner();
+  platform_.Opened(*this);
+  const bool focusFirst = dialog_.InitDialog(this);
+  platform_.Initialised(*this);
+  return focusFirst ? TRUE : FALSE;
+}
+
+void Win32DialogWindow::SetControlIcons() {
+  // The icon controls come in template order among the children.
+  HWND child = GetWindow(hwnd_, GW_CHILD);
+  for (const auto& control : template_.controls) {
+    if (!child) break;
+    if (control.kind == res::ControlClass::Icon)
+      SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(platform_.icons().Get(res::IDR_MAINFRAME, true)), 0);
+    child = GetWindow(child, GW_HWNDNEXT);
+  }
+}
+
+void Win32DialogWindow::CentreOnOwner() {
+  // As a Windows user expects: over the owner, or in the middle of the screen's work area.
+  RECT window{};
+  GetWindowRect(hwnd_, &window);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  HWND owner = GetWindow(hwnd_, GW_OWNER);
+  GetMonitorInfoW(MonitorFromWindow(owner ? owner : hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  RECT area = monitor.rcWork;
+  if (owner && IsWindowVisible(owner) && !::IsIconic(owner)) GetWindowRect(owner, &area);
+  const LONG width = window.right - window.left;
+  const LONG height = window.bottom - window.top;
+  LONG x = area.left + (area.right - area.left - width) / 2;
+  LONG y = area.top + (area.bottom - area.top - height) / 2;
+  x = std::max(monitor.rcWork.left, std::min(x, monitor.rcWork.right - width));
+  y = std::max(monitor.rcWork.top, std::min(y, monitor.rcWork.bottom - height));
+  SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Win32ListView* Win32DialogWindow::List(int id) const {
+  auto it = lists_.find(id);
+  return it == lists_.end() ? nullptr : it->second.get();
+}
+
+Win32TreeView* Win32DialogWindow::Tree(int id) const {
+  auto it = trees_.find(id);
+  return it == trees_.end() ? nullptr : it->second.get();
+}
+
+void Win32DialogWindow::SetDlgItemText(int id, const std::string& text) {
+  SetDlgItemTextW(hwnd_, id, Widen(text).c_str());
+}
+
+std::string Win32DialogWindow::GetDlgItemText(int id) const { return WindowTextOf(GetDlgItem(hwnd_, id)); }
+
+void Win32DialogWindow::SetWindowText(const std::string& text) { SetWindowTextW(hwnd_, Widen(text).c_str()); }
+
+std::string Win32DialogWindow::GetWindowText() const { return WindowTextOf(hwnd_); }
+
+std::uint32_t Win32DialogWindow::GetStyle() const { return static_cast<std::uint32_t>(GetWindowLongW(hwnd_, GWL_STYLE)); }
+
+void Win32DialogWindow::SetStyle(std::uint32_t style) {
+  // The frame follows the new style; the client area keeps its size, so nothing is cut off.
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  SetWindowLongW(hwnd_, GWL_STYLE, static_cast<LONG>(style));
+  const auto exStyle = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_EXSTYLE));
+  AdjustWindowRectEx(&client, style, FALSE, exStyle);
+  SetWindowPos(hwnd_, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32DialogWindow::SetTopmost() {
+  topmost_ = true;
+  SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void Win32DialogWindow::SetIcon(int iconId, bool big) {
+  HICON icon = platform_.icons().Get(iconId, big);
+  if (icon)
+    SendMessageW(hwnd_, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
+bool Win32DialogWindow::HasSystemMenu() const { return GetSystemMenu(hwnd_, FALSE) != nullptr; }
+
+void Win32DialogWindow::AppendSystemMenuSeparator() {
+  if (HMENU menu = GetSystemMenu(hwnd_, FALSE)) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+}
+
+void Win32DialogWindow::AppendSystemMenuItem(int command, const std::string& text) {
+  HMENU menu = GetSystemMenu(hwnd_, FALSE);
+  if (!menu) return;
+  AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(command), Widen(text).c_str());
+  systemMenuCommands_.push_back(command);
+}
+
+Point Win32DialogWindow::ClientToScreen(int controlId, Point point) const {
+  HWND control = GetDlgItem(hwnd_, controlId);
+  POINT screen{point.x, point.y};
+  ::ClientToScreen(control ? control : hwnd_, &screen);
+  return {static_cast<int>(screen.x), static_cast<int>(screen.y)};
+}
+
+bool Win32DialogWindow::IsIconic() const { return ::IsIconic(hwnd_) != FALSE; }
+
+Point Win32DialogWindow::ClientSize() const {
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  return {static_cast<int>(client.right - client.left), static_cast<int>(client.bottom - client.top)};
+}
+
+void Win32DialogWindow::DrawIcon(int iconId, int x, int y) {
+  HICON icon = platform_.icons().Get(iconId, true);
+  if (!icon) return;
+  if (paintDc_) {
+    ::DrawIcon(paintDc_, x, y, icon);
+    return;
+  }
+  HDC dc = GetDC(hwnd_);
+  ::DrawIcon(dc, x, y, icon);
+  ReleaseDC(hwnd_, dc);
+}
+
+Point Win32DialogWindow::SystemIconSize() const { return {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)}; }
+
+void Win32DialogWindow::End(int result) {
+  ended_ = true;
+  result_ = result;
+  if (modal_)
+    EndDialog(hwnd_, result);
+  else
+    ShowWindow(hwnd_, SW_HIDE);
+}
+
+Message Win32DialogWindow::Send(Message message) {
+  dialog_.Dispatch(message);
+  return message;
+}
+
+// A notification's answer: the handler's result, or the control's default when none was set.
+INT_PTR Win32DialogWindow::Answer(const Message& message) {
+  if (message.result == -1) return FALSE;
+  SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, static_cast<LONG_PTR>(message.result));
+  return TRUE;
+}
+
+INT_PTR Win32DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: return OnCommand(wParam, lParam);
+    case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_SYSCOMMAND: return OnSysCommand(wParam);
+    case WM_PAINT: return OnPaint();
+    case WM_QUERYDRAGICON: {
+      const Message answered = Send({Event::QueryDragIcon, 0});
+      if (answered.result <= 0) return FALSE;
+      // The dialog procedure returns the icon itself for this message.
+      return reinterpret_cast<INT_PTR>(platform_.icons().Get(static_cast<int>(answered.result), true));
+    }
+    case WM_DROPFILES: return OnDropFiles(reinterpret_cast<HDROP>(wParam));
+    case WM_CLOSE: Send({Event::Close, 0}); return TRUE;
+    default: return FALSE;
+  }
+}
+
+INT_PTR Win32DialogWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  const UINT code = HIWORD(wParam);
+  Message message;
+  if (lParam == 0) {
+    // A menu item or an accelerator; also IDOK and IDCANCEL from Enter and Esc when the
+    // dialog has no such button.
+    message = Message(Event::Command, id);
+  } else if (code == BN_CLICKED) {
+    message = Message(Event::ButtonClicked, id);
+  } else if (code == EN_SETFOCUS) {
+    message = Message(Event::SetFocus, id);
+  } else {
+    return FALSE;
+  }
+  return dialog_.Dispatch(message) ? TRUE : FALSE;
+}
+
+INT_PTR Win32DialogWindow::OnNotify(const NMHDR& header) {
+  const int id = static_cast<int>(header.idFrom);
+  if (Win32ListView* list = List(id); list && list->hwnd() == header.hwndFrom) {
+    switch (header.code) {
+      case LVN_GETDISPINFOW:
+        list->AnswerDisplayInfo(*reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header)));
+        return TRUE;
+      case NM_CLICK: return Answer(Send({Event::Click, id}));
+      case NM_DBLCLK: return Answer(Send({Event::DblClk, id}));
+      case NM_RCLICK: {
+        // The point of the click, in the list's client coordinates.
+        const auto& activate = reinterpret_cast<const NMITEMACTIVATE&>(header);
+        Message message{Event::RClick, id};
+        message.point = {static_cast<int>(activate.ptAction.x), static_cast<int>(activate.ptAction.y)};
+        return Answer(Send(std::move(message)));
+      }
+      default: return FALSE;
+    }
+  }
+  if (Win32TreeView* tree = Tree(id); tree && tree->hwnd() == header.hwndFrom) {
+    switch (header.code) {
+      case NM_DBLCLK: return Answer(Send({Event::DblClk, id}));
+      case TVN_SELCHANGEDW:
+        if (tree->changing()) return FALSE;
+        return Answer(Send({Event::SelChanged, id}));
+      default: return FALSE;
+    }
+  }
+  return FALSE;
+}
+
+INT_PTR Win32DialogWindow::OnSysCommand(WPARAM wParam) {
+  const int command = static_cast<int>(wParam & 0xFFFF);
+  Send({Event::SysCommand, command});
+  // The items this program appended are its own; move, minimize, close and the others go on
+  // to the system's handling, as the framework's default does.
+  const bool own = std::find(systemMenuCommands_.begin(), systemMenuCommands_.end(), command & 0xFFF0) !=
+                   systemMenuCommands_.end();
+  return own ? TRUE : FALSE;
+}
+
+INT_PTR Win32DialogWindow::OnPaint() {
+  PAINTSTRUCT paint{};
+  paintDc_ = BeginPaint(hwnd_, &paint);
+  Send({Event::Paint, 0});
+  paintDc_ = nullptr;
+  EndPaint(hwnd_, &paint);
+  return TRUE;
+}
+
+INT_PTR Win32DialogWindow::OnDropFiles(HDROP drop) {
+  Message message{Event::DropFiles, 0};
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT index = 0; index < count; ++index) {
+    const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+    std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
+    const UINT copied = DragQueryFileW(drop, index, path.data(), length + 1);
+    path.resize(copied);
+    message.files.emplace_back(path);
+  }
+  // The handle is released once the paths are read; the open flow may run nested loops.
+  DragFinish(drop);
+  Send(std::move(message));
+  return TRUE;
+}
+
+}  // namespace morvane::ui::win32

@@ -1,0 +1,89 @@
+#pragma once
+// A dialog's window on Win32: created by the dialog manager from the dialog's template; its real
+// messages (WM_COMMAND, WM_NOTIFY, WM_DROPFILES, ...) reach the dialog's message map.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "res/resources.h"
+#include "ui/win32/win32_api.h"
+#include "ui/win32/win32_list_view.h"
+#include "ui/win32/win32_tree_view.h"
+
+namespace morvane::ui::win32 {
+
+class Win32Platform;
+
+class Win32DialogWindow : public DialogWindow {
+ public:
+  Win32DialogWindow(Win32Platform& platform, Dialog& dialog, const res::DialogTemplate& dialogTemplate, bool modal);
+  ~Win32DialogWindow() override;
+  Win32DialogWindow(const Win32DialogWindow&) = delete;
+  Win32DialogWindow& operator=(const Win32DialogWindow&) = delete;
+
+  // DialogWindow
+  ListView* GetListView(int id) override { return List(id); }
+  TreeView* GetTreeView(int id) override { return Tree(id); }
+  void SetDlgItemText(int id, const std::string& text) override;
+  std::string GetDlgItemText(int id) const override;
+  void SetWindowText(const std::string& text) override;
+  std::string GetWindowText() const override;
+  std::uint32_t GetStyle() const override;
+  void SetStyle(std::uint32_t style) override;
+  void SetTopmost() override;
+  void SetIcon(int iconId, bool big) override;
+  bool HasSystemMenu() const override;
+  void AppendSystemMenuSeparator() override;
+  void AppendSystemMenuItem(int command, const std::string& text) override;
+  Point ClientToScreen(int controlId, Point point) const override;
+  bool IsIconic() const override;
+  Point ClientSize() const override;
+  void DrawIcon(int iconId, int x, int y) override;
+  Point SystemIconSize() const override;
+
+  // WM_INITDIALOG: binds the controls, then runs the dialog's OnInitDialog. Returns what the
+  // dialog procedure returns (TRUE: the dialog manager focuses the first tab stop).
+  INT_PTR Initialise(HWND hwnd);
+  // Every later message of the dialog procedure; returns what the procedure returns.
+  INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // Ends the window with a result: EndDialog for a modal window, hidden for one opened apart.
+  void End(int result);
+
+  HWND hwnd() const { return hwnd_; }
+  Dialog& dialog() const { return dialog_; }
+  const res::DialogTemplate& dialogTemplate() const { return template_; }
+  bool topmost() const { return topmost_; }
+  bool ended() const { return ended_; }
+  int result() const { return result_; }
+  Win32ListView* List(int id) const;
+  Win32TreeView* Tree(int id) const;
+
+ private:
+  Message Send(Message message);
+  INT_PTR Answer(const Message& message);
+  INT_PTR OnCommand(WPARAM wParam, LPARAM lParam);
+  INT_PTR OnNotify(const NMHDR& header);
+  INT_PTR OnSysCommand(WPARAM wParam);
+  INT_PTR OnPaint();
+  INT_PTR OnDropFiles(HDROP drop);
+  void SetControlIcons();
+  void CentreOnOwner();
+
+  Win32Platform& platform_;
+  Dialog& dialog_;
+  const res::DialogTemplate& template_;
+  bool modal_;
+  HWND hwnd_ = nullptr;
+  HDC paintDc_ = nullptr;  // while WM_PAINT is handled
+  bool topmost_ = false;
+  bool ended_ = false;
+  int result_ = 2;  // IDCANCEL
+  std::vector<int> systemMenuCommands_;
+  std::map<int, std::unique_ptr<Win32ListView>> lists_;
+  std::map<int, std::unique_ptr<Win32TreeView>> trees_;
+};
+
+}  // namespace morvane::ui::win32
