@@ -1,10 +1,18 @@
 #include "ui/win32/win32_list_view.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "ui/win32/wide_text.h"
 
 namespace morvane::ui::win32 {
+
+namespace {
+
+// Up to this many rows the control measures every cell of a column itself.
+constexpr std::size_t kRowsMeasuredByTheControl = 256;
+
+}  // namespace
 
 int Win32ListView::InsertColumn(int index, const std::string& title) {
   if (index < 0) return -1;
@@ -38,9 +46,9 @@ int Win32ListView::InsertItem(int index, const std::string& text) {
   if (index < 0) return -1;
   const int at = std::min(index, GetItemCount());
   rows_.insert(rows_.begin() + at, std::vector<std::string>{text});
-  // Neither a repaint of every row nor a scroll: the control draws the new row when it shows.
-  SendMessageW(hwnd_, LVM_SETITEMCOUNT, static_cast<WPARAM>(rows_.size()),
-               LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  // One message for a burst of rows: each LVM_SETITEMCOUNT updates the scroll bar.
+  if (!syncPosted_ && PostMessageW(GetParent(hwnd_), kSyncListMessage, static_cast<WPARAM>(GetDlgCtrlID(hwnd_)), 0))
+    syncPosted_ = true;
   return at;
 }
 
@@ -49,7 +57,8 @@ bool Win32ListView::SetItemText(int row, int column, const std::string& text) {
   auto& cells = rows_[static_cast<std::size_t>(row)];
   if (cells.size() <= static_cast<std::size_t>(column)) cells.resize(static_cast<std::size_t>(column) + 1);
   cells[static_cast<std::size_t>(column)] = text;
-  SendMessageW(hwnd_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), static_cast<LPARAM>(row));
+  if (static_cast<std::size_t>(row) < controlCount_)
+    SendMessageW(hwnd_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), static_cast<LPARAM>(row));
   return true;
 }
 
@@ -59,8 +68,21 @@ std::string Win32ListView::GetItemText(int row, int column) const {
   return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : std::string();
 }
 
+void Win32ListView::SetControlItemCount(std::size_t count) {
+  SendMessageW(hwnd_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count), LVSICF_NOSCROLL);
+  controlCount_ = count;
+}
+
+void Win32ListView::SyncItemCount() {
+  syncPosted_ = false;
+  if (controlCount_ == rows_.size()) return;
+  SetControlItemCount(rows_.size());
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 bool Win32ListView::DeleteAllItems() {
   rows_.clear();
+  controlCount_ = 0;
   SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0);
   SendMessageW(hwnd_, LVM_SETSELECTIONMARK, 0, -1);
   return true;
@@ -79,12 +101,59 @@ void Win32ListView::SetExtendedStyle(std::uint32_t style) {
 }
 
 void Win32ListView::AutoSizeColumnUseHeader(int column) {
-  SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+  SyncItemCount();
+  const auto size = [&] {
+    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+  };
+  if (rows_.size() <= kRowsMeasuredByTheControl) {
+    size();
+    return;
+  }
+  // The control would ask for and measure every cell of the column. It measures instead a list
+  // of one row, the widest, and sizes the column from it and from the title with its own margins.
+  const int widest = WidestRow(column);
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  standIn_ = widest;
+  SetControlItemCount(1);
+  size();
+  standIn_ = -1;
+  SetControlItemCount(rows_.size());
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+int Win32ListView::WidestRow(int column) const {
+  HDC dc = GetDC(hwnd_);
+  HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+  // Cells are drawn without kerning: a text's width is the sum of its characters' advances.
+  std::unordered_map<wchar_t, int> advances;
+  int widest = 0;
+  long long widestWidth = -1;
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    long long width = 0;
+    for (wchar_t c : Widen(GetItemText(static_cast<int>(row), column))) {
+      auto it = advances.find(c);
+      if (it == advances.end()) {
+        INT advance = 0;
+        GetCharWidth32W(dc, c, c, &advance);
+        it = advances.emplace(c, advance).first;
+      }
+      width += it->second;
+    }
+    if (width > widestWidth) {
+      widestWidth = width;
+      widest = static_cast<int>(row);
+    }
+  }
+  SelectObject(dc, before);
+  ReleaseDC(hwnd_, dc);
+  return widest;
 }
 
 void Win32ListView::AnswerDisplayInfo(NMLVDISPINFOW& info) const {
   if (!(info.item.mask & LVIF_TEXT) || !info.item.pszText || info.item.cchTextMax <= 0) return;
-  const std::wstring text = Widen(GetItemText(info.item.iItem, info.item.iSubItem));
+  const int row = standIn_ >= 0 ? standIn_ : info.item.iItem;
+  const std::wstring text = Widen(GetItemText(row, info.item.iSubItem));
   // Cut to the caller's buffer, always ended.
   const auto room = static_cast<std::size_t>(info.item.cchTextMax);
   const std::size_t length = std::min(text.size(), room - 1);

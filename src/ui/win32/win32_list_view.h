@@ -1,8 +1,9 @@
 #pragma once
 // The report-style list view over a SysListView32 created with LVS_OWNERDATA: the rows live here,
-// in UTF-8, and the control asks for the texts of the rows it draws (LVN_GETDISPINFOW). Filling
-// a table costs one LVM_SETITEMCOUNT a row instead of a control item, so that lists of a hundred
-// thousand rows fill and scroll without holding up the window.
+// in UTF-8, and the control asks for the texts of the rows it draws (LVN_GETDISPINFOW). The
+// control learns the new number of rows once a burst of insertions is over, and sizes a column
+// of a long list from a stand-in of its widest rows, so that lists of a hundred thousand rows
+// fill, size and scroll without holding up the window.
 
 #include <cstdint>
 #include <deque>
@@ -13,6 +14,9 @@
 #include "ui/widgets.h"
 
 namespace morvane::ui::win32 {
+
+// Posted to a list's dialog after rows were inserted: wParam is the list's control id.
+constexpr UINT kSyncListMessage = WM_APP + 0x4D;
 
 class Win32ListView : public ListView {
  public:
@@ -34,11 +38,20 @@ class Win32ListView : public ListView {
 
   // Answers the control's request for a cell's text.
   void AnswerDisplayInfo(NMLVDISPINFOW& info) const;
+  // Tells the control how many rows there are now.
+  void SyncItemCount();
   HWND hwnd() const { return hwnd_; }
 
  private:
+  void SetControlItemCount(std::size_t count);
+  // The row whose cell in column is the widest as the list's font draws it.
+  int WidestRow(int column) const;
+
   HWND hwnd_;
   std::deque<std::vector<std::string>> rows_;  // the cells set so far, by sub-item
+  std::size_t controlCount_ = 0;              // the number of rows the control knows
+  bool syncPosted_ = false;
+  int standIn_ = -1;  // while a column is sized: the row that the control's row 0 shows
 };
 
 }  // namespace morvane::ui::win32

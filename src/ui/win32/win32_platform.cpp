@@ -22,6 +22,13 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return window ? window->Handle(message, wParam, lParam) : FALSE;
 }
 
+// Raises the message box that is being activated above the windows that stay on top.
+LRESULT CALLBACK RaiseActivatedBox(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE)
+    SetWindowPos(reinterpret_cast<HWND>(wParam), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 std::string ExecutableTitle() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
@@ -131,10 +138,14 @@ bool Win32Platform::TranslateDialogMessage(MSG& message) const {
 int Win32Platform::MessageBox(const Dialog* owner, const std::string& text, const std::string& caption,
                               unsigned flags) {
   const Win32DialogWindow* window = owner ? WindowOf(*owner) : nullptr;
-  UINT type = flags;
-  // A box without an owner must not go behind a window that stays on top.
-  if (!window && AnyTopmost()) type |= MB_TOPMOST;
-  return MessageBoxW(window ? window->hwnd() : nullptr, Widen(text).c_str(), Widen(caption).c_str(), type);
+  // A box without an owner must not go behind a window that stays on top. Not every system
+  // honours MB_TOPMOST (Wine does not), so the box is also raised as it is activated.
+  const bool raise = !window && AnyTopmost();
+  HHOOK hook = raise ? SetWindowsHookExW(WH_CBT, RaiseActivatedBox, nullptr, GetCurrentThreadId()) : nullptr;
+  const int pressed = MessageBoxW(window ? window->hwnd() : nullptr, Widen(text).c_str(), Widen(caption).c_str(),
+                                  flags | (raise ? MB_TOPMOST : 0u));
+  if (hook) UnhookWindowsHookEx(hook);
+  return pressed;
 }
 
 int Win32Platform::TrackPopupMenu(int menuId, Point screen, const Dialog& owner) {

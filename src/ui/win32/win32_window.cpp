@@ -200,6 +200,9 @@ INT_PTR Win32DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_DROPFILES: return OnDropFiles(reinterpret_cast<HDROP>(wParam));
     case WM_CLOSE: Send({Event::Close, 0}); return TRUE;
+    case kSyncListMessage:
+      if (Win32ListView* list = List(static_cast<int>(wParam))) list->SyncItemCount();
+      return TRUE;
     default: return FALSE;
   }
 }

@@ -1,0 +1,418 @@
+// The main window on Win32: a real WM_DROPFILES opens the sample, whose tree and table, read back
+// with the controls' own messages, are the headless front end's; the viewers open modally from
+// the data-directory rows; the context menus, the system menu's About item and the message
+// boxes of a failed open are the system's own.
+
+#include <algorithm>
+#include <fstream>
+
+#include "app/morvane_dlg.h"
+#include "pe/load_failure.h"
+#include "pe/loaded_image.h"
+#include "res/resource_ids.h"
+#include "res/resources.h"
+#include "support/pe_builder.h"
+#include "ui/headless/headless_platform.h"
+#include "ui/win32/drop_handle.h"
+#include "ui/win32/wide_text.h"
+#include "win32_fixture.h"
+
+namespace morvane::test::win32 {
+
+namespace {
+
+using ui::headless::HeadlessPlatform;
+using ui::headless::HeadlessWindow;
+
+std::string PathText(const std::filesystem::path& path) { return ui::win32::Narrow(path.wstring()); }
+
+void HeadlessOutline(const ui::headless::HeadlessTreeView& tree, const std::vector<ui::TreeView::Item>& items, int depth,
+                     std::vector<std::string>& out) {
+  for (auto item : items) {
+    out.push_back(std::string(static_cast<std::size_t>(depth), ' ') + tree.At(item).text);
+    HeadlessOutline(tree, tree.At(item).children, depth + 1, out);
+  }
+}
+
+std::vector<std::string> HeadlessOutline(const ui::headless::HeadlessTreeView& tree) {
+  std::vector<std::string> out;
+  HeadlessOutline(tree, tree.Roots(), 0, out);
+  return out;
+}
+
+// What a window shows in its lists and trees, by control id.
+struct Shown {
+  std::map<int, std::vector<std::string>> titles;
+  std::map<int, std::vector<std::vector<std::string>>> cells;
+  std::map<int, std::vector<std::string>> trees;
+  bool operator==(const Shown&) const = default;
+};
+
+Shown ShownBy(HeadlessWindow& window) {
+  Shown shown;
+  for (auto& [id, list] : window.lists) {
+    shown.titles[id] = list.ColumnTitles();
+    shown.cells[id] = list.Cells();
+  }
+  for (auto& [id, tree] : window.trees) shown.trees[id] = HeadlessOutline(tree);
+  return shown;
+}
+
+Shown ShownBy(const Win32DialogWindow& window) {
+  Shown shown;
+  for (const auto& control : window.dialogTemplate().controls) {
+    HWND hwnd = GetDlgItem(window.hwnd(), control.id);
+    if (control.kind == res::ControlClass::ListView) {
+      shown.titles[control.id] = ListTitles(hwnd);
+      shown.cells[control.id] = ListCells(hwnd);
+    } else if (control.kind == res::ControlClass::TreeView) {
+      shown.trees[control.id] = TreeOutline(hwnd);
+    }
+  }
+  return shown;
+}
+
+void PrintTo(const Shown& shown, std::ostream* out) {
+  for (const auto& [id, rows] : shown.cells) {
+    *out << "\nlist " << id << ": " << rows.size() << " rows";
+    for (std::size_t row = 0; row < rows.size() && row < 3; ++row) {
+      *out << "\n ";
+      for (const auto& cell : rows[row]) *out << " [" << cell << "]";
+    }
+  }
+  for (const auto& [id, items] : shown.trees) {
+    *out << "\ntree " << id << ":";
+    for (const auto& item : items) *out << " [" << item << "]";
+  }
+}
+
+// The headless front end's main window with the same file dropped onto it.
+struct HeadlessReference {
+  explicit HeadlessReference(const std::filesystem::path& file) : window(platform.Show(dialog)) {
+    window.DropFiles({file});
+  }
+  HeadlessPlatform platform;
+  app::CMorvaneDlg dialog{platform};
+  HeadlessWindow& window;
+};
+
+const std::vector<std::string> kViewerRows = {"Export Directory", "Import Directory", "Resource Directory",
+                                              "Base Relocation Table", "Tls Directory"};
+
+}  // namespace
+
+class MainWindowTest : public Win32FrontEndTest {
+ protected:
+  void SetUp() override {
+    Win32FrontEndTest::SetUp();
+    // A folder with Chinese characters and a space: the paths cross as UTF-16.
+    folder = dir.path() / std::filesystem::path(u8"样本 文件");
+    std::filesystem::create_directories(folder);
+    sample = folder / "sample.dll";
+    std::filesystem::copy_file(ProgramFolder() / "sample.dll", sample);
+    window = &platform.Show(dialog);
+    main = window->hwnd();
+    tree = GetDlgItem(main, res::IDC_MAIN_TREE);
+    list = GetDlgItem(main, res::IDC_MAIN_LIST);
+  }
+  void TearDown() override {
+    platform.Destroy(dialog);
+    Win32FrontEndTest::TearDown();
+  }
+
+  // Drops files onto the window as a file manager does: a WM_DROPFILES with a drop handle.
+  void Drop(const std::vector<std::filesystem::path>& files) {
+    RECT rect{};
+    GetClientRect(list, &rect);
+    HDROP drop = ui::win32::MakeDropHandle(files, {rect.right / 2, rect.bottom / 2});
+    ASSERT_NE(drop, nullptr);
+    ASSERT_TRUE(PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0));
+    Pump(platform, 50);
+  }
+  void Open(const std::filesystem::path& file) {
+    Drop({file});
+    ASSERT_TRUE(WaitUntil(platform, [&] { return WindowText(main) == PathText(file); })) << "not opened";
+  }
+  void ShowDataDirectory() {
+    HTREEITEM optional = FindTreeItem(tree, "可选头部");
+    ASSERT_NE(optional, nullptr);
+    if (!IsExpanded(tree, optional)) DoubleClickTreeItem(platform, tree, optional);
+    ASSERT_TRUE(IsExpanded(tree, optional));
+    DoubleClickTreeItem(platform, tree, FindTreeItem(tree, "数据目录"));
+  }
+  int RowOf(const std::string& text) {
+    const auto cells = ListCells(list);
+    for (std::size_t row = 0; row < cells.size(); ++row)
+      if (!cells[row].empty() && cells[row][0] == text) return static_cast<int>(row);
+    return -1;
+  }
+  // The point of a row's first cell in the list's client coordinates.
+  POINT PointOnRow(int row) {
+    RECT rect{};
+    rect.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  }
+
+  TempDir dir;
+  std::filesystem::path folder;
+  std::filesystem::path sample;
+  app::CMorvaneDlg dialog{platform};
+  Win32DialogWindow* window = nullptr;
+  HWND main = nullptr;
+  HWND tree = nullptr;
+  HWND list = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsEmptyAsATopmostFixedWindowThatAcceptsFiles) {
+  EXPECT_EQ(WindowText(main), "PE解析");
+  const auto style = static_cast<DWORD>(GetWindowLongW(main, GWL_STYLE));
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_POPUP),
+            static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX));
+  const auto exStyle = static_cast<DWORD>(GetWindowLongW(main, GWL_EXSTYLE));
+  EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+  EXPECT_TRUE(exStyle & WS_EX_ACCEPTFILES);
+  EXPECT_TRUE(exStyle & WS_EX_APPWINDOW);
+  EXPECT_NE(SendMessageW(main, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageW(main, WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_EQ(TreeView_GetCount(tree), 0u);
+  EXPECT_EQ(ListTitles(list).size(), 0u);
+}
+
+TEST_F(MainWindowTest, ADropOpensTheFirstFileAndShowsWhatTheHeadlessFrontEndShows) {
+  const auto other = dir.Write("other.bin", {'n', 'o', 't'});
+  Drop({sample, other});
+  ASSERT_TRUE(WaitUntil(platform, [&] { return WindowText(main) == PathText(sample); }));
+
+  HeadlessReference reference(sample);
+  EXPECT_EQ(reference.window.caption, PathText(sample));
+  EXPECT_EQ(TreeOutline(tree), HeadlessOutline(reference.window.Tree(res::IDC_MAIN_TREE)));
+  EXPECT_EQ(TreeOutline(tree), (std::vector<std::string>{"Dos 头部", "NT 头部", " 文件头部", "可选头部", " 数据目录", "节头部"}));
+  EXPECT_EQ(ShownBy(*window), ShownBy(reference.window));
+  ASSERT_GT(ListCells(list).size(), 0u);
+  EXPECT_EQ(ListCells(list)[0][0], "e_magic");
+  // Buttons and lines at the root, and full-row selection, as the window set them.
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(tree, GWL_STYLE)) & 0x27u, 0x27u);
+  EXPECT_TRUE(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
+  // Every column is wide enough for its title.
+  HWND header = ListView_GetHeader(list);
+  for (int column = 0; column < Header_GetItemCount(header); ++column)
+    EXPECT_GT(ListView_GetColumnWidth(list, column), 0) << column;
+}
+
+TEST_F(MainWindowTest, TreeDoubleClicksShowTheTablesTheHeadlessFrontEndShows) {
+  Open(sample);
+  HeadlessReference reference(sample);
+  auto& headlessTree = reference.window.Tree(res::IDC_MAIN_TREE);
+  for (const char* node : {"节头部", "NT 头部", "文件头部", "可选头部", "数据目录", "Dos 头部"}) {
+    SCOPED_TRACE(node);
+    HTREEITEM item = FindTreeItem(tree, node);
+    ASSERT_NE(item, nullptr);
+    DoubleClickTreeItem(platform, tree, item);
+    reference.window.DoubleClickTreeItem(res::IDC_MAIN_TREE, headlessTree.Find(node));
+    EXPECT_EQ(ShownBy(*window), ShownBy(reference.window));
+    EXPECT_EQ(TreeView_GetSelection(tree), item);
+  }
+  // The tree's own handling of the double-click expanded the two nodes with a child.
+  EXPECT_TRUE(IsExpanded(tree, FindTreeItem(tree, "NT 头部")));
+  EXPECT_TRUE(IsExpanded(tree, FindTreeItem(tree, "可选头部")));
+}
+
+TEST_F(MainWindowTest, EachDataDirectoryRowOpensItsViewerModallyWithTheHeadlessFrontEndsLists) {
+  Open(sample);
+  ShowDataDirectory();
+  HeadlessReference reference(sample);
+  reference.window.DoubleClickTreeItem(res::IDC_MAIN_TREE, reference.window.Tree(res::IDC_MAIN_TREE).Find("数据目录"));
+  ASSERT_EQ(ShownBy(*window), ShownBy(reference.window));
+
+  int opened = 0;
+  for (const std::string& name : kViewerRows) {
+    SCOPED_TRACE(name);
+    const int row = RowOf(name);
+    ASSERT_GE(row, 0);
+    // What the headless front end's viewer shows when it opens.
+    Shown expected;
+    int expectedTemplate = 0;
+    reference.platform.QueueModal({[&](HeadlessWindow& viewer) {
+      expected = ShownBy(viewer);
+      expectedTemplate = viewer.templateId();
+    }});
+    reference.window.DoubleClickListRow(res::IDC_MAIN_LIST, row);
+    ASSERT_NE(expectedTemplate, 0) << "the sample has this directory";
+    std::size_t filled = 0;
+    for (const auto& [id, rows] : expected.cells) filled += rows.size();
+    for (const auto& [id, items] : expected.trees) filled += items.size();
+    ASSERT_GT(filled, 0u) << "the viewer shows something to compare";
+
+    bool seen = false;
+    WhenWindowOpens(platform, expectedTemplate, [&](Win32DialogWindow& viewer) {
+      seen = true;
+      // Modal: owned by the main window, which takes no input meanwhile.
+      EXPECT_EQ(GetWindow(viewer.hwnd(), GW_OWNER), main);
+      EXPECT_FALSE(IsWindowEnabled(main));
+      EXPECT_EQ(ShownBy(viewer), expected);
+      EXPECT_EQ(WindowText(viewer.hwnd()), res::FindDialogTemplate(expectedTemplate)->caption);
+      PostKey(viewer.hwnd(), VK_ESCAPE);
+    });
+    DoubleClickListRow(platform, list, row);
+    ASSERT_TRUE(WaitUntil(platform, [&] { return seen && platform.OpenWindows().size() == 1; })) << "no viewer";
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_EQ(static_cast<int>(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0)), row);
+    ++opened;
+  }
+  EXPECT_EQ(opened, 5);
+}
+
+TEST_F(MainWindowTest, BeforeAnyFileARightClickOffersNoMenu) {
+  bool menu = false;
+  WhenMenuOpens([&](const MenuSeen& seen) {
+    menu = true;
+    ChooseMenuItem(seen, -1);
+  });
+  RightClickList(platform, list, {40, 40});
+  Pump(platform, 300);
+  EXPECT_FALSE(menu);
+  ForgetPendingActions();
+}
+
+TEST_F(MainWindowTest, RightClickOffersTheMenusAtThePointerAndTheirCommandsRun) {
+  Open(sample);
+  // With no tree node selected: menu 136, the converter only. It converts.
+  const POINT point = PointOnRow(2);
+  POINT screen = point;
+  ClientToScreen(list, &screen);
+  std::vector<std::string> items;
+  RECT menuRect{};
+  std::string foa;
+  WhenMenuOpens([&](const MenuSeen& menu) {
+    items = menu.items;
+    GetWindowRect(menu.hwnd, &menuRect);
+    WhenWindowOpens(platform, res::IDD_CALC, [&](Win32DialogWindow& calc) {
+      EXPECT_EQ(GetWindow(calc.hwnd(), GW_OWNER), main);
+      HWND rva = GetDlgItem(calc.hwnd(), res::IDC_CALC_RVA);
+      EXPECT_EQ(GetFocus(), rva) << "the first tab stop has the focus";
+      for (wchar_t c : std::wstring(L"14B0")) PostMessageW(rva, WM_CHAR, c, 1);
+      PostMessageW(GetDlgItem(calc.hwnd(), res::IDC_CALC_CONVERT), BM_CLICK, 0, 0);
+      WaitUntil(platform, [&] { return !WindowText(GetDlgItem(calc.hwnd(), res::IDC_CALC_FOA)).empty(); }, 5000);
+      foa = WindowText(GetDlgItem(calc.hwnd(), res::IDC_CALC_FOA));
+      PostKey(calc.hwnd(), VK_ESCAPE);
+    });
+    ChooseMenuItem(menu, 0);
+  });
+  RightClickList(platform, list, point);
+  ASSERT_TRUE(WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
+  EXPECT_EQ(items, (std::vector<std::string>{"地址转换"}));
+  EXPECT_LE(std::abs(menuRect.left - screen.x) + std::abs(menuRect.top - screen.y), 2) << "the menu opens at the pointer";
+  EXPECT_EQ(foa, "000008B0");
+
+  // With "节头部" selected by a single click: menu 133; its second item appends a section.
+  ClickTreeItem(platform, tree, FindTreeItem(tree, "节头部"));
+  ASSERT_EQ(TreeView_GetSelection(tree), FindTreeItem(tree, "节头部"));
+  MessageBoxSeen box;
+  WhenMenuOpens([&](const MenuSeen& menu) {
+    items = menu.items;
+    EXPECT_EQ(menu.commands, (std::vector<int>{res::ID_ADDRESS_CONVERT, res::ID_ADD_SECTION}));
+    WhenWindowOpens(platform, res::IDD_ADDSECTION, [&](Win32DialogWindow& add) {
+      EXPECT_EQ(WindowText(GetDlgItem(add.hwnd(), res::IDC_ADDSEC_NAME)), ".Vek");
+      WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) {
+        box = seen;
+        PostKey(seen.hwnd, VK_RETURN);
+      });
+      PostMessageW(GetDlgItem(add.hwnd(), res::IDC_ADDSEC_CONFIRM), BM_CLICK, 0, 0);
+    });
+    ChooseMenuItem(menu, 1);
+  });
+  RightClickList(platform, list, PointOnRow(0));
+  ASSERT_TRUE(WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
+  EXPECT_EQ(items, (std::vector<std::string>{"地址转换", "添加区段"}));
+  EXPECT_EQ(box.caption, "Vek");
+  EXPECT_EQ(box.texts, (std::vector<std::string>{"新增节成功"}));
+  EXPECT_EQ(box.owner, main);
+  EXPECT_TRUE(std::filesystem::exists(folder / "sample_New.dll"));
+}
+
+TEST_F(MainWindowTest, TheSystemMenusAboutItemOpensTheAboutBox) {
+  HMENU menu = GetSystemMenu(main, FALSE);
+  ASSERT_NE(menu, nullptr);
+  const int count = GetMenuItemCount(menu);
+  ASSERT_GE(count, 2);
+  EXPECT_EQ(GetMenuItemID(menu, count - 1), 16u);
+  wchar_t text[128] = {};
+  GetMenuStringW(menu, static_cast<UINT>(count - 1), text, 128, MF_BYPOSITION);
+  EXPECT_EQ(ui::win32::Narrow(text), "关于 Morvane(&A)...");
+  MENUITEMINFOW separator{};
+  separator.cbSize = sizeof(separator);
+  separator.fMask = MIIM_FTYPE;
+  GetMenuItemInfoW(menu, static_cast<UINT>(count - 2), TRUE, &separator);
+  EXPECT_TRUE(separator.fType & MFT_SEPARATOR);
+
+  std::vector<std::string> texts;
+  bool icon = false;
+  WhenWindowOpens(platform, res::IDD_ABOUTBOX, [&](Win32DialogWindow& about) {
+    EXPECT_EQ(GetWindow(about.hwnd(), GW_OWNER), main);
+    EXPECT_EQ(WindowText(about.hwnd()), "关于 Morvane");
+    for (HWND child = GetWindow(about.hwnd(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (!WindowText(child).empty()) texts.push_back(WindowText(child));
+      icon = icon || SendMessageW(child, STM_GETICON, 0, 0) != 0;
+    }
+    // Enter presses the default button.
+    PostKey(about.hwnd(), VK_RETURN);
+  });
+  // The system sends this when the item is chosen from the window menu.
+  PostMessageW(main, WM_SYSCOMMAND, 16, 0);
+  ASSERT_TRUE(WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "Morvane，版本 1.0");
+  EXPECT_EQ(texts[2], "确定");
+  EXPECT_TRUE(icon);
+}
+
+TEST_F(MainWindowTest, AFailedOpenShowsItsMessageBox) {
+  Open(sample);
+  const auto notPe = dir.Write("notes.txt", std::vector<std::uint8_t>(200, 'a'));
+  const auto aFolder = folder / "a folder.dll";
+  std::filesystem::create_directory(aFolder);
+  pe::LoadedImage probe;
+  pe::LoadFailure readFailure = pe::LoadFailure::None;
+  probe.ReadFileToBuffer(aFolder, readFailure);
+  ASSERT_NE(readFailure, pe::LoadFailure::None);
+
+  struct Case {
+    std::filesystem::path file;
+    std::string text;
+    std::string caption;
+    bool owned;
+    bool icon;
+  };
+  const Case cases[] = {
+      {notPe, "不是有效的PE文件", "Morvane", true, true},
+      {aFolder, std::string(pe::LoadFailureText(readFailure)), "Vek", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    MessageBoxSeen box;
+    int boxes = 0;
+    WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) {
+      box = seen;
+      ++boxes;
+      PostKey(seen.hwnd, VK_RETURN);
+    });
+    Drop({c.file});
+    ASSERT_TRUE(WaitUntil(platform, [&] { return boxes == 1 && !IsWindow(box.hwnd); }));
+    Pump(platform, 200);
+    EXPECT_EQ(box.texts, (std::vector<std::string>{c.text}));
+    EXPECT_EQ(box.caption, c.caption);
+    EXPECT_EQ(box.owner, c.owned ? main : nullptr);
+    EXPECT_EQ(box.hasIcon, c.icon);
+    EXPECT_EQ(box.buttons.size(), 1u);
+    // A box without an owner stays above the topmost main window.
+    if (!c.owned) {
+      EXPECT_TRUE(box.topmost);
+    }
+    EXPECT_EQ(TreeView_GetCount(tree), 0u);
+    EXPECT_EQ(ListView_GetItemCount(list), 0);
+    EXPECT_EQ(WindowText(main), PathText(sample)) << "the caption keeps the last file shown";
+  }
+}
+
+}  // namespace morvane::test::win32

@@ -1,0 +1,137 @@
+// Each dialog template becomes a window of the dialog manager whose caption, size, font and
+// controls (ids, classes, styles, rectangles in dialog units converted by the system) are the
+// template's.
+
+#include <cwctype>
+
+#include "res/resource_ids.h"
+#include "res/resources.h"
+#include "ui/win32/wide_text.h"
+#include "win32_fixture.h"
+
+namespace morvane::test::win32 {
+
+namespace {
+
+// Pixels of a rectangle in dialog units, converted by the system for this dialog: position and
+// size each on their own, as the dialog manager places a control.
+RECT DialogUnits(HWND dialog, int x, int y, int cx, int cy) {
+  RECT converted{x, y, cx, cy};
+  MapDialogRect(dialog, &converted);
+  return {converted.left, converted.top, converted.left + converted.right, converted.top + converted.bottom};
+}
+
+// A child's rectangle in its dialog's client coordinates.
+RECT ClientRectOf(HWND child) {
+  RECT rect{};
+  GetWindowRect(child, &rect);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+bool SameClass(const std::string& a, const std::string& b) {
+  return ui::win32::Widen(a).size() == ui::win32::Widen(b).size() &&
+         CompareStringOrdinal(ui::win32::Widen(a).c_str(), -1, ui::win32::Widen(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", value);
+  return text;
+}
+
+constexpr int kTemplates[] = {res::IDD_ABOUTBOX, res::IDD_MORVANE_DIALOG, res::IDD_CALC,
+                              res::IDD_ADDSECTION, res::IDD_IMPORT,         res::IDD_EXPORT,
+                              res::IDD_RELOCATION, res::IDD_TLS,            res::IDD_RESOURCE};
+
+}  // namespace
+
+class TemplateWindowTest : public Win32FrontEndTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TemplateWindowTest, HasTheTemplatesCaptionSizeFontAndStyles) {
+  const res::DialogTemplate& dialogTemplate = *res::FindDialogTemplate(GetParam());
+  ui::Dialog dialog(dialogTemplate.id, platform);
+  Win32DialogWindow& window = platform.Show(dialog);
+  HWND hwnd = window.hwnd();
+
+  EXPECT_EQ(WindowText(hwnd), dialogTemplate.caption);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const RECT size = DialogUnits(hwnd, 0, 0, dialogTemplate.cx, dialogTemplate.cy);
+  EXPECT_EQ(client.right, size.right);
+  EXPECT_EQ(client.bottom, size.bottom);
+
+  const auto style = static_cast<std::uint32_t>(GetWindowLongW(hwnd, GWL_STYLE));
+  EXPECT_EQ(style & dialogTemplate.style, dialogTemplate.style) << Hex(style) << " from " << Hex(dialogTemplate.style);
+  const auto exStyle = static_cast<std::uint32_t>(GetWindowLongW(hwnd, GWL_EXSTYLE));
+  EXPECT_EQ(exStyle & dialogTemplate.exStyle, dialogTemplate.exStyle) << Hex(exStyle);
+
+  // The template's font, at its points for the screen's resolution.
+  LOGFONTW font{};
+  ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font), 0);
+  EXPECT_EQ(ui::win32::Narrow(font.lfFaceName).rfind(dialogTemplate.fontName, 0), 0u) << ui::win32::Narrow(font.lfFaceName);
+  EXPECT_EQ(font.lfWeight, dialogTemplate.fontWeight);
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(font.lfHeight, -MulDiv(dialogTemplate.fontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72));
+  // The font the system found has the template's character set (the main window's GB2312);
+  // the dialog manager itself asks for the default one.
+  if (dialogTemplate.fontCharset != DEFAULT_CHARSET) {
+    HGDIOBJ before = SelectObject(screen, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    EXPECT_EQ(GetTextCharset(screen), dialogTemplate.fontCharset);
+    SelectObject(screen, before);
+  }
+  ReleaseDC(nullptr, screen);
+
+  HICON big = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0));
+  EXPECT_NE(big, nullptr) << "every window carries the application icon";
+  platform.Destroy(dialog);
+}
+
+TEST_P(TemplateWindowTest, HasTheTemplatesControlsInTabOrder) {
+  const res::DialogTemplate& dialogTemplate = *res::FindDialogTemplate(GetParam());
+  ui::Dialog dialog(dialogTemplate.id, platform);
+  Win32DialogWindow& window = platform.Show(dialog);
+  HWND hwnd = window.hwnd();
+
+  HWND child = GetWindow(hwnd, GW_CHILD);
+  for (const auto& control : dialogTemplate.controls) {
+    SCOPED_TRACE("control " + std::to_string(control.id) + " \"" + control.text + "\"");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(child), control.id);
+    EXPECT_TRUE(SameClass(ClassName(child), res::ControlClassName(control.kind))) << ClassName(child);
+    // A list view keeps its rows in the front end: LVS_OWNERDATA is the one style added.
+    const std::uint32_t added = control.kind == res::ControlClass::ListView ? LVS_OWNERDATA : 0;
+    // The dialog manager may draw a border as a sunken client edge (the three-dimensional look),
+    // and the scroll-bar bits say whether a scroll bar shows now.
+    const auto style = static_cast<std::uint32_t>(GetWindowLongW(child, GWL_STYLE));
+    const auto exStyle = static_cast<std::uint32_t>(GetWindowLongW(child, GWL_EXSTYLE));
+    constexpr auto kSystemsOwn = static_cast<std::uint32_t>(WS_BORDER | WS_HSCROLL | WS_VSCROLL);
+    EXPECT_EQ(style & ~kSystemsOwn, (control.style | added) & ~kSystemsOwn) << Hex(style) << " from " << Hex(control.style);
+    if (control.style & WS_BORDER) {
+      EXPECT_TRUE((style & WS_BORDER) || (exStyle & WS_EX_CLIENTEDGE)) << Hex(exStyle);
+    }
+    EXPECT_EQ(exStyle & control.exStyle, control.exStyle) << Hex(exStyle);
+    const RECT expected = DialogUnits(hwnd, control.x, control.y, control.cx, control.cy);
+    const RECT actual = ClientRectOf(child);
+    EXPECT_EQ(actual.left, expected.left);
+    EXPECT_EQ(actual.top, expected.top);
+    if (control.kind == res::ControlClass::Icon) {
+      // An icon control takes the size of its icon, the application's.
+      EXPECT_NE(SendMessageW(child, STM_GETICON, 0, 0), 0);
+    } else {
+      EXPECT_EQ(actual.right, expected.right);
+      EXPECT_EQ(actual.bottom, expected.bottom);
+      if (control.kind != res::ControlClass::ListView && control.kind != res::ControlClass::TreeView) {
+        EXPECT_EQ(WindowText(child), control.text);
+      }
+    }
+    child = GetWindow(child, GW_HWNDNEXT);
+  }
+  EXPECT_EQ(child, nullptr) << "a control that the template does not have";
+  platform.Destroy(dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTemplate, TemplateWindowTest, ::testing::ValuesIn(kTemplates),
+                         [](const ::testing::TestParamInfo<int>& param) { return "Template" + std::to_string(param.param); });
+
+}  // namespace morvane::test::win32

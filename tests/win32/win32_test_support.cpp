@@ -1,0 +1,327 @@
+#include "win32_test_support.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "ui/win32/wide_text.h"
+
+namespace morvane::test::win32 {
+
+using ui::win32::Narrow;
+using ui::win32::Widen;
+
+namespace {
+
+std::function<void(const std::string&)>& Reporter() {
+  static std::function<void(const std::string&)> report = [](const std::string&) {};
+  return report;
+}
+
+void Fail(const std::string& what) { Reporter()(what); }
+
+// One action waiting for its window, box or menu.
+struct Watcher {
+  std::function<bool()> run;  // true once it has run
+};
+
+std::vector<std::unique_ptr<Watcher>>& Watchers() {
+  static std::vector<std::unique_ptr<Watcher>> watchers;
+  return watchers;
+}
+
+UINT_PTR timer = 0;
+bool running = false;
+
+void CALLBACK Poll(HWND, UINT, UINT_PTR, DWORD) {
+  if (running) return;
+  running = true;
+  auto& watchers = Watchers();
+  for (std::size_t i = 0; i < watchers.size(); ++i) {
+    // The action may add watchers: keep this one alive while it runs.
+    std::unique_ptr<Watcher> watcher = std::move(watchers[i]);
+    const bool done = watcher->run();
+    if (!done) watchers[i] = std::move(watcher);
+  }
+  watchers.erase(std::remove(watchers.begin(), watchers.end(), nullptr), watchers.end());
+  if (watchers.empty() && timer) {
+    KillTimer(nullptr, timer);
+    timer = 0;
+  }
+  running = false;
+}
+
+void Watch(std::function<bool()> run) {
+  Watchers().push_back(std::make_unique<Watcher>(Watcher{std::move(run)}));
+  // A thread timer: every modal loop of the thread (dialogs, boxes, menus) dispatches it.
+  if (!timer) timer = SetTimer(nullptr, 0, 30, Poll);
+}
+
+std::vector<HWND> ThreadWindows() {
+  std::vector<HWND> windows;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
+  return children;
+}
+
+POINT Centre(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+
+LPARAM At(POINT point) { return MAKELPARAM(point.x, point.y); }
+
+RECT TreeItemRect(HWND tree, HTREEITEM item) {
+  RECT rect{};
+  // TVM_GETITEMRECT takes the item in the rectangle's place.
+  std::memcpy(&rect, &item, sizeof item);
+  if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect))) Fail("tree item not shown");
+  return rect;
+}
+
+std::string TreeItemText(HWND tree, HTREEITEM item) {
+  wchar_t buffer[1024] = {};
+  TVITEMW query{};
+  query.mask = TVIF_TEXT;
+  query.hItem = item;
+  query.pszText = buffer;
+  query.cchTextMax = 1024;
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
+  return Narrow(buffer);
+}
+
+void Outline(HWND tree, HTREEITEM first, int depth, std::vector<std::string>& out) {
+  for (HTREEITEM item = first; item; item = TreeView_GetNextSibling(tree, item)) {
+    out.push_back(std::string(static_cast<std::size_t>(depth), ' ') + TreeItemText(tree, item));
+    Outline(tree, TreeView_GetChild(tree, item), depth + 1, out);
+  }
+}
+
+HTREEITEM Find(HWND tree, HTREEITEM first, const std::string& text) {
+  for (HTREEITEM item = first; item; item = TreeView_GetNextSibling(tree, item)) {
+    if (TreeItemText(tree, item) == text) return item;
+    if (HTREEITEM found = Find(tree, TreeView_GetChild(tree, item), text)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void SetFailureReporter(std::function<void(const std::string&)> report) { Reporter() = std::move(report); }
+
+void Pump(Win32Platform& platform, int milliseconds) {
+  WaitUntil(platform, [] { return false; }, milliseconds);
+}
+
+bool WaitUntil(Win32Platform& platform, const std::function<bool()>& done, int milliseconds) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
+  for (;;) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (!platform.TranslateDialogMessage(message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+    }
+    if (done()) return true;
+    if (GetTickCount64() >= end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+std::filesystem::path ProgramFolder() {
+  std::wstring path(4096, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  path.resize(length);
+  return std::filesystem::path(path).parent_path();
+}
+
+std::string WindowText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+  const int copied = GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+  return Narrow(text);
+}
+
+std::string ClassName(HWND window) {
+  wchar_t name[256] = {};
+  GetClassNameW(window, name, 256);
+  return Narrow(name);
+}
+
+std::vector<std::string> ListTitles(HWND list) {
+  std::vector<std::string> titles;
+  HWND header = ListView_GetHeader(list);
+  const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  for (int column = 0; column < count; ++column) {
+    wchar_t buffer[512] = {};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = 512;
+    SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+    titles.push_back(Narrow(buffer));
+  }
+  return titles;
+}
+
+std::vector<std::vector<std::string>> ListCells(HWND list) {
+  std::vector<std::vector<std::string>> rows;
+  const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  const auto columns = ListTitles(list).size();
+  for (int row = 0; row < count; ++row) {
+    std::vector<std::string> cells;
+    for (std::size_t column = 0; column < columns; ++column) {
+      wchar_t buffer[1024] = {};
+      LVITEMW item{};
+      item.iSubItem = static_cast<int>(column);
+      item.pszText = buffer;
+      item.cchTextMax = 1024;
+      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+      cells.push_back(Narrow(buffer));
+    }
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+std::vector<std::string> TreeOutline(HWND tree) {
+  std::vector<std::string> out;
+  Outline(tree, TreeView_GetRoot(tree), 0, out);
+  return out;
+}
+
+HTREEITEM FindTreeItem(HWND tree, const std::string& text) { return Find(tree, TreeView_GetRoot(tree), text); }
+
+bool IsExpanded(HWND tree, HTREEITEM item) {
+  return (SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
+
+void ClickTreeItem(Win32Platform& platform, HWND tree, HTREEITEM item) {
+  const LPARAM at = At(Centre(TreeItemRect(tree, item)));
+  PostMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(tree, WM_LBUTTONUP, 0, at);
+  Pump(platform, 100);
+}
+
+void DoubleClickTreeItem(Win32Platform& platform, HWND tree, HTREEITEM item) {
+  const LPARAM at = At(Centre(TreeItemRect(tree, item)));
+  PostMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(tree, WM_LBUTTONUP, 0, at);
+  PostMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageW(tree, WM_LBUTTONUP, 0, at);
+  Pump(platform, 100);
+}
+
+void DoubleClickListRow(Win32Platform& platform, HWND list, int row) {
+  RECT rect{};
+  rect.left = LVIR_LABEL;
+  if (!SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect)))
+    Fail("list row " + std::to_string(row) + " not shown");
+  const LPARAM at = At(Centre(rect));
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  Pump(platform, 100);
+}
+
+void RightClickList(Win32Platform& platform, HWND list, POINT client) {
+  PostMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, At(client));
+  PostMessageW(list, WM_RBUTTONUP, 0, At(client));
+  Pump(platform, 100);
+}
+
+void PostKey(HWND window, WPARAM key) {
+  PostMessageW(window, WM_KEYDOWN, key, 1);
+  PostMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+}
+
+void WhenWindowOpens(Win32Platform& platform, int templateId, std::function<void(Win32DialogWindow&)> action) {
+  Watch([&platform, templateId, action = std::move(action)] {
+    for (Win32DialogWindow* window : platform.OpenWindows())
+      if (window->dialogTemplate().id == templateId && IsWindowVisible(window->hwnd())) {
+        action(*window);
+        return true;
+      }
+    return false;
+  });
+}
+
+void WhenMessageBoxOpens(Win32Platform& platform, std::function<void(const MessageBoxSeen&)> action) {
+  Watch([&platform, action = std::move(action)] {
+    for (HWND hwnd : ThreadWindows()) {
+      if (ClassName(hwnd) != "#32770" || !IsWindowVisible(hwnd)) continue;
+      const auto& open = platform.OpenWindows();
+      if (std::any_of(open.begin(), open.end(), [&](const Win32DialogWindow* w) { return w->hwnd() == hwnd; })) continue;
+      MessageBoxSeen box;
+      box.hwnd = hwnd;
+      box.owner = GetWindow(hwnd, GW_OWNER);
+      box.caption = WindowText(hwnd);
+      box.topmost = (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+      for (HWND child : Children(hwnd)) {
+        const std::string className = ClassName(child);
+        const auto style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
+        if (className == "Static" && (style & SS_TYPEMASK) == SS_ICON) {
+          box.hasIcon = box.hasIcon || (IsWindowVisible(child) && SendMessageW(child, STM_GETICON, 0, 0) != 0);
+        } else if (className == "Static") {
+          if (!WindowText(child).empty()) box.texts.push_back(WindowText(child));
+        } else if (className == "Button" && IsWindowVisible(child)) {
+          box.buttons.push_back(WindowText(child));
+        }
+      }
+      action(box);
+      return true;
+    }
+    return false;
+  });
+}
+
+void WhenMenuOpens(std::function<void(const MenuSeen&)> action) {
+  Watch([action = std::move(action)] {
+    HWND hwnd = FindWindowW(L"#32768", nullptr);
+    if (!hwnd || !IsWindowVisible(hwnd)) return false;
+    MenuSeen menu;
+    menu.hwnd = hwnd;
+    auto popup = reinterpret_cast<HMENU>(SendMessageW(hwnd, MN_GETHMENU, 0, 0));
+    const int count = GetMenuItemCount(popup);
+    for (int index = 0; index < count; ++index) {
+      wchar_t text[256] = {};
+      GetMenuStringW(popup, static_cast<UINT>(index), text, 256, MF_BYPOSITION);
+      menu.items.push_back(Narrow(text));
+      menu.commands.push_back(static_cast<int>(GetMenuItemID(popup, index)));
+    }
+    action(menu);
+    return true;
+  });
+}
+
+void ChooseMenuItem(const MenuSeen& menu, int index) {
+  if (index < 0) {
+    PostKey(menu.hwnd, VK_ESCAPE);
+    return;
+  }
+  for (int step = 0; step <= index; ++step) PostKey(menu.hwnd, VK_DOWN);
+  PostKey(menu.hwnd, VK_RETURN);
+}
+
+int PendingActions() { return static_cast<int>(Watchers().size()); }
+
+void ForgetPendingActions() {
+  Watchers().clear();
+  if (timer) {
+    KillTimer(nullptr, timer);
+    timer = 0;
+  }
+}
+
+}  // namespace morvane::test::win32
