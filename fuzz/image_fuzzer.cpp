@@ -1,13 +1,23 @@
 // Loads arbitrary bytes as an image and, when they parse, builds everything a user can open on
 // them: the six header tables, every directory viewer's model (each thunk list and relocation
-// entry list, every resource selection) and a few address conversions.
+// entry list, every resource selection) and a few address conversions; then prints the image as
+// `dump` does, as text and as JSON, and checks that the JSON reads back and that the text holds no
+// control character but the line ends.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/image_dump.h"
+#include "cli/json_dump.h"
+#include "cli/text_dump.h"
+#include "cli/viewer_opens.h"
 
 #include "pe/loaded_image.h"
 #include "pe/pe_format.h"
@@ -65,7 +75,8 @@ void BuildViewerModels(const pe::LoadedImage& image) {
   ClickBudget importClicks(image.fileSize);
   for (std::size_t row = 0, rows = dlls.table.rows.size(); row < rows; ++row) {
     if (!importClicks.Allows(row, rows)) continue;
-    importClicks.Spend(1 + sections + viewers::BuildImportThunkTable(imports, static_cast<int>(row)).rows.size());
+    importClicks.Spend(1 + sections +
+                       viewers::BuildImportThunkTable(imports, static_cast<int>(row)).rows.size());
   }
 
   const pe::DirectoryInput relocations = image.relocInput();
@@ -74,8 +85,9 @@ void BuildViewerModels(const pe::LoadedImage& image) {
   ClickBudget relocationClicks(image.fileSize);
   for (std::size_t row = 0, rows = blocks.rows.size(); row < rows; ++row) {
     if (!relocationClicks.Allows(row, rows)) continue;
-    relocationClicks.Spend(1 + sections + row +
-                           viewers::BuildRelocationEntryTable(relocations, static_cast<int>(row)).rows.size());
+    relocationClicks.Spend(
+        1 + sections + row +
+        viewers::BuildRelocationEntryTable(relocations, static_cast<int>(row)).rows.size());
   }
 
   // The TLS and resource viewers open only for a directory whose VirtualAddress is not 0.
@@ -117,9 +129,12 @@ void CompareTranslations(const pe::LoadedImage& image, const std::vector<std::ui
   const std::uint32_t count = image.layout.numberOfSections();
   for (std::uint32_t i = 0; i < count; ++i) {
     if (i == 64 && count > 128) i = count - 64;
-    const std::uint64_t at = std::uint64_t{image.sectionTable} + std::uint64_t{i} * sizeof(pe::ImageSectionHeader);
-    const std::uint32_t va = block.u32(at + MORVANE_FIELD_OFFSET(pe::ImageSectionHeader, VirtualAddress)).value_or(0);
-    const std::uint32_t raw = block.u32(at + MORVANE_FIELD_OFFSET(pe::ImageSectionHeader, SizeOfRawData)).value_or(0);
+    const std::uint64_t at =
+        std::uint64_t{image.sectionTable} + std::uint64_t{i} * sizeof(pe::ImageSectionHeader);
+    const std::uint32_t va =
+        block.u32(at + MORVANE_FIELD_OFFSET(pe::ImageSectionHeader, VirtualAddress)).value_or(0);
+    const std::uint32_t raw =
+        block.u32(at + MORVANE_FIELD_OFFSET(pe::ImageSectionHeader, SizeOfRawData)).value_or(0);
     for (const std::uint32_t edge : {va, va + raw}) {
       rvas.push_back(edge - 1);
       rvas.push_back(edge);
@@ -132,6 +147,86 @@ void CompareTranslations(const pe::LoadedImage& image, const std::vector<std::ui
                    image.layout.RvaToFoa(rva));
       std::abort();
     }
+  }
+}
+
+// The whole dump is built for inputs up to this size (every seed of the image builder and most
+// mutations); a larger input gets its header tables and TLS list printed only, since the writers
+// do the same for every size and a dump of every list of a 1 MiB image would hold it for seconds.
+constexpr std::size_t kWholeDumpLimit = 256 * 1024;
+// Rows of each list (and resource items of each level) that are printed: what the writers do to a
+// row does not depend on how many there are, and a mutated image easily has thousands.
+constexpr std::size_t kPrintedRows = 128;
+
+void Trim(ui::TableModel& table) {
+  if (table.rows.size() > kPrintedRows) table.rows.resize(kPrintedRows);
+}
+template <typename T>
+void Trim(std::vector<T>& lists) {
+  if (lists.size() > kPrintedRows) lists.resize(kPrintedRows);
+}
+void Trim(std::vector<cli::ResourceNodeDump>& nodes) {
+  if (nodes.size() > kPrintedRows) nodes.resize(kPrintedRows);
+  for (cli::ResourceNodeDump& node : nodes) Trim(node.children);
+}
+
+cli::ImageDump PrintableDump(const pe::LoadedImage& image, std::size_t size) {
+  cli::ViewSet views;
+  for (const cli::View view : cli::kAllViews)
+    if (size <= kWholeDumpLimit || cli::IsHeaderTable(view) || view == cli::View::Tls) cli::Add(views, view);
+  // Every import row could list the same huge thunk array: only the printed rows are clicked.
+  cli::ViewSet built = views;
+  built.reset(static_cast<std::size_t>(cli::View::Imports));
+  cli::ImageDump dump = cli::BuildImageDump(image, built);
+  dump.views = views;
+  if (cli::Contains(views, cli::View::Imports) && cli::ViewerOpens(image, cli::View::Imports)) {
+    const pe::DirectoryInput input = image.importInput();
+    cli::ImportDump lists{viewers::BuildImportDllTable(input).table, {}};
+    Trim(lists.dlls);
+    for (std::size_t row = 0; row < lists.dlls.rows.size(); ++row) {
+      lists.thunks.push_back(viewers::BuildImportThunkTable(input, static_cast<int>(row)));
+      Trim(lists.thunks.back());
+    }
+    dump.imports = std::move(lists);
+  }
+  for (auto& [view, table] : dump.headerTables) Trim(table);
+  if (dump.exports) Trim(dump.exports->functions);
+  if (dump.relocations) {
+    Trim(dump.relocations->blocks);
+    Trim(dump.relocations->entries);
+    for (ui::TableModel& entries : dump.relocations->entries) Trim(entries);
+  }
+  if (dump.resources) Trim(dump.resources->tree);
+  if (dump.tls) Trim(*dump.tls);
+  return dump;
+}
+
+[[noreturn]] void Fail(const char* what, std::size_t at) {
+  std::fprintf(stderr, "%s (at byte %zu)\n", what, at);
+  std::abort();
+}
+
+void DumpBothWays(const pe::LoadedImage& image, std::size_t size) {
+  const cli::ImageDump dump = PrintableDump(image, size);
+  const std::string text = cli::TextDump(dump);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F) Fail("a control character in the text dump", i);
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<std::uint8_t>(text[i + 1]) < 0xA0)
+      Fail("a C1 control character in the text dump", i);
+    if (byte >= 0x80 && byte <= 0xBF && (i == 0 || static_cast<std::uint8_t>(text[i - 1]) < 0x80))
+      Fail("a byte outside UTF-8 in the text dump", i);
+  }
+
+  std::ostringstream json;
+  cli::WriteDumpJson(json, "fuzz.exe", dump);
+  const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(json.str(), nullptr, false);
+  if (parsed.is_discarded()) Fail("the JSON dump does not parse", 0);
+  for (const auto& [view, table] : dump.headerTables) {
+    const auto tables = parsed.find("views");
+    if (tables == parsed.end() || !tables->contains(cli::ViewName(view)) ||
+        (*tables)[std::string(cli::ViewName(view))]["rows"].size() != table.rows.size())
+      Fail("a header table's rows differ in the JSON dump", static_cast<std::size_t>(view));
   }
 }
 
@@ -150,5 +245,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ConvertAddresses(image, data, size);
   CompareTranslations(image, {0, image.layout.sizeOfHeaders(), image.layout.sizeOfHeaders() - 1,
                               image.dataDirectoryField(0, false), image.dataDirectoryField(1, false)});
+  DumpBothWays(image, size);
   return 0;
 }
