@@ -19,15 +19,91 @@ bool IsAscii(std::string_view text) {
 }
 
 #ifdef _WIN32
-std::string Convert(std::string_view text, unsigned fromPage, unsigned toPage, const char* replacement) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  int wideLength = MultiByteToWideChar(fromPage, 0, text.data(), length, nullptr, 0);
-  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-  MultiByteToWideChar(fromPage, 0, text.data(), length, wide.data(), wideLength);
-  int outLength = WideCharToMultiByte(toPage, 0, wide.data(), wideLength, nullptr, 0, toPage == CP_UTF8 ? nullptr : replacement, nullptr);
-  std::string out(static_cast<size_t>(outLength), '\0');
-  WideCharToMultiByte(toPage, 0, wide.data(), wideLength, out.data(), outLength, toPage == CP_UTF8 ? nullptr : replacement, nullptr);
+// Code page 936 one character at a time, so that what cannot be converted gives the same substitutes
+// as the iconv branch: U+FFFD for each byte that starts no GBK character, '?' for each character GBK lacks.
+std::string DecodeGbk(std::string_view gbk) {
+  std::string out;
+  out.reserve(gbk.size() * 2);
+  size_t i = 0;
+  while (i < gbk.size()) {
+    const auto lead = static_cast<unsigned char>(gbk[i]);
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    wchar_t wide = 0;
+    const bool pair = i + 1 < gbk.size() &&
+                      MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data() + i, 2, &wide, 1) == 1;
+    // Windows gives its user-defined areas private-use characters; GBK as iconv knows it has none.
+    if (!pair || wide == 0xFFFD || (wide >= 0xE000 && wide <= 0xF8FF)) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    char utf8[4];
+    const int length = WideCharToMultiByte(CP_UTF8, 0, &wide, 1, utf8, sizeof(utf8), nullptr, nullptr);
+    out.append(utf8, static_cast<size_t>(length));
+    i += 2;
+  }
+  return out;
+}
+
+// Length of the well-formed UTF-8 sequence at the start of text, 0 when it is not one.
+size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+std::string EncodeGbk(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80) {
+      out += static_cast<char>(lead);
+      ++i;
+      continue;
+    }
+    const size_t length = Utf8SequenceLength(utf8.substr(i));
+    if (length == 0) {
+      // One substitute for a broken sequence: skip its continuation bytes.
+      out += '?';
+      ++i;
+      while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
+      continue;
+    }
+    wchar_t wide[2];
+    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data() + i, static_cast<int>(length), wide, 2);
+    char gbk[4];
+    BOOL substituted = FALSE;
+    const int written =
+        WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide, units, gbk, sizeof(gbk), nullptr, &substituted);
+    if (written <= 0 || substituted)
+      out += '?';
+    else
+      out.append(gbk, static_cast<size_t>(written));
+    i += length;
+  }
   return out;
 }
 #else
@@ -70,7 +146,7 @@ std::string Convert(std::string_view text, const char* from, const char* to, std
 std::string GbkToUtf8(std::string_view gbk) {
   if (IsAscii(gbk)) return std::string(gbk);
 #ifdef _WIN32
-  return Convert(gbk, 936, CP_UTF8, nullptr);
+  return DecodeGbk(gbk);
 #else
   return Convert(gbk, "GBK", "UTF-8", "\xEF\xBF\xBD");
 #endif
@@ -79,7 +155,7 @@ std::string GbkToUtf8(std::string_view gbk) {
 std::string Utf8ToGbk(std::string_view utf8) {
   if (IsAscii(utf8)) return std::string(utf8);
 #ifdef _WIN32
-  return Convert(utf8, CP_UTF8, 936, "?");
+  return EncodeGbk(utf8);
 #else
   return Convert(utf8, "UTF-8", "GBK", "?");
 #endif
