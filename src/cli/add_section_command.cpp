@@ -4,13 +4,14 @@
 
 #include "cli/exit_codes.h"
 #include "cli/open_image.h"
+#include "cli/utf8_path.h"
 #include "pe/section_appender.h"
 
 namespace morvane::cli {
 
 int RunAddSection(const AddSectionOptions& options, std::ostream& out, std::ostream& err) {
   const auto image = std::make_unique<pe::LoadedImage>();
-  const pe::LoadFailure failure = OpenImage(options.file, *image);
+  const pe::LoadFailure failure = OpenImage(PathFromUtf8(options.file), *image);
   if (failure != pe::LoadFailure::None) {
     err << pe::LoadFailureText(failure) << '\n';
     return kExitFailure;
@@ -25,7 +26,7 @@ int RunAddSection(const AddSectionOptions& options, std::ostream& out, std::ostr
     err << "新增节失败" << '\n';
     return kExitFailure;
   }
-  out << image->outputPath.string() << '\n';
+  out << Utf8FromPath(image->outputPath) << '\n';
   return kExitSuccess;
 }
 

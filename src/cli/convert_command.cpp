@@ -4,12 +4,13 @@
 
 #include "cli/exit_codes.h"
 #include "cli/open_image.h"
+#include "cli/utf8_path.h"
 
 namespace morvane::cli {
 
 int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err) {
   const auto image = std::make_unique<pe::LoadedImage>();
-  const pe::LoadFailure failure = OpenImage(options.file, *image);
+  const pe::LoadFailure failure = OpenImage(PathFromUtf8(options.file), *image);
   if (failure != pe::LoadFailure::None) {
     err << pe::LoadFailureText(failure) << '\n';
     return kExitFailure;

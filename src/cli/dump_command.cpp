@@ -6,6 +6,7 @@
 #include "cli/image_dump.h"
 #include "cli/json_dump.h"
 #include "cli/open_image.h"
+#include "cli/utf8_path.h"
 #include "cli/text_dump.h"
 
 namespace morvane::cli {
@@ -25,7 +26,7 @@ ViewSet SelectedViews(const std::vector<std::string>& names) {
 int RunDump(const DumpOptions& options, std::ostream& out, std::ostream& err) {
   // On the heap: the image's layout points into its own block, so it must not move.
   const auto image = std::make_unique<pe::LoadedImage>();
-  const pe::LoadFailure failure = OpenImage(options.file, *image);
+  const pe::LoadFailure failure = OpenImage(PathFromUtf8(options.file), *image);
   if (failure != pe::LoadFailure::None) {
     const std::string_view message = pe::LoadFailureText(failure);
     if (options.json) {
