@@ -19,12 +19,14 @@ void Report(const DebugOutput& debug, std::string_view text) {
 }
 
 void Put16(std::vector<std::uint8_t>& block, std::uint64_t at, std::uint16_t value) {
-  block[at] = static_cast<std::uint8_t>(value);
-  block[at + 1] = static_cast<std::uint8_t>(value >> 8);
+  const auto index = static_cast<std::size_t>(at);  // inside the block: it was sized to hold the header
+  block[index] = static_cast<std::uint8_t>(value);
+  block[index + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 void Put32(std::vector<std::uint8_t>& block, std::uint64_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) block[at + static_cast<std::uint64_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+  const auto index = static_cast<std::size_t>(at);  // inside the block: it was sized to hold the header
+  for (std::size_t i = 0; i < 4; ++i) block[index + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // The input's read, write and execute bits, read without opening it; none when it is gone.
@@ -100,8 +102,9 @@ bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_
     Report(debug, "新增节失败:申请空间失败!");
     return false;
   }
-  std::copy(image.buffer.begin(), image.buffer.begin() + image.fileSize, block.begin());
-  std::fill(block.begin() + image.fileSize, block.end(), fillByte);
+  const auto fileEnd = static_cast<std::ptrdiff_t>(image.fileSize);
+  std::copy(image.buffer.begin(), image.buffer.begin() + fileEnd, block.begin());
+  std::fill(block.begin() + fileEnd, block.end(), fillByte);
 
   const std::uint64_t previousAt = newHeaderAt - sizeof(ImageSectionHeader);
   const std::uint32_t previousVa = *view.u32(previousAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualAddress));

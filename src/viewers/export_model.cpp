@@ -95,9 +95,10 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input) {
     const std::uint32_t rva = *file.u32(functionsAt + 4 * i);  // functionCount is clamped to the file
     if (rva == 0) continue;                                    // an empty slot of the table
     std::string functionName = "-";
-    if (i < firstName.size() && firstName[i] != kNoName) {
+    const auto slot = static_cast<std::size_t>(i);  // read only below firstName.size()
+    if (i < firstName.size() && firstName[slot] != kNoName) {
       functionName.clear();
-      const auto nameRva = namesAt == 0 ? std::nullopt : file.u32(namesAt + 4 * std::uint64_t{firstName[i]});
+      const auto nameRva = namesAt == 0 ? std::nullopt : file.u32(namesAt + 4 * std::uint64_t{firstName[slot]});
       const std::uint32_t nameAt = nameRva ? translate(*nameRva) : 0;
       if (nameAt != 0) functionName = FileText(file, nameAt);
     }
