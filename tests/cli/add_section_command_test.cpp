@@ -10,17 +10,21 @@
 
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "rich_image.h"
 #include "run_cli.h"
 #include "support/pe_builder.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace morvane::cli {
 namespace {
@@ -138,6 +142,7 @@ TEST(AddSectionCommandTest, ReplacesAnEarlierOutput) {
   EXPECT_EQ(test::ReadAll(output).size(), input.size() + 0x10);
 }
 
+#ifndef _WIN32  // kills the program with a POSIX signal
 // Killed at whatever moment the write has reached, the command leaves the earlier output whole
 // (or, if it was already done, the new one whole) and nothing but a temporary file of its own.
 TEST(AddSectionCommandTest, KilledWhileWritingALargeSectionItLeavesNoHalfWrittenOutput) {
@@ -191,6 +196,7 @@ TEST(AddSectionCommandTest, KilledWhileWritingALargeSectionItLeavesNoHalfWritten
     if (name != "rich.exe" && name != "rich_New.exe") EXPECT_TRUE(isTemporary(entry.path())) << name;
   }
 }
+#endif
 
 TEST(AddSectionCommandTest, WithoutRoomForAHeaderItSaysWhyOnStandardErrorAndExitsWithOne) {
   test::ImagePlan plan = testing::PlainPlan();
