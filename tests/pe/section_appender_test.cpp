@@ -257,7 +257,9 @@ TEST_F(SectionAppenderTest, PlantedLinksAreNotFollowed) {
     EXPECT_EQ(Get16(out, kNumberOfSections), 3) << c.what;
     for (std::size_t i = 0; i < c.links.size(); ++i) {
       const auto link = dir.path() / c.links[i];
-      if (link != image.outputPath) EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.links[i];
+      if (link != image.outputPath) {
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.links[i];
+      }
       std::filesystem::remove(link);
     }
     for (const auto& victim : victims) std::filesystem::remove(victim);
