@@ -193,7 +193,9 @@ TEST(AddSectionCommandTest, KilledWhileWritingALargeSectionItLeavesNoHalfWritten
   EXPECT_EQ(test::ReadAll(file), input);
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     const std::string name = entry.path().filename().string();
-    if (name != "rich.exe" && name != "rich_New.exe") EXPECT_TRUE(isTemporary(entry.path())) << name;
+    if (name != "rich.exe" && name != "rich_New.exe") {
+      EXPECT_TRUE(isTemporary(entry.path())) << name;
+    }
   }
 }
 #endif

@@ -147,7 +147,9 @@ TEST(DumpTextTest, NoControlCharacterFromTheFileReachesTheTerminal) {
     const auto byte = static_cast<std::uint8_t>(text[i]);
     ASSERT_TRUE((byte >= 0x20 && byte != 0x7F) || byte == '\n') << "byte " << int{byte} << " at " << i;
     // No C1 control as UTF-8 (C2 80 to C2 9F) and no byte outside UTF-8 that a terminal might take for one.
-    if (byte == 0xC2) ASSERT_GE(static_cast<std::uint8_t>(text[i + 1]), 0xA0) << i;
+    if (byte == 0xC2) {
+      ASSERT_GE(static_cast<std::uint8_t>(text[i + 1]), 0xA0) << i;
+    }
     if (byte >= 0x80 && byte <= 0xBF) {
       ASSERT_GT(i, 0u) << "a continuation byte without a lead byte";
       ASSERT_GE(static_cast<std::uint8_t>(text[i - 1]), 0x80)
