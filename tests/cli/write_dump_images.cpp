@@ -1,0 +1,69 @@
+// Writes the images on which the Windows build's morvane-cli must print exactly what the Linux
+// build prints (scripts/compare-windows-dump.sh): write_dump_images FOLDER
+// They cover every viewer, names in GBK (also broken ones), a cut file and the refusals.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "rich_image.h"
+#include "support/pe_builder.h"
+
+namespace {
+
+using morvane::test::BuildPe;
+using morvane::test::ImagePlan;
+using Bytes = std::vector<std::uint8_t>;
+namespace testing = morvane::cli::testing;
+
+Bytes GbkSectionNames() {
+  ImagePlan plan = morvane::test::TwoSectionPlan();
+  plan.sections[0].name = "\xBD\xDA\xCD\xB7";  // "节头" in GBK
+  plan.sections[1].name = "d\xFF\x81";        // a byte that starts nothing, then a cut lead byte
+  return BuildPe(plan);
+}
+
+Bytes CutRichImage() {
+  Bytes image = testing::BuildRichImage();
+  image.resize(0xC00);  // the directories now lie past the end of the file
+  return image;
+}
+
+Bytes SixtyFourBit() {
+  ImagePlan plan = morvane::test::TwoSectionPlan();
+  plan.machine = 0x8664;
+  plan.magic = 0x020B;
+  plan.sizeOfOptionalHeader = 0xF0;
+  return BuildPe(plan);
+}
+
+void Write(const std::filesystem::path& file, const Bytes& bytes) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: write_dump_images FOLDER\n");
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  Write(folder / "rich.dll", testing::BuildRichImage());
+  Write(folder / "plain.exe", BuildPe(testing::PlainPlan()));
+  Write(folder / "two-sections.exe", BuildPe(morvane::test::TwoSectionPlan()));
+  Write(folder / "gbk-names.exe", GbkSectionNames());
+  Write(folder / "cut.dll", CutRichImage());
+  Write(folder / "pe64.exe", SixtyFourBit());
+  Write(folder / "not-pe.bin", Bytes{'n', 'o', 't', ' ', 'P', 'E'});
+  Write(folder / "empty.bin", Bytes{});
+  // A folder and a file named in Chinese with spaces: the Windows program reads its arguments wide.
+  Write(folder / std::filesystem::path(u8"样本 文件夹") / std::filesystem::path(u8"富 映像.dll"),
+        testing::BuildRichImage());
+  return 0;
+}
