@@ -42,7 +42,8 @@ void Check(bool condition, const char* what) {
 }
 
 std::uint32_t Get32(const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(at[0] | at[1] << 8 | at[2] << 16) | static_cast<std::uint32_t>(at[3]) << 24;
+  return static_cast<std::uint32_t>(at[0] | at[1] << 8 | at[2] << 16) | static_cast<std::uint32_t>(at[3])
+                                                                            << 24;
 }
 
 // The four values of the command, taken from the input's last 16 bytes (an overlay after the
@@ -69,16 +70,18 @@ Values ValuesFrom(const std::uint8_t* data, std::size_t size) {
 }
 
 void AddOnce(pe::LoadedImage& image, const Values& values) {
-  const std::vector<std::uint8_t> before = image.buffer;
+  const std::vector<std::uint8_t> before = image.view().bytes();
   const bool added =
       pe::AddSection(image, values.name, values.size, values.fill, values.characteristics, pe::DebugOutput());
   if (!added) {
-    Check(image.buffer == before, "a failed addition changed the loaded image");
+    Check(image.view().bytes() == before, "a failed addition changed the loaded image");
     return;
   }
-  Check(image.buffer.size() == before.size() + values.size, "the new image is not the old file plus the section");
-  Check(ReadAll(image.outputPath) == image.buffer, "the output file differs from the new loaded image");
-  Check(image.parsed, "the new image does not parse");
+  Check(image.view().bytes().size() == before.size() + values.size,
+        "the new image is not the old file plus the section");
+  Check(ReadAll(image.outputPath()) == image.view().bytes(),
+        "the output file differs from the new loaded image");
+  Check(image.parsed(), "the new image does not parse");
   views::BuildFileHeaderTable(image);
   views::BuildOptionalHeaderTable(image);
   views::BuildSectionTable(image);
@@ -99,11 +102,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   pe::LoadedImage image;
-  image.filePath = g_folder / "input.exe";
-  image.outputPath = g_folder / "input_New.exe";
+  image.filePath() = g_folder / "input.exe";
+  image.outputPath() = g_folder / "input_New.exe";
   image.AdoptBuffer(std::vector<std::uint8_t>(data, data + size));
-  pe::LoadFailure failure;
-  if (!image.ParseImage(failure) || image.Is64Bit()) return 0;
+  if (image.ParseImage() != pe::LoadFailure::None || image.Is64Bit()) return 0;
   const Values values = ValuesFrom(data, size);
   // A second addition builds on the first, as it does in the program.
   AddOnce(image, values);

@@ -66,13 +66,13 @@ class ClickBudget {
 
 void BuildViewerModels(const pe::LoadedImage& image) {
   // Each click reads the section table once to translate its entries.
-  const std::size_t sections = image.layout.numberOfSections();
+  const std::size_t sections = image.layout().numberOfSections();
   viewers::BuildExportModel(image.exportInput());
 
   const pe::DirectoryInput imports = image.importInput();
   const viewers::ImportDllList dlls = viewers::BuildImportDllTable(imports);
   viewers::BuildImportThunkTable(imports, -1);
-  ClickBudget importClicks(image.fileSize);
+  ClickBudget importClicks(image.fileSize());
   for (std::size_t row = 0, rows = dlls.table.rows.size(); row < rows; ++row) {
     if (!importClicks.Allows(row, rows)) continue;
     importClicks.Spend(1 + sections +
@@ -80,9 +80,9 @@ void BuildViewerModels(const pe::LoadedImage& image) {
   }
 
   const pe::DirectoryInput relocations = image.relocInput();
-  const ui::TableModel blocks = viewers::BuildRelocationBlockTable(relocations);
+  const table::TableModel blocks = viewers::BuildRelocationBlockTable(relocations);
   viewers::BuildRelocationEntryTable(relocations, -1);
-  ClickBudget relocationClicks(image.fileSize);
+  ClickBudget relocationClicks(image.fileSize());
   for (std::size_t row = 0, rows = blocks.rows.size(); row < rows; ++row) {
     if (!relocationClicks.Allows(row, rows)) continue;
     relocationClicks.Spend(
@@ -91,8 +91,9 @@ void BuildViewerModels(const pe::LoadedImage& image) {
   }
 
   // The TLS and resource viewers open only for a directory whose VirtualAddress is not 0.
-  if (image.dataDirectoryField(9, false) != 0) viewers::BuildTlsTable(image.tlsInput());
-  if (image.dataDirectoryField(2, false) == 0) return;
+  if (image.dataDirectoryField(pe::DataDirectoryIndex::Tls, false) != 0)
+    viewers::BuildTlsTable(image.tlsInput());
+  if (image.dataDirectoryField(pe::DataDirectoryIndex::Resource, false) == 0) return;
   const pe::DirectoryInput resources = image.resourceInput();
   const viewers::ResourceModel tree = viewers::BuildResourceModel(resources);
   for (const viewers::ResourceNode& type : tree.tree) {
@@ -105,8 +106,8 @@ void BuildViewerModels(const pe::LoadedImage& image) {
 void ConvertAddresses(const pe::LoadedImage& image, const std::uint8_t* data, std::size_t size) {
   // The entry point, the first directory and a value taken from the input's last bytes, each
   // given as RVA, file offset and VA.
-  std::vector<std::uint32_t> values = {0, image.dataDirectoryField(0, false), image.layout.sizeOfHeaders(),
-                                       image.layout.imageBase() + 0x1000u};
+  std::vector<std::uint32_t> values = {0, image.dataDirectoryField(pe::DataDirectoryIndex::Export, false),
+                                       image.layout().sizeOfHeaders(), image.layout().imageBase() + 0x1000u};
   if (size >= 4) {
     const std::uint8_t* last = data + size - 4;
     values.push_back(static_cast<std::uint32_t>(last[0] | last[1] << 8 | last[2] << 16) |
@@ -114,23 +115,23 @@ void ConvertAddresses(const pe::LoadedImage& image, const std::uint8_t* data, st
   }
   for (const std::uint32_t value : values) {
     const std::string text = HexText(value);
-    tools::ConvertAddress(image.layout, tools::AddressSource::Rva, text);
-    tools::ConvertAddress(image.layout, tools::AddressSource::Foa, text);
-    tools::ConvertAddress(image.layout, tools::AddressSource::Va, text);
+    tools::ConvertAddress(image.layout(), tools::AddressSource::Rva, text);
+    tools::ConvertAddress(image.layout(), tools::AddressSource::Foa, text);
+    tools::ConvertAddress(image.layout(), tools::AddressSource::Va, text);
   }
 }
 
 // The walks translate through RvaLookup; it must answer as RvaToFoa does, at every edge of every
 // range (the first and last 64 sections' edges, so that one input stays quick).
 void CompareTranslations(const pe::LoadedImage& image, const std::vector<std::uint32_t>& extra) {
-  const pe::RvaLookup lookup(image.layout);
+  const pe::RvaLookup lookup(image.layout());
   std::vector<std::uint32_t> rvas = extra;
   const pe::ByteView block = image.view();
-  const std::uint32_t count = image.layout.numberOfSections();
+  const std::uint32_t count = image.layout().numberOfSections();
   for (std::uint32_t i = 0; i < count; ++i) {
     if (i == 64 && count > 128) i = count - 64;
     const std::uint64_t at =
-        std::uint64_t{image.sectionTable} + std::uint64_t{i} * sizeof(pe::ImageSectionHeader);
+        std::uint64_t{image.sectionTable()} + std::uint64_t{i} * sizeof(pe::ImageSectionHeader);
     const std::uint32_t va =
         block.u32(at + MORVANE_FIELD_OFFSET(pe::ImageSectionHeader, VirtualAddress)).value_or(0);
     const std::uint32_t raw =
@@ -142,9 +143,9 @@ void CompareTranslations(const pe::LoadedImage& image, const std::vector<std::ui
     }
   }
   for (const std::uint32_t rva : rvas) {
-    if (lookup.RvaToFoa(rva) != image.layout.RvaToFoa(rva)) {
+    if (lookup.RvaToFoa(rva) != image.layout().RvaToFoa(rva)) {
       std::fprintf(stderr, "RvaLookup gives %08X for rva %08X, RvaToFoa %08X\n", lookup.RvaToFoa(rva), rva,
-                   image.layout.RvaToFoa(rva));
+                   image.layout().RvaToFoa(rva));
       std::abort();
     }
   }
@@ -158,7 +159,7 @@ constexpr std::size_t kWholeDumpLimit = 256 * 1024;
 // row does not depend on how many there are, and a mutated image easily has thousands.
 constexpr std::size_t kPrintedRows = 128;
 
-void Trim(ui::TableModel& table) {
+void Trim(table::TableModel& table) {
   if (table.rows.size() > kPrintedRows) table.rows.resize(kPrintedRows);
 }
 template <typename T>
@@ -194,7 +195,7 @@ cli::ImageDump PrintableDump(const pe::LoadedImage& image, std::size_t size) {
   if (dump.relocations) {
     Trim(dump.relocations->blocks);
     Trim(dump.relocations->entries);
-    for (ui::TableModel& entries : dump.relocations->entries) Trim(entries);
+    for (table::TableModel& entries : dump.relocations->entries) Trim(entries);
   }
   if (dump.resources) Trim(dump.resources->tree);
   if (dump.tls) Trim(*dump.tls);
@@ -235,16 +236,16 @@ void DumpBothWays(const pe::LoadedImage& image, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   pe::LoadedImage image;
   image.AdoptBuffer(std::vector<std::uint8_t>(data, data + size));
-  pe::LoadFailure failure;
-  if (!image.ParseImage(failure)) return 0;
+  if (image.ParseImage() != pe::LoadFailure::None) return 0;
   image.Is64Bit();
   // The program refuses 64-bit images before it shows anything; the models are built for them
   // all the same, so that no bytes at all can make a walk misbehave.
   BuildHeaderTables(image);
   BuildViewerModels(image);
   ConvertAddresses(image, data, size);
-  CompareTranslations(image, {0, image.layout.sizeOfHeaders(), image.layout.sizeOfHeaders() - 1,
-                              image.dataDirectoryField(0, false), image.dataDirectoryField(1, false)});
+  CompareTranslations(image, {0, image.layout().sizeOfHeaders(), image.layout().sizeOfHeaders() - 1,
+                              image.dataDirectoryField(pe::DataDirectoryIndex::Export, false),
+                              image.dataDirectoryField(pe::DataDirectoryIndex::Import, false)});
   DumpBothWays(image, size);
   return 0;
 }

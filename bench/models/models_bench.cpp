@@ -42,8 +42,7 @@ std::vector<std::uint8_t> ExportImage(std::uint32_t count) {
 void BM_ExportModel(benchmark::State& state) {
   morvane::pe::LoadedImage image;
   image.AdoptBuffer(ExportImage(static_cast<std::uint32_t>(state.range(0))));
-  morvane::pe::LoadFailure failure;
-  image.ParseImage(failure);
+  image.ParseImage();
   for (auto _ : state) benchmark::DoNotOptimize(morvane::viewers::BuildExportModel(image.exportInput()));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -58,12 +57,13 @@ void BM_RelocationEntries(benchmark::State& state) {
   plan.directories[5] = {0x1000, size};
   auto b = morvane::test::BuildPe(plan);
   Put32(b, 0x400, 0x1000), Put32(b, 0x404, size);
-  for (std::uint32_t i = 0; i < count; ++i) Put16(b, 0x408 + 2 * i, static_cast<std::uint16_t>(0x3000 | (i & 0xFFF)));
+  for (std::uint32_t i = 0; i < count; ++i)
+    Put16(b, 0x408 + 2 * i, static_cast<std::uint16_t>(0x3000 | (i & 0xFFF)));
   morvane::pe::LoadedImage image;
   image.AdoptBuffer(std::move(b));
-  morvane::pe::LoadFailure failure;
-  image.ParseImage(failure);
-  for (auto _ : state) benchmark::DoNotOptimize(morvane::viewers::BuildRelocationEntryTable(image.relocInput(), 0));
+  image.ParseImage();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(morvane::viewers::BuildRelocationEntryTable(image.relocInput(), 0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RelocationEntries)->Arg(32000)->Unit(benchmark::kMillisecond);

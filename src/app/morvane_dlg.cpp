@@ -64,7 +64,7 @@ bool CMorvaneDlg::OnInitDialog() {
     const std::string about = res::LoadResourceString(res::IDS_ABOUTBOX);
     if (!about.empty()) {
       w.AppendSystemMenuSeparator();
-      w.AppendSystemMenuItem(ui::IDM_ABOUTBOX, about);
+      w.AppendSystemMenuItem(res::IDM_ABOUTBOX, about);
     }
   }
   w.SetIcon(appIcon, true);
@@ -72,13 +72,13 @@ bool CMorvaneDlg::OnInitDialog() {
   image.Release();
   imageShown_ = false;
   // Replaced, not combined: a title bar, a system menu and a minimize box; no sizing border.
-  w.SetStyle(ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_MINIMIZEBOX);
+  w.SetStyle(res::WS::CAPTION | res::WS::SYSMENU | res::WS::MINIMIZEBOX);
   w.SetTopmost();
   return true;
 }
 
 void CMorvaneDlg::OnSysCommand(ui::Message& message) {
-  if ((message.id & 0xFFF0) == ui::IDM_ABOUTBOX) {
+  if ((message.id & 0xFFF0) == res::IDM_ABOUTBOX) {
     CAboutDlg about(platform());
     about.DoModal();
   }
@@ -93,32 +93,23 @@ void CMorvaneDlg::OnPaint() {
   w.DrawIcon(appIcon, (client.x - icon.x + 1) / 2, (client.y - icon.y + 1) / 2);
 }
 
-void CMorvaneDlg::OnQueryDragIcon(ui::Message& message) { message.result = appIcon; }
+void CMorvaneDlg::OnQueryDragIcon(ui::Message& message) {
+  message.result = appIcon;
+}
 
 void CMorvaneDlg::OnDropFiles(ui::Message& message) {
   if (message.files.empty()) return;
-  // Only the first dropped file is taken.
-  image.filePath = message.files.front();
-  image.outputPath = pe::MakeOutputPath(image.filePath);
-
   Tree(res::IDC_MAIN_TREE).DeleteAllItems();
   ClearTable();
-  image.Release();
   imageShown_ = false;
 
-  pe::LoadFailure failure = pe::LoadFailure::None;
-  image.ReadFileToBuffer(image.filePath, failure);
-  if (failure != pe::LoadFailure::None) ShowLoadFailure(failure);
-  if (!image.ParseImage(failure)) {
-    if (failure != pe::LoadFailure::None) ShowLoadFailure(failure);
-    return;
-  }
-  if (image.Is64Bit()) {
-    ShowLoadFailure(pe::LoadFailure::Image64Bit);
+  // Only the first dropped file is taken.
+  if (const pe::LoadFailure failure = image.Load(message.files.front()); failure != pe::LoadFailure::None) {
+    ShowLoadFailure(failure);
     return;
   }
   StoreViewerInputs();
-  window()->SetWindowText(PathText(image.filePath));
+  window()->SetWindowTextUtf8(PathText(image.filePath()));
   FillHeaderTree();
   SetFieldColumns();
   ShowDosHeader();
@@ -128,10 +119,15 @@ void CMorvaneDlg::OnDropFiles(ui::Message& message) {
 void CMorvaneDlg::ShowLoadFailure(pe::LoadFailure failure) {
   const std::string text(pe::LoadFailureText(failure));
   switch (pe::LoadFailureBox(failure)) {
-    case pe::LoadMessageBox::PlainVek: platform().MessageBox(nullptr, text, kVek, ui::MB_OK); break;
-    case pe::LoadMessageBox::OwnedVek: platform().MessageBox(this, text, kVek, ui::MB_OK); break;
+    case pe::LoadMessageBox::PlainVek:
+      platform().MessageBoxUtf8(nullptr, text, kVek, res::MB::OK);
+      break;
+    case pe::LoadMessageBox::OwnedVek:
+      platform().MessageBoxUtf8(this, text, kVek, res::MB::OK);
+      break;
     case pe::LoadMessageBox::FrameworkExclamation:
-      platform().MessageBox(this, text, platform().ApplicationTitle(), ui::MB_OK | ui::MB_ICONEXCLAMATION);
+      platform().MessageBoxUtf8(this, text, platform().ApplicationTitle(),
+                                res::MB::OK | res::MB::ICONEXCLAMATION);
       break;
   }
 }
@@ -142,12 +138,13 @@ void CMorvaneDlg::StoreViewerInputs() {
   relocDlg.SetInput(image.relocInput());
   tlsDlg.SetInput(image.tlsInput());
   resDlg.SetInput(image.resourceInput());
-  calcDlg.layout = &image.layout;
+  calcDlg.layout = image.layout();
 }
 
 void CMorvaneDlg::FillHeaderTree() {
   ui::TreeView& tree = Tree(res::IDC_MAIN_TREE);
-  tree.SetStyle(tree.GetStyle() | ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS);
+  tree.SetStyle(tree.GetStyle() | res::TVS::HASBUTTONS | res::TVS::HASLINES | res::TVS::LINESATROOT |
+                res::TVS::SHOWSELALWAYS);
   tree.InsertItem(kDosNode, ui::TreeView::kRoot);
   const auto nt = tree.InsertItem(kNtNode, ui::TreeView::kRoot);
   tree.InsertItem(kFileNode, nt);
@@ -156,45 +153,64 @@ void CMorvaneDlg::FillHeaderTree() {
   tree.InsertItem(kSectionNode, ui::TreeView::kRoot);
 }
 
-void CMorvaneDlg::ClearTable() { ui::ClearTable(List(res::IDC_MAIN_LIST)); }
+void CMorvaneDlg::ClearTable() {
+  ui::ClearTable(List(res::IDC_MAIN_LIST));
+}
 
-void CMorvaneDlg::SetFieldColumns() { ui::SetColumns(List(res::IDC_MAIN_LIST), views::FieldColumns()); }
+void CMorvaneDlg::SetFieldColumns() {
+  ui::SetColumns(List(res::IDC_MAIN_LIST), views::FieldColumns());
+}
 
-void CMorvaneDlg::ShowDosHeader() { views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildDosHeaderTable(image)); }
-void CMorvaneDlg::ShowNtHeaders() { views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildNtHeadersTable(image)); }
-void CMorvaneDlg::ShowFileHeader() { views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildFileHeaderTable(image)); }
+void CMorvaneDlg::ShowDosHeader() {
+  views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildDosHeaderTable(image));
+}
+void CMorvaneDlg::ShowNtHeaders() {
+  views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildNtHeadersTable(image));
+}
+void CMorvaneDlg::ShowFileHeader() {
+  views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildFileHeaderTable(image));
+}
 void CMorvaneDlg::ShowOptionalHeader() {
   views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildOptionalHeaderTable(image));
 }
 void CMorvaneDlg::ShowDataDirectory() {
   views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildDataDirectoryTable(image));
 }
-void CMorvaneDlg::ShowSectionTable() { views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildSectionTable(image)); }
+void CMorvaneDlg::ShowSectionTable() {
+  views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildSectionTable(image));
+}
 
 void CMorvaneDlg::OnDblclkTree(ui::Message& message) {
   message.result = 0;
   const ui::TreeView& tree = Tree(res::IDC_MAIN_TREE);
   const std::string text = tree.GetItemText(tree.GetSelection());
   if (!imageShown_) return;
-  if (text == kDosNode) ShowDosHeader();
-  else if (text == kNtNode) ShowNtHeaders();
-  else if (text == kFileNode) ShowFileHeader();
-  else if (text == kOptionalNode) ShowOptionalHeader();
-  else if (text == kDirectoryNode) ShowDataDirectory();
-  else if (text == kSectionNode) ShowSectionTable();
+  if (text == kDosNode)
+    ShowDosHeader();
+  else if (text == kNtNode)
+    ShowNtHeaders();
+  else if (text == kFileNode)
+    ShowFileHeader();
+  else if (text == kOptionalNode)
+    ShowOptionalHeader();
+  else if (text == kDirectoryNode)
+    ShowDataDirectory();
+  else if (text == kSectionNode)
+    ShowSectionTable();
 }
 
 void CMorvaneDlg::OnRclickList(ui::Message& message) {
   message.result = 0;
   const ui::Point screen = window()->ClientToScreen(res::IDC_MAIN_LIST, message.point);
-  const std::string caption = window()->GetWindowText();
+  const std::string caption = window()->GetWindowTextUtf8();
   const ui::TreeView& tree = Tree(res::IDC_MAIN_TREE);
   const std::string selected = tree.GetItemText(tree.GetSelection());
   int menu = 0;
   if (selected == kSectionNode) menu = res::IDR_MENU_SECTIONS;
   // The converter is offered only while an image is shown: after a failed drop the caption
   // still names the last file, but there is no image to translate through.
-  else if (caption != kInitialCaption && imageShown_) menu = res::IDR_MENU_TABLE;
+  else if (caption != kInitialCaption && imageShown_)
+    menu = res::IDR_MENU_TABLE;
   if (menu == 0) return;
   const int command = platform().TrackPopupMenu(menu, screen, *this);
   if (command != 0) {
@@ -212,11 +228,21 @@ void CMorvaneDlg::OnDblclkList(ui::Message& message) {
   const auto viewer = views::ViewerOfRow(text);
   if (!viewer || !views::ViewerOpens(image, *viewer)) return;
   switch (*viewer) {
-    case views::DirectoryViewer::Import: importDlg.DoModal(); break;
-    case views::DirectoryViewer::Export: exportDlg.DoModal(); break;
-    case views::DirectoryViewer::Relocation: relocDlg.DoModal(); break;
-    case views::DirectoryViewer::Tls: tlsDlg.DoModal(); break;
-    case views::DirectoryViewer::Resource: resDlg.DoModal(); break;
+    case views::DirectoryViewer::Import:
+      importDlg.DoModal();
+      break;
+    case views::DirectoryViewer::Export:
+      exportDlg.DoModal();
+      break;
+    case views::DirectoryViewer::Relocation:
+      relocDlg.DoModal();
+      break;
+    case views::DirectoryViewer::Tls:
+      tlsDlg.DoModal();
+      break;
+    case views::DirectoryViewer::Resource:
+      resDlg.DoModal();
+      break;
   }
 }
 
@@ -233,13 +259,14 @@ void CMorvaneDlg::OnAddressConvert() {
 
 void CMorvaneDlg::OnAddSection() {
   if (!imageShown_) return;
-  if (addSecDlg.DoModal() != ui::IDOK) return;
+  if (addSecDlg.DoModal() != res::ID::OK) return;
   const bool added = pe::AddSection(image, addSecDlg.sectionName, addSecDlg.sectionSize, addSecDlg.fillByte,
-                                    addSecDlg.sectionCharacteristics,
-                                    [this](std::string_view text) { platform().OutputDebugString(text); });
+                                    addSecDlg.sectionCharacteristics, [this](std::string_view text) {
+                                      platform().OutputDebugStringUtf8(text);
+                                    });
   // The written image is now the loaded one: the viewers read its block.
   if (added) StoreViewerInputs();
-  platform().MessageBox(this, added ? "新增节成功" : "新增节失败", kVek, ui::MB_OK);
+  platform().MessageBoxUtf8(this, added ? "新增节成功" : "新增节失败", kVek, res::MB::OK);
 }
 
 }  // namespace morvane::app

@@ -3,15 +3,15 @@
 #include <memory>
 
 #include "cli/exit_codes.h"
-#include "cli/open_image.h"
+#include "pe/loaded_image.h"
 #include "cli/utf8_path.h"
 #include "pe/section_appender.h"
 
 namespace morvane::cli {
 
 int RunAddSection(const AddSectionOptions& options, std::ostream& out, std::ostream& err) {
-  const auto image = std::make_unique<pe::LoadedImage>();
-  const pe::LoadFailure failure = OpenImage(PathFromUtf8(options.file), *image);
+  pe::LoadedImage image;
+  const pe::LoadFailure failure = image.Load(PathFromUtf8(options.file));
   if (failure != pe::LoadFailure::None) {
     err << pe::LoadFailureText(failure) << '\n';
     return kExitFailure;
@@ -20,13 +20,13 @@ int RunAddSection(const AddSectionOptions& options, std::ostream& out, std::ostr
       tools::ParseAddSectionValues(options.name, options.size, options.fill, options.characteristics);
   // The image writer's debugger output goes to standard error.
   const bool added =
-      pe::AddSection(*image, values.sectionName, values.sectionSize, values.fillByte,
+      pe::AddSection(image, values.sectionName, values.sectionSize, values.fillByte,
                      values.sectionCharacteristics, [&err](std::string_view text) { err << text << '\n'; });
   if (!added) {
     err << "新增节失败" << '\n';
     return kExitFailure;
   }
-  out << Utf8FromPath(image->outputPath) << '\n';
+  out << Utf8FromPath(image.outputPath()) << '\n';
   return kExitSuccess;
 }
 

@@ -3,19 +3,19 @@
 #include <memory>
 
 #include "cli/exit_codes.h"
-#include "cli/open_image.h"
+#include "pe/loaded_image.h"
 #include "cli/utf8_path.h"
 
 namespace morvane::cli {
 
 int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err) {
-  const auto image = std::make_unique<pe::LoadedImage>();
-  const pe::LoadFailure failure = OpenImage(PathFromUtf8(options.file), *image);
+  pe::LoadedImage image;
+  const pe::LoadFailure failure = image.Load(PathFromUtf8(options.file));
   if (failure != pe::LoadFailure::None) {
     err << pe::LoadFailureText(failure) << '\n';
     return kExitFailure;
   }
-  const tools::ConvertedAddress result = tools::ConvertAddress(image->layout, options.source, options.text);
+  const tools::ConvertedAddress result = tools::ConvertAddress(image.layout(), options.source, options.text);
   auto line = [&out](const char* label, const std::string& box) {
     out << label;
     if (!box.empty()) out << ' ' << box;

@@ -5,7 +5,7 @@
 #include "cli/exit_codes.h"
 #include "cli/image_dump.h"
 #include "cli/json_dump.h"
-#include "cli/open_image.h"
+#include "pe/loaded_image.h"
 #include "cli/utf8_path.h"
 #include "cli/text_dump.h"
 
@@ -24,9 +24,8 @@ ViewSet SelectedViews(const std::vector<std::string>& names) {
 }  // namespace
 
 int RunDump(const DumpOptions& options, std::ostream& out, std::ostream& err) {
-  // On the heap: the image's layout points into its own block, so it must not move.
-  const auto image = std::make_unique<pe::LoadedImage>();
-  const pe::LoadFailure failure = OpenImage(PathFromUtf8(options.file), *image);
+  pe::LoadedImage image;
+  const pe::LoadFailure failure = image.Load(PathFromUtf8(options.file));
   if (failure != pe::LoadFailure::None) {
     const std::string_view message = pe::LoadFailureText(failure);
     if (options.json) {
@@ -36,7 +35,7 @@ int RunDump(const DumpOptions& options, std::ostream& out, std::ostream& err) {
     }
     return kExitFailure;
   }
-  const ImageDump dump = BuildImageDump(*image, SelectedViews(options.views));
+  const ImageDump dump = BuildImageDump(image, SelectedViews(options.views));
   if (options.json) {
     WriteDumpJson(out, options.file, dump);
   } else {

@@ -1,6 +1,5 @@
 #include "cli/image_dump.h"
 
-#include <charconv>
 #include <cstdint>
 #include <optional>
 
@@ -35,9 +34,6 @@ constexpr int kSelectionBoxes[] = {
     viewers::resource_box::kItemFoa,
     viewers::resource_box::kItemSize,
 };
-// The relocation block list's column that holds the block's own file offset ("表项FOA").
-constexpr std::size_t kBlockOffsetColumn = 4;
-
 // Every box of `ids`, in that order; a box the model left out stays empty, as on screen.
 template <std::size_t N>
 Boxes AllBoxes(const Boxes& given, const int (&ids)[N]) {
@@ -52,7 +48,7 @@ Boxes AllBoxes(const Boxes& given, const int (&ids)[N]) {
   return boxes;
 }
 
-ui::TableModel HeaderTable(const pe::LoadedImage& image, View view) {
+table::TableModel HeaderTable(const pe::LoadedImage& image, View view) {
   switch (view) {
     case View::Dos:
       return views::BuildDosHeaderTable(image);
@@ -85,30 +81,18 @@ ImportDump Imports(const pe::LoadedImage& image) {
   return dump;
 }
 
-std::optional<std::uint32_t> BlockOffset(const std::vector<std::string>& row) {
-  if (row.size() <= kBlockOffsetColumn) return std::nullopt;
-  const std::string& text = row[kBlockOffsetColumn];
-  std::uint32_t offset = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), offset, 16);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return offset;
-}
-
 // Clicking block row k walks k blocks from the directory's start to reach it. Starting the walk
-// at the block itself (its file offset is in its row) reaches the same block in one step, so a
+// at the block itself (the list gives its file offset) reaches the same block in one step, so a
 // directory of many blocks costs linear time rather than quadratic.
 RelocationDump Relocations(const pe::LoadedImage& image) {
   const pe::DirectoryInput input = image.relocInput();
-  RelocationDump dump{viewers::BuildRelocationBlockTable(input), {}};
-  dump.entries.reserve(dump.blocks.rows.size());
-  for (std::size_t row = 0; row < dump.blocks.rows.size(); ++row) {
-    if (const auto offset = BlockOffset(dump.blocks.rows[row])) {
-      pe::DirectoryInput atBlock = input;
-      atBlock.directory = *offset;
-      dump.entries.push_back(viewers::BuildRelocationEntryTable(atBlock, 0));
-    } else {
-      dump.entries.push_back(viewers::BuildRelocationEntryTable(input, static_cast<int>(row)));
-    }
+  viewers::RelocationBlockList blocks = viewers::BuildRelocationBlockList(input);
+  RelocationDump dump{std::move(blocks.table), {}};
+  dump.entries.reserve(blocks.blockOffsets.size());
+  for (const std::uint32_t offset : blocks.blockOffsets) {
+    pe::DirectoryInput atBlock = input;
+    atBlock.directory = offset;
+    dump.entries.push_back(viewers::BuildRelocationEntryTable(atBlock, 0));
   }
   return dump;
 }

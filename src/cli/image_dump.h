@@ -9,7 +9,7 @@
 
 #include "cli/view_names.h"
 #include "pe/loaded_image.h"
-#include "ui/table_model.h"
+#include "table/table_model.h"
 
 namespace morvane::cli {
 
@@ -18,17 +18,17 @@ using Boxes = std::vector<std::pair<int, std::string>>;
 
 struct ExportDump {
   Boxes boxes;  // the ten boxes 1014, 1016, 1023, 1015, 1018, 1022, 1021, 1020, 1019, 1017
-  ui::TableModel functions;
+  table::TableModel functions;
 };
 
 struct ImportDump {
-  ui::TableModel dlls;
-  std::vector<ui::TableModel> thunks;  // thunks[k]: the lower list after clicking row k
+  table::TableModel dlls;
+  std::vector<table::TableModel> thunks;  // thunks[k]: the lower list after clicking row k
 };
 
 struct RelocationDump {
-  ui::TableModel blocks;
-  std::vector<ui::TableModel> entries;  // entries[k]: the lower list after clicking block row k
+  table::TableModel blocks;
+  std::vector<table::TableModel> entries;  // entries[k]: the lower list after clicking block row k
 };
 
 struct ResourceNodeDump {
@@ -43,17 +43,17 @@ struct ResourceDump {
 };
 
 struct ImageDump {
-  ViewSet views;                                              // the parts asked for
-  std::vector<std::pair<View, ui::TableModel>> headerTables;  // those asked for, in tree order
+  ViewSet views;                                                 // the parts asked for
+  std::vector<std::pair<View, table::TableModel>> headerTables;  // those asked for, in tree order
   // A viewer that was asked for but would not open is absent.
   std::optional<ExportDump> exports;
   std::optional<ImportDump> imports;
   std::optional<ResourceDump> resources;
   std::optional<RelocationDump> relocations;
-  std::optional<ui::TableModel> tls;
+  std::optional<table::TableModel> tls;
 };
 
-// The image must be open (OpenImage succeeded).
+// The image must be open (Load succeeded).
 ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views);
 
 }  // namespace morvane::cli

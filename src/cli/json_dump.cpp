@@ -21,7 +21,7 @@ Json Node(const ResourceNodeDump& node) {
 }
 
 // A TABLE a row at a time: the JSON values of one row are all that is held at once.
-void WriteTable(std::ostream& out, const ui::TableModel& table) {
+void WriteTable(std::ostream& out, const table::TableModel& table) {
   out << "{\"columns\":" << JsonText(table.columns) << ",\"rows\":[";
   for (std::size_t r = 0; r < table.rows.size(); ++r) out << (r > 0 ? "," : "") << JsonText(table.rows[r]);
   out << "]}";
@@ -41,14 +41,14 @@ class ObjectWriter {
     return out_ << JsonText(Json(std::string(key))) << ':';
   }
   void Member(std::string_view key, const Json& value) { Key(key) << JsonText(value); }
-  void Member(std::string_view key, const ui::TableModel& table) { WriteTable(Key(key), table); }
+  void Member(std::string_view key, const table::TableModel& table) { WriteTable(Key(key), table); }
 
  private:
   std::ostream& out_;
   bool first_ = true;
 };
 
-void WriteTables(std::ostream& out, const std::vector<ui::TableModel>& tables) {
+void WriteTables(std::ostream& out, const std::vector<table::TableModel>& tables) {
   out << '[';
   for (std::size_t k = 0; k < tables.size(); ++k) {
     if (k > 0) out << ',';

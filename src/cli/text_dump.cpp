@@ -64,7 +64,7 @@ void AppendHeading(std::string& out, View view, const std::string& title) {
 
 // Boxes as a table of label and text, without titles: on screen they are not a list.
 void AppendBoxes(std::string& out, View viewer, const Boxes& boxes) {
-  ui::TableModel table;
+  table::TableModel table;
   table.columns = {"", ""};
   for (const auto& [id, text] : boxes) table.rows.push_back({BoxLabel(ViewerDialog(viewer), id), text});
   std::string lines;
@@ -72,7 +72,7 @@ void AppendBoxes(std::string& out, View viewer, const Boxes& boxes) {
   out.append(lines, lines.find('\n') + 1);  // without the empty title line
 }
 
-void AppendResourceNode(ui::TableModel& table, const ResourceNodeDump& node, int depth) {
+void AppendResourceNode(table::TableModel& table, const ResourceNodeDump& node, int depth) {
   std::vector<std::string> row{std::string(2 * static_cast<std::size_t>(depth), ' ') + node.label};
   for (const auto& box : node.boxes) row.push_back(box.second);
   table.rows.push_back(std::move(row));
@@ -82,7 +82,7 @@ void AppendResourceNode(ui::TableModel& table, const ResourceNodeDump& node, int
 void AppendResources(std::string& out, const ResourceDump& resources) {
   AppendBoxes(out, View::Resources, resources.root);
   out += '\n';
-  ui::TableModel tree;
+  table::TableModel tree;
   tree.columns.push_back(ViewerTitle(View::Resources));
   using namespace viewers::resource_box;
   for (const int box : {kSelectedNamedEntries, kSelectedIdEntries, kItemRva, kItemFoa, kItemSize})
@@ -92,8 +92,8 @@ void AppendResources(std::string& out, const ResourceDump& resources) {
 }
 
 // A lower list under the upper-list row it belongs to, named by that row's first cell.
-void AppendLowerLists(std::string& out, View viewer, const ui::TableModel& upper,
-                      const std::vector<ui::TableModel>& lower) {
+void AppendLowerLists(std::string& out, View viewer, const table::TableModel& upper,
+                      const std::vector<table::TableModel>& lower) {
   for (std::size_t k = 0; k < lower.size(); ++k) {
     AppendHeading(out, viewer,
                   ViewerTitle(viewer) + " / " +

@@ -64,7 +64,7 @@ std::size_t DisplayWidth(std::string_view utf8) {
   return width;
 }
 
-void AppendTextTable(std::string& out, const ui::TableModel& table) {
+void AppendTextTable(std::string& out, const table::TableModel& table) {
   std::vector<std::size_t> widths(table.columns.size(), 0);
   std::string scratch;
   auto measure = [&](const std::vector<std::string>& cells) {

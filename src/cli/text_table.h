@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/table_model.h"
+#include "table/table_model.h"
 
 namespace morvane::cli {
 
@@ -16,6 +16,6 @@ std::size_t DisplayWidth(std::string_view utf8);
 // Appends the titles and then the rows, one line each, every cell shown through TerminalText (a
 // text from the file cannot drive the terminal or break a line). Each column is as wide as its
 // widest cell or title, columns stand two blanks apart, and no line ends in blanks.
-void AppendTextTable(std::string& out, const ui::TableModel& table);
+void AppendTextTable(std::string& out, const table::TableModel& table);
 
 }  // namespace morvane::cli

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace morvane::pe {
 
@@ -17,6 +18,7 @@ class ByteView {
   const std::uint8_t* data() const { return data_; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  std::vector<std::uint8_t> bytes() const { return {data_, data_ + size_}; }
 
   // True when [offset, offset + length) lies inside the block. Computed in 64 bits so nothing wraps.
   bool canRead(std::uint64_t offset, std::uint64_t length) const {
@@ -41,10 +43,14 @@ class ByteView {
   // Unsigned little-endian value of 1, 2 or 4 bytes.
   std::optional<std::uint32_t> uint(std::uint64_t offset, unsigned width) const {
     switch (width) {
-      case 1: return u8(offset);
-      case 2: return u16(offset);
-      case 4: return u32(offset);
-      default: return std::nullopt;
+      case 1:
+        return u8(offset);
+      case 2:
+        return u16(offset);
+      case 4:
+        return u32(offset);
+      default:
+        return std::nullopt;
     }
   }
 
@@ -56,7 +62,8 @@ class ByteView {
     std::size_t limit = available < maxLength ? available : maxLength;
     const auto* start = data_ + offset;
     const void* zero = std::memchr(start, 0, limit);
-    std::size_t length = zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - start) : limit;
+    std::size_t length =
+        zero ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - start) : limit;
     return std::string(reinterpret_cast<const char*>(start), length);
   }
 

@@ -6,7 +6,7 @@
 namespace morvane::pe {
 
 enum class LoadFailure {
-  None,              // nothing to report (success, or a failure already reported)
+  None,              // the file is open
   OpenFailed,        // the file cannot be opened
   AllocationFailed,  // no block of the file's size can be had
   ReadFailed,        // the file cannot be read whole (also: empty, or too large for a 32-bit size)

@@ -7,73 +7,100 @@
 
 #include "pe/byte_view.h"
 #include "pe/load_failure.h"
+#include "pe/pe_format.h"
 #include "pe/pe_layout.h"
+#include "pe/shared_block.h"
 
 namespace morvane::pe {
 
 // What a directory viewer reads: the directory's file offset inside the block (0 when the
 // directory is not there, the same as "equal to the start of the block"), the layout to
-// translate its RVAs, and the block itself with its size.
+// translate its RVAs, and the block itself with its size. The layout holds the block, so an input
+// stays readable however long it is kept.
 struct DirectoryInput {
   std::uint32_t directory = 0;
-  const PeLayout* layout = nullptr;
+  PeLayout layout;
   ByteView base;
   std::uint32_t directorySize = 0;  // used by the relocation viewer only
 };
 
-struct LoadedImage {
+class LoadedImage {
+ public:
+  // A copy shares the block, which is never written. A move leaves the source empty, as after
+  // Release.
   LoadedImage() = default;
-  // The layout reads the block it was made for: a copy would read another image's block.
-  LoadedImage(const LoadedImage&) = delete;
-  LoadedImage& operator=(const LoadedImage&) = delete;
-  LoadedImage(LoadedImage&&) = default;  // the block moves with its storage, so the layout stays valid
-  LoadedImage& operator=(LoadedImage&&) = default;
+  LoadedImage(const LoadedImage&) = default;
+  LoadedImage& operator=(const LoadedImage&) = default;
+  LoadedImage(LoadedImage&& other);
+  LoadedImage& operator=(LoadedImage&& other);
 
-  std::filesystem::path filePath;
-  std::filesystem::path outputPath;
-  std::vector<std::uint8_t> buffer;
-  bool holdsBuffer = false;  // the block is held (it may be empty only while not held)
-  std::uint32_t fileSize = 0;
-
-  // File offsets of the headers; valid only while `parsed` is true.
-  std::uint32_t dosHeader = 0;
-  std::uint32_t ntHeaders = 0;
-  std::uint32_t fileHeader = 0;
-  std::uint32_t optionalHeader = 0;
-  std::uint32_t dataDirectory = 0;
-  std::uint32_t sectionTable = 0;
-  // File offsets of the directories; 0 means the directory is not there or cannot be placed.
-  std::uint32_t exportDirectory = 0;
-  std::uint32_t importDirectory = 0;
-  std::uint32_t relocDirectory = 0;
-  std::uint32_t tlsDirectory = 0;
-  std::uint32_t resourceDirectory = 0;
-  PeLayout layout;
-  bool parsed = false;
-
-  // Reads the whole file at path into a new block. Returns its size, or 0 with `failure` set.
-  std::uint32_t ReadFileToBuffer(const std::filesystem::path& path, LoadFailure& failure);
+  // Opens a file as the main window does: drops the old block, takes the path and the output path
+  // beside it, reads the file whole, checks it and refuses a 64-bit image. None when it is open.
+  LoadFailure Load(const std::filesystem::path& path);
+  // Reads the whole file at path into a new block. None, or why it could not be read.
+  LoadFailure ReadFileToBuffer(const std::filesystem::path& path);
   // Takes bytes already in memory as the block (the appender's output, tests, fuzzing).
   void AdoptBuffer(std::vector<std::uint8_t> bytes);
   // Checks the signatures and that every header lies in the block, and sets every position.
-  // False with `failure` NotValidPe for a bad file, or with None when no block is held.
-  bool ParseImage(LoadFailure& failure);
+  // None, or NotValidPe for a bad file or when no block is held.
+  LoadFailure ParseImage();
   // The optional header's Magic is the 64-bit one.
   bool Is64Bit() const;
-  // Drops the block and every position.
+  // Drops the block and every position; the paths stay.
   void Release();
 
-  ByteView view() const { return ByteView(buffer.data(), holdsBuffer ? buffer.size() : 0); }
-  std::uint32_t dataDirectoryField(std::uint32_t index, bool size) const;
+  const std::filesystem::path& filePath() const { return filePath_; }
+  const std::filesystem::path& outputPath() const { return outputPath_; }
+  ByteView view() const { return block_.view(); }
+  const SharedBlock& block() const { return block_; }
+  std::uint32_t fileSize() const { return static_cast<std::uint32_t>(block_.size()); }
+  bool parsed() const { return parsed_; }
 
-  DirectoryInput exportInput() const { return {exportDirectory, &layout, view(), 0}; }
-  DirectoryInput importInput() const { return {importDirectory, &layout, view(), 0}; }
-  DirectoryInput relocInput() const { return {relocDirectory, &layout, view(), dataDirectoryField(5, true)}; }
-  DirectoryInput tlsInput() const { return {tlsDirectory, &layout, view(), 0}; }
-  DirectoryInput resourceInput() const { return {resourceDirectory, &layout, view(), 0}; }
+  // File offsets of the headers; valid only while parsed() is true.
+  std::uint32_t dosHeader() const { return dosHeader_; }
+  std::uint32_t ntHeaders() const { return ntHeaders_; }
+  std::uint32_t fileHeader() const { return fileHeader_; }
+  std::uint32_t optionalHeader() const { return optionalHeader_; }
+  std::uint32_t dataDirectory() const { return dataDirectory_; }
+  std::uint32_t sectionTable() const { return sectionTable_; }
+  // File offsets of the directories; 0 means the directory is not there or cannot be placed.
+  std::uint32_t exportDirectory() const { return exportDirectory_; }
+  std::uint32_t importDirectory() const { return importDirectory_; }
+  std::uint32_t relocDirectory() const { return relocDirectory_; }
+  std::uint32_t tlsDirectory() const { return tlsDirectory_; }
+  std::uint32_t resourceDirectory() const { return resourceDirectory_; }
+  const PeLayout& layout() const { return layout_; }
+
+  // The VirtualAddress (or, with size, the Size) of a data directory entry; 0 when not parsed.
+  std::uint32_t dataDirectoryField(DataDirectoryIndex index, bool size) const;
+
+  DirectoryInput exportInput() const { return {exportDirectory_, layout_, view(), 0}; }
+  DirectoryInput importInput() const { return {importDirectory_, layout_, view(), 0}; }
+  DirectoryInput relocInput() const {
+    return {relocDirectory_, layout_, view(), dataDirectoryField(DataDirectoryIndex::BaseRelocation, true)};
+  }
+  DirectoryInput tlsInput() const { return {tlsDirectory_, layout_, view(), 0}; }
+  DirectoryInput resourceInput() const { return {resourceDirectory_, layout_, view(), 0}; }
 
  private:
   void clearPositions();
+
+  std::filesystem::path filePath_;
+  std::filesystem::path outputPath_;
+  SharedBlock block_;
+  std::uint32_t dosHeader_ = 0;
+  std::uint32_t ntHeaders_ = 0;
+  std::uint32_t fileHeader_ = 0;
+  std::uint32_t optionalHeader_ = 0;
+  std::uint32_t dataDirectory_ = 0;
+  std::uint32_t sectionTable_ = 0;
+  std::uint32_t exportDirectory_ = 0;
+  std::uint32_t importDirectory_ = 0;
+  std::uint32_t relocDirectory_ = 0;
+  std::uint32_t tlsDirectory_ = 0;
+  std::uint32_t resourceDirectory_ = 0;
+  PeLayout layout_;
+  bool parsed_ = false;
 };
 
 }  // namespace morvane::pe

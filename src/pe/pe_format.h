@@ -8,11 +8,21 @@
 
 namespace morvane::pe {
 
-constexpr std::uint16_t kDosSignature = 0x5A4D;       // "MZ"
-constexpr std::uint32_t kNtSignature = 0x00004550;    // "PE\0\0"
+constexpr std::uint16_t kDosSignature = 0x5A4D;     // "MZ"
+constexpr std::uint32_t kNtSignature = 0x00004550;  // "PE\0\0"
 constexpr std::uint16_t kOptionalHeader32Magic = 0x10B;
 constexpr std::uint16_t kOptionalHeader64Magic = 0x20B;
 constexpr std::uint32_t kNumberOfDirectoryEntries = 16;
+
+// Indices of the data directory entries that Morvane reads.
+enum class DataDirectoryIndex : std::uint32_t {
+  Export = 0,
+  Import = 1,
+  Resource = 2,
+  BaseRelocation = 5,
+  Tls = 9,
+};
+
 constexpr std::uint32_t kOrdinalFlag32 = 0x80000000;
 constexpr std::uint32_t kResourceHighBit = 0x80000000;
 
@@ -43,8 +53,8 @@ struct ImageOptionalHeader32 {
   std::uint8_t MajorLinkerVersion, MinorLinkerVersion;
   std::uint32_t SizeOfCode, SizeOfInitializedData, SizeOfUninitializedData, AddressOfEntryPoint, BaseOfCode,
       BaseOfData, ImageBase, SectionAlignment, FileAlignment;
-  std::uint16_t MajorOperatingSystemVersion, MinorOperatingSystemVersion, MajorImageVersion, MinorImageVersion,
-      MajorSubsystemVersion, MinorSubsystemVersion;
+  std::uint16_t MajorOperatingSystemVersion, MinorOperatingSystemVersion, MajorImageVersion,
+      MinorImageVersion, MajorSubsystemVersion, MinorSubsystemVersion;
   std::uint32_t Win32VersionValue, SizeOfImage, SizeOfHeaders, CheckSum;
   std::uint16_t Subsystem, DllCharacteristics;
   std::uint32_t SizeOfStackReserve, SizeOfStackCommit, SizeOfHeapReserve, SizeOfHeapCommit, LoaderFlags,
@@ -91,8 +101,8 @@ struct ImageBaseRelocation {
 static_assert(sizeof(ImageBaseRelocation) == 8);
 
 struct ImageTlsDirectory32 {
-  std::uint32_t StartAddressOfRawData, EndAddressOfRawData, AddressOfIndex, AddressOfCallBacks, SizeOfZeroFill,
-      Characteristics;
+  std::uint32_t StartAddressOfRawData, EndAddressOfRawData, AddressOfIndex, AddressOfCallBacks,
+      SizeOfZeroFill, Characteristics;
 };
 static_assert(sizeof(ImageTlsDirectory32) == 24);
 

@@ -6,13 +6,14 @@ namespace morvane::pe {
 
 std::uint16_t PeLayout::numberOfSections() const {
   if (!valid_) return 0;
-  return block_.u16(std::uint64_t{fileHeader_} + MORVANE_FIELD_OFFSET(ImageFileHeader, NumberOfSections))
+  return block_.view()
+      .u16(std::uint64_t{fileHeader_} + MORVANE_FIELD_OFFSET(ImageFileHeader, NumberOfSections))
       .value_or(0);
 }
 
 std::uint32_t PeLayout::optionalField(std::uint64_t offset) const {
   if (!valid_) return 0;
-  return block_.u32(std::uint64_t{optionalHeader_} + offset).value_or(0);
+  return block_.view().u32(std::uint64_t{optionalHeader_} + offset).value_or(0);
 }
 
 std::uint32_t PeLayout::sizeOfHeaders() const {
@@ -27,9 +28,9 @@ std::uint32_t PeLayout::sizeOfImage() const {
 
 bool PeLayout::readSection(std::uint32_t index, Range& range) const {
   const std::uint64_t at = std::uint64_t{sectionTable_} + std::uint64_t{index} * sizeof(ImageSectionHeader);
-  auto va = block_.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualAddress));
-  auto rawSize = block_.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, SizeOfRawData));
-  auto rawPointer = block_.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, PointerToRawData));
+  auto va = block_.view().u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualAddress));
+  auto rawSize = block_.view().u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, SizeOfRawData));
+  auto rawPointer = block_.view().u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, PointerToRawData));
   if (!va || !rawSize || !rawPointer) return false;
   range = {*va, *rawSize, *rawPointer};
   return true;
@@ -43,8 +44,10 @@ std::uint32_t PeLayout::RvaToFoa(std::uint32_t rva) const {
   // The test uses the first entry in table order, not the lowest address.
   if (count == 0 || !readSection(0, range) || rva < range.virtualAddress) return 0;
   for (std::uint32_t i = 0; i < count && readSection(i, range); ++i) {
-    const std::uint32_t end = range.virtualAddress + range.sizeOfRawData;  // 32-bit sum: a wrapped range matches nothing
-    if (range.virtualAddress <= rva && rva < end) return range.pointerToRawData + (rva - range.virtualAddress);
+    const std::uint32_t end =
+        range.virtualAddress + range.sizeOfRawData;  // 32-bit sum: a wrapped range matches nothing
+    if (range.virtualAddress <= rva && rva < end)
+      return range.pointerToRawData + (rva - range.virtualAddress);
   }
   return 0;
 }
@@ -56,7 +59,8 @@ std::uint32_t PeLayout::FoaToRva(std::uint32_t foa) const {
   Range range{};
   for (std::uint32_t i = 0; i < count && readSection(i, range); ++i) {
     const std::uint32_t end = range.pointerToRawData + range.sizeOfRawData;
-    if (range.pointerToRawData <= foa && foa < end) return range.virtualAddress + (foa - range.pointerToRawData);
+    if (range.pointerToRawData <= foa && foa < end)
+      return range.virtualAddress + (foa - range.pointerToRawData);
   }
   return 0;
 }

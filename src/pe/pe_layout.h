@@ -4,21 +4,26 @@
 #include <cstdint>
 
 #include "pe/byte_view.h"
+#include "pe/shared_block.h"
 
 namespace morvane::pe {
 
-// Positions of the three headers that translation reads, inside one file block. A default
-// PeLayout is not valid: every translation through it gives 0. Header fields are read afresh
-// at every call, so changes to the block apply at once.
+// Positions of the three headers that translation reads, inside one file block, which the layout
+// holds. A default PeLayout is not valid: every translation through it gives 0. Header fields are
+// read at every call.
 class PeLayout {
  public:
   PeLayout() = default;
-  PeLayout(ByteView block, std::uint32_t fileHeader, std::uint32_t optionalHeader, std::uint32_t sectionTable)
-      : block_(block), fileHeader_(fileHeader), optionalHeader_(optionalHeader), sectionTable_(sectionTable),
+  PeLayout(SharedBlock block, std::uint32_t fileHeader, std::uint32_t optionalHeader,
+           std::uint32_t sectionTable)
+      : block_(std::move(block)),
+        fileHeader_(fileHeader),
+        optionalHeader_(optionalHeader),
+        sectionTable_(sectionTable),
         valid_(true) {}
 
   bool isValid() const { return valid_; }
-  ByteView block() const { return block_; }
+  ByteView block() const { return block_.view(); }
   std::uint32_t fileHeader() const { return fileHeader_; }
   std::uint32_t optionalHeader() const { return optionalHeader_; }
   std::uint32_t sectionTable() const { return sectionTable_; }
@@ -40,7 +45,7 @@ class PeLayout {
   bool readSection(std::uint32_t index, Range& range) const;
   std::uint32_t optionalField(std::uint64_t offset) const;
 
-  ByteView block_;
+  SharedBlock block_;
   std::uint32_t fileHeader_ = 0;
   std::uint32_t optionalHeader_ = 0;
   std::uint32_t sectionTable_ = 0;

@@ -60,17 +60,19 @@ int MemoryToFile(const std::uint8_t* block, std::uint32_t size, const std::files
 
 bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_t sectionSize,
                 std::uint8_t fillByte, std::uint32_t sectionCharacteristics, const DebugOutput& debug) {
-  if (!image.parsed) {
+  if (!image.parsed()) {
     Report(debug, "新增节失败:没有已载入的PE文件!");
     return false;
   }
   const ByteView view = image.view();
-  const std::uint64_t fileHeaderAt = image.fileHeader;
-  const std::uint64_t optionalAt = image.optionalHeader;
-  const std::uint16_t count = view.u16(fileHeaderAt + MORVANE_FIELD_OFFSET(ImageFileHeader, NumberOfSections)).value_or(0);
+  const std::uint64_t fileHeaderAt = image.fileHeader();
+  const std::uint64_t optionalAt = image.optionalHeader();
+  const std::uint16_t count =
+      view.u16(fileHeaderAt + MORVANE_FIELD_OFFSET(ImageFileHeader, NumberOfSections)).value_or(0);
   const std::uint32_t sizeOfHeaders =
       view.u32(optionalAt + MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfHeaders)).value_or(0);
-  const std::uint64_t tableEnd = std::uint64_t{image.sectionTable} + std::uint64_t{count} * sizeof(ImageSectionHeader);
+  const std::uint64_t tableEnd =
+      std::uint64_t{image.sectionTable()} + std::uint64_t{count} * sizeof(ImageSectionHeader);
   const std::uint64_t newHeaderAt = tableEnd;
 
   // 1. Room for one more header inside the header area (exactly 40 free bytes suffice).
@@ -88,7 +90,7 @@ bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_
     Report(debug, "新增节失败:没有节表,无法确定新节的位置!");
     return false;
   }
-  const std::uint64_t newSize = std::uint64_t{image.fileSize} + sectionSize;
+  const std::uint64_t newSize = std::uint64_t{image.fileSize()} + sectionSize;
   if (newSize > std::numeric_limits<std::uint32_t>::max()) {
     Report(debug, "新增节失败:新节太大,文件将超过4GB!");
     return false;
@@ -102,13 +104,15 @@ bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_
     Report(debug, "新增节失败:申请空间失败!");
     return false;
   }
-  const auto fileEnd = static_cast<std::ptrdiff_t>(image.fileSize);
-  std::copy(image.buffer.begin(), image.buffer.begin() + fileEnd, block.begin());
+  const auto fileEnd = static_cast<std::ptrdiff_t>(image.fileSize());
+  std::copy(image.view().data(), image.view().data() + fileEnd, block.begin());
   std::fill(block.begin() + fileEnd, block.end(), fillByte);
 
   const std::uint64_t previousAt = newHeaderAt - sizeof(ImageSectionHeader);
-  const std::uint32_t previousVa = *view.u32(previousAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualAddress));
-  const std::uint32_t previousRawSize = *view.u32(previousAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, SizeOfRawData));
+  const std::uint32_t previousVa =
+      *view.u32(previousAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualAddress));
+  const std::uint32_t previousRawSize =
+      *view.u32(previousAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, SizeOfRawData));
   const std::uint32_t previousRawPointer =
       *view.u32(previousAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, PointerToRawData));
   const std::uint32_t sizeOfImage =
@@ -116,25 +120,28 @@ bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_
 
   Put16(block, fileHeaderAt + MORVANE_FIELD_OFFSET(ImageFileHeader, NumberOfSections),
         static_cast<std::uint16_t>(count + 1));
-  Put32(block, optionalAt + MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfImage), sizeOfImage + sectionSize);
-  std::fill_n(block.begin() + static_cast<std::ptrdiff_t>(newHeaderAt), sizeof(ImageSectionHeader), std::uint8_t{0});
+  Put32(block, optionalAt + MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfImage),
+        sizeOfImage + sectionSize);
+  std::fill_n(block.begin() + static_cast<std::ptrdiff_t>(newHeaderAt), sizeof(ImageSectionHeader),
+              std::uint8_t{0});
   std::memcpy(block.data() + newHeaderAt, sectionName.data(), std::min<std::size_t>(sectionName.size(), 8));
   Put32(block, newHeaderAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualSize), sectionSize);
-  Put32(block, newHeaderAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualAddress), previousVa + previousRawSize);
+  Put32(block, newHeaderAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualAddress),
+        previousVa + previousRawSize);
   Put32(block, newHeaderAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, SizeOfRawData), sectionSize);
   Put32(block, newHeaderAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, PointerToRawData),
         previousRawPointer + previousRawSize);
-  Put32(block, newHeaderAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, Characteristics), sectionCharacteristics);
+  Put32(block, newHeaderAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, Characteristics),
+        sectionCharacteristics);
 
   // 5-6. Written afresh; the loaded image changes only once the output holds the new image.
-  if (MemoryToFile(block.data(), static_cast<std::uint32_t>(newSize), image.outputPath, debug,
-                   PermissionsOf(image.filePath)) == 0) {
+  if (MemoryToFile(block.data(), static_cast<std::uint32_t>(newSize), image.outputPath(), debug,
+                   PermissionsOf(image.filePath())) == 0) {
     Report(debug, "新增节失败: MemeryTOFile 失败!");
     return false;
   }
   image.AdoptBuffer(std::move(block));
-  LoadFailure ignored;
-  image.ParseImage(ignored);
+  image.ParseImage();  // the same headers at the same places, so it parses as the old block did
   return true;
 }
 

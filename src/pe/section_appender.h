@@ -13,8 +13,8 @@
 namespace morvane::pe {
 
 // Appends a section header after the last one and sectionSize bytes of fillByte after the end
-// of the file, and writes the result to image.outputPath with the permission bits of
-// image.filePath (which is only examined, never opened). sectionName holds 8-bit (GBK) bytes;
+// of the file, and writes the result to image.outputPath() with the permission bits of
+// image.filePath() (which is only examined, never opened). sectionName holds 8-bit (GBK) bytes;
 // at most its first 8 are used. On success the written image becomes the loaded image, so a
 // second addition builds on the first. On failure the loaded image is unchanged, any old output
 // is left as it was, and the reason goes to `debug`.

@@ -23,6 +23,7 @@ constexpr int IDR_MAINFRAME = 128;
 // Commands.
 constexpr int ID_ADD_SECTION = 32772;
 constexpr int ID_ADDRESS_CONVERT = 32774;
+constexpr int IDM_ABOUTBOX = 0x0010;  // the About item of the system menu
 
 // Controls. Some ids are used by more than one dialog, each in its own template.
 constexpr int IDC_STATIC = -1;

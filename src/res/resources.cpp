@@ -3,29 +3,22 @@
 #include <array>
 
 #include "res/resource_ids.h"
+#include "res/win_constants.h"
 
 namespace morvane::res {
 
 namespace {
 
-// Style values of the window framework that the templates are written in.
-constexpr std::uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000,
-                        WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000, WS_HSCROLL = 0x00100000,
-                        WS_SYSMENU = 0x00080000, WS_THICKFRAME = 0x00040000, WS_TABSTOP = 0x00010000,
-                        WS_GROUP = 0x00020000, DS_MODALFRAME = 0x80, DS_SETFONT = 0x40, DS_FIXEDSYS = 0x0008,
-                        WS_EX_RIGHT = 0x00001000, WS_EX_APPWINDOW = 0x00040000, WS_EX_ACCEPTFILES = 0x00000010,
-                        ES_CENTER = 0x0001, ES_AUTOHSCROLL = 0x0080, ES_READONLY = 0x0800,
-                        BS_DEFPUSHBUTTON = 0x0001, SS_ICON = 0x0003, LVS_REPORT = 0x0001, LVS_ALIGNLEFT = 0x0800;
-
-constexpr std::uint32_t kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS;
-constexpr std::uint32_t kChild = WS_CHILD | WS_VISIBLE;
-constexpr std::uint32_t kReportList = kChild | LVS_REPORT | LVS_ALIGNLEFT | WS_BORDER | WS_TABSTOP;
-constexpr std::uint32_t kCentredEdit = kChild | ES_CENTER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr std::uint32_t kRightEdit = kChild | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr std::uint32_t kPush = kChild | WS_TABSTOP;
+constexpr std::uint32_t kModal =
+    WS::POPUP | WS::CAPTION | WS::SYSMENU | DS::MODALFRAME | DS::SETFONT | DS::FIXEDSYS;
+constexpr std::uint32_t kChild = WS::CHILD | WS::VISIBLE;
+constexpr std::uint32_t kReportList = kChild | LVS::REPORT | LVS::ALIGNLEFT | WS::BORDER | WS::TABSTOP;
+constexpr std::uint32_t kCentredEdit = kChild | ES::CENTER | ES::AUTOHSCROLL | WS::BORDER | WS::TABSTOP;
+constexpr std::uint32_t kRightEdit = kChild | ES::AUTOHSCROLL | WS::BORDER | WS::TABSTOP;
+constexpr std::uint32_t kPush = kChild | WS::TABSTOP;
 
 ControlTemplate Label(const char* text, int x, int y, int cx, int cy) {
-  return {IDC_STATIC, ControlClass::Static, text, x, y, cx, cy, kChild | WS_GROUP, 0};
+  return {IDC_STATIC, ControlClass::Static, text, x, y, cx, cy, kChild | WS::GROUP, 0};
 }
 ControlTemplate List(int id, int x, int y, int cx, int cy) {
   return {id, ControlClass::ListView, "", x, y, cx, cy, kReportList, 0};
@@ -34,29 +27,48 @@ ControlTemplate CentredEdit(int id, int x, int y, int cx, int cy) {
   return {id, ControlClass::Edit, "", x, y, cx, cy, kCentredEdit, 0};
 }
 ControlTemplate RightEdit(int id, int x, int y, int cx, int cy, std::uint32_t extra = 0) {
-  return {id, ControlClass::Edit, "", x, y, cx, cy, kRightEdit | extra, WS_EX_RIGHT};
+  return {id, ControlClass::Edit, "", x, y, cx, cy, kRightEdit | extra, WS_EX::RIGHT};
 }
 ControlTemplate Button(int id, const char* text, int x, int y, int cx, int cy, std::uint32_t extra = 0) {
   return {id, ControlClass::Button, text, x, y, cx, cy, kPush | extra, 0};
 }
 
-DialogTemplate ModalDialog(int id, const char* caption, int cx, int cy, std::vector<ControlTemplate> controls) {
+DialogTemplate ModalDialog(int id, const char* caption, int cx, int cy,
+                           std::vector<ControlTemplate> controls) {
   return {id, caption, cx, cy, "MS Shell Dlg", 8, 400, 1, kModal, 0, std::move(controls)};
 }
 
 const std::vector<DialogTemplate>& Dialogs() {
   static const std::vector<DialogTemplate> dialogs = {
-      {IDD_ABOUTBOX, "关于 Morvane", 170, 62, "MS Shell Dlg", 9, 400, 1, kModal, 0,
+      {IDD_ABOUTBOX,
+       "关于 Morvane",
+       170,
+       62,
+       "MS Shell Dlg",
+       9,
+       400,
+       1,
+       kModal,
+       0,
        {
-           {IDC_STATIC, ControlClass::Icon, "", 14, 14, 21, 20, kChild | SS_ICON, 0},
+           {IDC_STATIC, ControlClass::Icon, "", 14, 14, 21, 20, kChild | SS::ICON, 0},
            Label("Morvane，版本 1.0", 42, 14, 114, 8),
            Label("32 位 PE 文件查看与添加区段", 42, 26, 114, 8),
-           Button(1, "确定", 113, 41, 50, 14, BS_DEFPUSHBUTTON | WS_GROUP),
+           Button(1, "确定", 113, 41, 50, 14, BS::DEFPUSHBUTTON | WS::GROUP),
        }},
-      {IDD_MORVANE_DIALOG, "PE解析", 381, 202, "楷体", 12, 400, 134,
-       WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT, WS_EX_APPWINDOW | WS_EX_ACCEPTFILES,
+      {IDD_MORVANE_DIALOG,
+       "PE解析",
+       381,
+       202,
+       "楷体",
+       12,
+       400,
+       134,
+       WS::POPUP | WS::VISIBLE | WS::CAPTION | WS::SYSMENU | WS::THICKFRAME | DS::SETFONT,
+       WS_EX::APPWINDOW | WS_EX::ACCEPTFILES,
        {
-           {IDC_MAIN_TREE, ControlClass::TreeView, "", 4, 7, 77, 188, kChild | WS_BORDER | WS_HSCROLL | WS_TABSTOP, 0},
+           {IDC_MAIN_TREE, ControlClass::TreeView, "", 4, 7, 77, 188,
+            kChild | WS::BORDER | WS::HSCROLL | WS::TABSTOP, 0},
            {IDC_MAIN_LIST, ControlClass::ListView, "", 81, 7, 293, 188, kReportList, 0},
        }},
       ModalDialog(IDD_CALC, "RVA <==> FOA 计算器 ", 175, 102,
@@ -94,7 +106,7 @@ const std::vector<DialogTemplate>& Dialogs() {
                       Label("基址：", 14, 58, 25, 8),
                       Label("名称：", 14, 77, 25, 8),
                       Label("名称字串：", 14, 96, 41, 8),
-                      RightEdit(IDC_EXPORT_OFFSET, 70, 21, 57, 14, ES_READONLY),
+                      RightEdit(IDC_EXPORT_OFFSET, 70, 21, 57, 14, ES::READONLY),
                       RightEdit(IDC_EXPORT_CHARACTERISTICS, 70, 39, 57, 14),
                       RightEdit(IDC_EXPORT_BASE, 70, 57, 57, 14),
                       RightEdit(IDC_EXPORT_NAME, 70, 75, 57, 14),
@@ -116,7 +128,8 @@ const std::vector<DialogTemplate>& Dialogs() {
       ModalDialog(IDD_TLS, "TLS", 331, 176, {List(IDC_TLS_LIST, 7, 7, 317, 162)}),
       ModalDialog(IDD_RESOURCE, "资源目录", 309, 182,
                   {
-                      {IDC_RES_TREE, ControlClass::TreeView, "", 7, 7, 177, 168, kChild | WS_BORDER | WS_HSCROLL | WS_TABSTOP, 0},
+                      {IDC_RES_TREE, ControlClass::TreeView, "", 7, 7, 177, 168,
+                       kChild | WS::BORDER | WS::HSCROLL | WS::TABSTOP, 0},
                       Label("根目录", 193, 13, 25, 8),
                       Label("名称条目：", 202, 26, 41, 8),
                       Label("ID条目：", 202, 42, 32, 8),
@@ -148,12 +161,16 @@ const std::vector<MenuTemplate>& Menus() {
 }
 
 // A 5 x 7 pixel font for the two letters of the icon.
-constexpr std::array<const char*, 7> kLetterP = {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."};
-constexpr std::array<const char*, 7> kLetterE = {"#####", "#....", "#....", "####.", "#....", "#....", "#####"};
+constexpr std::array<const char*, 7> kLetterP = {"####.", "#...#", "#...#", "####.",
+                                                 "#....", "#....", "#...."};
+constexpr std::array<const char*, 7> kLetterE = {"#####", "#....", "#....", "####.",
+                                                 "#....", "#....", "#####"};
 
 std::vector<std::uint32_t> DrawIcon() {
   std::vector<std::uint32_t> pixels(kIconSize * kIconSize, 0x00000000);
-  auto set = [&](int x, int y, std::uint32_t argb) { pixels[static_cast<std::size_t>(y * kIconSize + x)] = argb; };
+  auto set = [&](int x, int y, std::uint32_t argb) {
+    pixels[static_cast<std::size_t>(y * kIconSize + x)] = argb;
+  };
   // A page with a folded corner, blue, with "PE" in white.
   for (int y = 1; y < 31; ++y)
     for (int x = 4; x < 28; ++x) {
@@ -195,12 +212,17 @@ std::string LoadResourceString(int id) {
 
 const char* ControlClassName(ControlClass kind) {
   switch (kind) {
-    case ControlClass::ListView: return "SysListView32";
-    case ControlClass::TreeView: return "SysTreeView32";
-    case ControlClass::Edit: return "Edit";
-    case ControlClass::Button: return "Button";
+    case ControlClass::ListView:
+      return "SysListView32";
+    case ControlClass::TreeView:
+      return "SysTreeView32";
+    case ControlClass::Edit:
+      return "Edit";
+    case ControlClass::Button:
+      return "Button";
     case ControlClass::Static:
-    case ControlClass::Icon: return "Static";
+    case ControlClass::Icon:
+      return "Static";
   }
   return "";
 }

@@ -14,24 +14,26 @@ const ui::Dialog::MessageMap& CAddSecDlg::GetMessageMap() const {
 }
 
 bool CAddSecDlg::OnInitDialog() {
-  SetDlgItemText(res::IDC_ADDSEC_NAME, kDefaultSectionName);
-  SetDlgItemText(res::IDC_ADDSEC_SIZE, kDefaultSectionSize);
-  SetDlgItemText(res::IDC_ADDSEC_FILL, kDefaultFillByte);
-  SetDlgItemText(res::IDC_ADDSEC_CHARACTERISTICS, kDefaultCharacteristics);
+  SetDlgItemTextUtf8(res::IDC_ADDSEC_NAME, kDefaultSectionName);
+  SetDlgItemTextUtf8(res::IDC_ADDSEC_SIZE, kDefaultSectionSize);
+  SetDlgItemTextUtf8(res::IDC_ADDSEC_FILL, kDefaultFillByte);
+  SetDlgItemTextUtf8(res::IDC_ADDSEC_CHARACTERISTICS, kDefaultCharacteristics);
   return true;
 }
 
-void CAddSecDlg::OnClose() { EndDialog(ui::IDCANCEL); }
+void CAddSecDlg::OnClose() {
+  EndDialog(res::ID::CANCEL);
+}
 
 void CAddSecDlg::OnConfirm() {
-  const AddSectionValues values =
-      ParseAddSectionValues(GetDlgItemText(res::IDC_ADDSEC_NAME), GetDlgItemText(res::IDC_ADDSEC_SIZE),
-                            GetDlgItemText(res::IDC_ADDSEC_FILL), GetDlgItemText(res::IDC_ADDSEC_CHARACTERISTICS));
+  const AddSectionValues values = ParseAddSectionValues(
+      GetDlgItemTextUtf8(res::IDC_ADDSEC_NAME), GetDlgItemTextUtf8(res::IDC_ADDSEC_SIZE),
+      GetDlgItemTextUtf8(res::IDC_ADDSEC_FILL), GetDlgItemTextUtf8(res::IDC_ADDSEC_CHARACTERISTICS));
   sectionName = values.sectionName;
   sectionSize = values.sectionSize;
   fillByte = values.fillByte;
   sectionCharacteristics = values.sectionCharacteristics;
-  EndDialog(ui::IDOK);
+  EndDialog(res::ID::OK);
 }
 
 }  // namespace morvane::tools

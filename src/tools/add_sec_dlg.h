@@ -13,7 +13,7 @@ class CAddSecDlg : public ui::Dialog {
  public:
   explicit CAddSecDlg(ui::Platform& platform) : Dialog(res::IDD_ADDSECTION, platform) {}
 
-  // The values of the last confirmation, read by the caller after IDOK.
+  // The values of the last confirmation, read by the caller after res::ID::OK.
   std::string sectionName;  // GBK bytes
   std::uint32_t sectionSize = 0;
   std::uint8_t fillByte = 0;

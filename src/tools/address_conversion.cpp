@@ -1,7 +1,7 @@
 #include "tools/address_conversion.h"
 
+#include "table/number_text.h"
 #include "tools/hex_text.h"
-#include "ui/number_text.h"
 
 namespace morvane::tools {
 
@@ -27,9 +27,12 @@ ConvertedAddress ConvertAddress(const pe::PeLayout& layout, AddressSource source
       rva = va >= imageBase ? va - imageBase : 0;
       foa = layout.RvaToFoa(rva);
       break;
-    case AddressSource::None: break;
+    case AddressSource::None:
+      break;
   }
-  auto shown = [&](std::uint32_t value) { return value == 0 && !inputWasZero ? std::string() : ui::Hex8(value); };
+  auto shown = [&](std::uint32_t value) {
+    return value == 0 && !inputWasZero ? std::string() : table::Hex8(value);
+  };
   return {shown(rva), shown(foa), shown(va)};
 }
 

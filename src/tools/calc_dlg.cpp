@@ -14,9 +14,15 @@ const ui::Dialog::MessageMap& CCalcDlg::GetMessageMap() const {
   return map;
 }
 
-void CCalcDlg::OnSetFocusRva() { fromRva = 1, fromFoa = 0, fromVa = 0; }
-void CCalcDlg::OnSetFocusFoa() { fromRva = 0, fromFoa = 1, fromVa = 0; }
-void CCalcDlg::OnSetFocusVa() { fromRva = 0, fromFoa = 0, fromVa = 1; }
+void CCalcDlg::OnSetFocusRva() {
+  fromRva = 1, fromFoa = 0, fromVa = 0;
+}
+void CCalcDlg::OnSetFocusFoa() {
+  fromRva = 0, fromFoa = 1, fromVa = 0;
+}
+void CCalcDlg::OnSetFocusVa() {
+  fromRva = 0, fromFoa = 0, fromVa = 1;
+}
 
 AddressSource CCalcDlg::source() const {
   if (fromRva) return AddressSource::Rva;
@@ -26,25 +32,32 @@ AddressSource CCalcDlg::source() const {
 }
 
 void CCalcDlg::OnClear() {
-  SetDlgItemText(res::IDC_CALC_RVA, "");
-  SetDlgItemText(res::IDC_CALC_FOA, "");
-  SetDlgItemText(res::IDC_CALC_VA, "");
+  SetDlgItemTextUtf8(res::IDC_CALC_RVA, "");
+  SetDlgItemTextUtf8(res::IDC_CALC_FOA, "");
+  SetDlgItemTextUtf8(res::IDC_CALC_VA, "");
 }
 
 void CCalcDlg::OnConvert() {
   // Never translate through a layout that does not describe a loaded image.
-  if (!layout || !layout->isValid()) return;
+  if (!layout.isValid()) return;
   std::string text;
   switch (source()) {
-    case AddressSource::Rva: text = GetDlgItemText(res::IDC_CALC_RVA); break;
-    case AddressSource::Foa: text = GetDlgItemText(res::IDC_CALC_FOA); break;
-    case AddressSource::Va: text = GetDlgItemText(res::IDC_CALC_VA); break;
-    case AddressSource::None: break;
+    case AddressSource::Rva:
+      text = GetDlgItemTextUtf8(res::IDC_CALC_RVA);
+      break;
+    case AddressSource::Foa:
+      text = GetDlgItemTextUtf8(res::IDC_CALC_FOA);
+      break;
+    case AddressSource::Va:
+      text = GetDlgItemTextUtf8(res::IDC_CALC_VA);
+      break;
+    case AddressSource::None:
+      break;
   }
-  const ConvertedAddress result = ConvertAddress(*layout, source(), text);
-  SetDlgItemText(res::IDC_CALC_RVA, result.rva);
-  SetDlgItemText(res::IDC_CALC_FOA, result.foa);
-  SetDlgItemText(res::IDC_CALC_VA, result.va);
+  const ConvertedAddress result = ConvertAddress(layout, source(), text);
+  SetDlgItemTextUtf8(res::IDC_CALC_RVA, result.rva);
+  SetDlgItemTextUtf8(res::IDC_CALC_FOA, result.foa);
+  SetDlgItemTextUtf8(res::IDC_CALC_VA, result.va);
 }
 
 }  // namespace morvane::tools

@@ -14,7 +14,8 @@ class CCalcDlg : public ui::Dialog {
  public:
   explicit CCalcDlg(ui::Platform& platform) : Dialog(res::IDD_CALC, platform) {}
 
-  const pe::PeLayout* layout = nullptr;
+  // The image's layout (a copy that holds its block); a default one translates nothing.
+  pe::PeLayout layout;
   // Which box last received the focus; kept by the object from one showing to the next.
   std::uint8_t fromRva = 0;
   std::uint8_t fromFoa = 0;

@@ -21,19 +21,20 @@ bool IsWindowMessage(Event event) {
 
 bool Dialog::Dispatch(Message& message) {
   for (const auto& entry : GetMessageMap()) {
-    if (entry.event == message.event && (entry.id == message.id || (entry.id == 0 && IsWindowMessage(entry.event)))) {
+    if (entry.event == message.event &&
+        (entry.id == message.id || (entry.id == 0 && IsWindowMessage(entry.event)))) {
       entry.handler(*this, message);
       return true;
     }
   }
-  // The framework's defaults: Enter is IDOK, Esc is IDCANCEL, the close box cancels.
+  // The framework's defaults: Enter is res::ID::OK, Esc is res::ID::CANCEL, the close box cancels.
   // A push button with a standard id sends that command.
   const bool commandLike = message.event == Event::Command || message.event == Event::ButtonClicked;
-  if (commandLike && message.id == IDOK) {
+  if (commandLike && message.id == res::ID::OK) {
     OnOK();
     return true;
   }
-  if (commandLike && message.id == IDCANCEL) {
+  if (commandLike && message.id == res::ID::CANCEL) {
     OnCancel();
     return true;
   }
@@ -46,13 +47,17 @@ bool Dialog::Dispatch(Message& message) {
 
 ListView& Dialog::List(int id) const {
   ListView* list = window_ ? window_->GetListView(id) : nullptr;
-  if (!list) throw std::logic_error("no list view " + std::to_string(id) + " in dialog " + std::to_string(templateId_));
+  if (!list)
+    throw std::logic_error("no list view " + std::to_string(id) + " in dialog " +
+                           std::to_string(templateId_));
   return *list;
 }
 
 TreeView& Dialog::Tree(int id) const {
   TreeView* tree = window_ ? window_->GetTreeView(id) : nullptr;
-  if (!tree) throw std::logic_error("no tree view " + std::to_string(id) + " in dialog " + std::to_string(templateId_));
+  if (!tree)
+    throw std::logic_error("no tree view " + std::to_string(id) + " in dialog " +
+                           std::to_string(templateId_));
   return *tree;
 }
 

@@ -8,13 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "res/win_constants.h"
 #include "ui/widgets.h"
-#include "ui/win_constants.h"
 
 namespace morvane::ui {
 
 enum class Event {
-  Command,        // a menu item or a standard command (IDOK for Enter, IDCANCEL for Esc); id = command
+  Command,        // a menu item or a standard command (res::ID::OK for Enter, res::ID::CANCEL for Esc); id =
+                  // command
   SysCommand,     // a system menu command; id = command
   Paint,          // the window needs painting
   QueryDragIcon,  // the icon to show while the minimized window is dragged
@@ -47,10 +48,10 @@ class DialogWindow {
   virtual ~DialogWindow() = default;
   virtual ListView* GetListView(int id) = 0;
   virtual TreeView* GetTreeView(int id) = 0;
-  virtual void SetDlgItemText(int id, const std::string& text) = 0;
-  virtual std::string GetDlgItemText(int id) const = 0;
-  virtual void SetWindowText(const std::string& text) = 0;
-  virtual std::string GetWindowText() const = 0;
+  virtual void SetDlgItemTextUtf8(int id, const std::string& text) = 0;
+  virtual std::string GetDlgItemTextUtf8(int id) const = 0;
+  virtual void SetWindowTextUtf8(const std::string& text) = 0;
+  virtual std::string GetWindowTextUtf8() const = 0;
   virtual std::uint32_t GetStyle() const = 0;
   virtual void SetStyle(std::uint32_t style) = 0;
   virtual void SetTopmost() = 0;
@@ -78,12 +79,12 @@ class Platform {
   // Makes the loop of dialog's RunModal end with result once the current event is handled.
   virtual void EndModal(Dialog& dialog, int result) = 0;
   // A message box; owner may be null (no owner window). Returns the button pressed.
-  virtual int MessageBox(const Dialog* owner, const std::string& text, const std::string& caption,
-                         unsigned flags) = 0;
+  virtual int MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,
+                             unsigned flags) = 0;
   // Shows the first popup of a menu resource at a screen point; returns the chosen command, 0 for none.
   virtual int TrackPopupMenu(int menuId, Point screen, const Dialog& owner) = 0;
   // The debugger output channel.
-  virtual void OutputDebugString(std::string_view text) = 0;
+  virtual void OutputDebugStringUtf8(std::string_view text) = 0;
   // The application's title: the executable's name without folder and extension.
   virtual std::string ApplicationTitle() const = 0;
 };
@@ -117,8 +118,8 @@ class Dialog {
 
  protected:
   virtual bool OnInitDialog() { return true; }
-  virtual void OnOK() { EndDialog(IDOK); }
-  virtual void OnCancel() { EndDialog(IDCANCEL); }
+  virtual void OnOK() { EndDialog(res::ID::OK); }
+  virtual void OnCancel() { EndDialog(res::ID::CANCEL); }
   // The framework's own handling of the close box: ends the dialog as Cancel does.
   void DefaultOnClose() { OnCancel(); }
 
@@ -142,8 +143,8 @@ class Dialog {
   // Helpers over the window, as the framework's dialog class offers them.
   ListView& List(int id) const;
   TreeView& Tree(int id) const;
-  void SetDlgItemText(int id, const std::string& text) const { window_->SetDlgItemText(id, text); }
-  std::string GetDlgItemText(int id) const { return window_->GetDlgItemText(id); }
+  void SetDlgItemTextUtf8(int id, const std::string& text) const { window_->SetDlgItemTextUtf8(id, text); }
+  std::string GetDlgItemTextUtf8(int id) const { return window_->GetDlgItemTextUtf8(id); }
 
  private:
   int templateId_;

@@ -1,6 +1,6 @@
 #include "ui/list_view_helpers.h"
 
-#include "ui/win_constants.h"
+#include "res/win_constants.h"
 
 namespace morvane::ui {
 
@@ -12,7 +12,7 @@ void ClearTable(ListView& list) {
 void SetColumns(ListView& list, const std::vector<std::string>& titles) {
   int index = 0;
   for (const auto& title : titles) list.InsertColumn(index++, title);
-  list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  list.SetExtendedStyle(list.GetExtendedStyle() | res::LVS_EX::FULLROWSELECT);
 }
 
 void AddRow(ListView& list, int index, const std::vector<std::string>& cells) {
@@ -27,7 +27,7 @@ void AutosizeColumns(ListView& list) {
   for (int column = 0; column < count; ++column) list.AutoSizeColumnUseHeader(column);
 }
 
-void AddRows(ListView& list, const TableModel& table) {
+void AddRows(ListView& list, const table::TableModel& table) {
   int index = 0;
   for (const auto& row : table.rows) AddRow(list, index++, row);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/table_model.h"
+#include "table/table_model.h"
 #include "ui/widgets.h"
 
 namespace morvane::ui {
@@ -20,6 +20,6 @@ void AddRow(ListView& list, int index, const std::vector<std::string>& cells);
 // Sizes each column counted by the header to fit its title and cells, from the first on.
 void AutosizeColumns(ListView& list);
 // Adds every row of the model at indexes 0, 1, ...
-void AddRows(ListView& list, const TableModel& table);
+void AddRows(ListView& list, const table::TableModel& table);
 
 }  // namespace morvane::ui

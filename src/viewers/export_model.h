@@ -7,26 +7,27 @@
 #include <vector>
 
 #include "pe/loaded_image.h"
-#include "ui/table_model.h"
+#include "res/resource_ids.h"
+#include "table/table_model.h"
 
 namespace morvane::viewers {
 
 // Edit boxes of dialog template 139, in the order the viewer fills them.
 namespace export_box {
-constexpr int kDirectoryOffset = 1014;  // file offset of the export directory
-constexpr int kCharacteristics = 1016;
-constexpr int kBase = 1023;      // the first ordinal
-constexpr int kName = 1015;      // the Name RVA itself
-constexpr int kNameText = 1018;  // the DLL name
-constexpr int kNumberOfFunctions = 1022;
-constexpr int kNumberOfNames = 1021;
-constexpr int kAddressOfFunctions = 1020;
-constexpr int kAddressOfNames = 1019;
-constexpr int kAddressOfNameOrdinals = 1017;
+constexpr int kDirectoryOffset = res::IDC_EXPORT_OFFSET;  // file offset of the export directory
+constexpr int kCharacteristics = res::IDC_EXPORT_CHARACTERISTICS;
+constexpr int kBase = res::IDC_EXPORT_BASE;           // the first ordinal
+constexpr int kName = res::IDC_EXPORT_NAME;           // the Name RVA itself
+constexpr int kNameText = res::IDC_EXPORT_NAME_TEXT;  // the DLL name
+constexpr int kNumberOfFunctions = res::IDC_EXPORT_NUMBER_OF_FUNCTIONS;
+constexpr int kNumberOfNames = res::IDC_EXPORT_NUMBER_OF_NAMES;
+constexpr int kAddressOfFunctions = res::IDC_EXPORT_FUNCTIONS_ADDRESS;
+constexpr int kAddressOfNames = res::IDC_EXPORT_NAMES;
+constexpr int kAddressOfNameOrdinals = res::IDC_EXPORT_NAME_ORDINALS;
 }  // namespace export_box
 
 // The function list, control 1024.
-constexpr int kExportFunctionList = 1024;
+constexpr int kExportFunctionList = res::IDC_EXPORT_FUNCTIONS;
 
 struct ExportModel {
   // False when the image has no export directory (input.directory is 0); then the boxes stay empty
@@ -38,7 +39,7 @@ struct ExportModel {
   // Columns "Ordinal", "RVA", "Offset", "Function Name"; one row per non-zero entry of the export
   // address table, by rising index. The name is that of the first ordinal-table entry naming the
   // index, "-" when none does, empty when its name pointer or name RVA cannot be read or placed.
-  ui::TableModel functions;
+  table::TableModel functions;
 };
 
 // Builds the viewer's content from its input. The export address table and the ordinal table are

@@ -13,7 +13,7 @@ bool CExportTableDlg::OnInitDialog() {
 void CExportTableDlg::ShowExportInfo() {
   const ExportModel model = BuildExportModel(input);
   if (!model.present) return;
-  for (const auto& [box, text] : model.boxes) SetDlgItemText(box, text);
+  for (const auto& [box, text] : model.boxes) SetDlgItemTextUtf8(box, text);
   ShowExportFunctions(model);
 }
 
@@ -21,7 +21,8 @@ void CExportTableDlg::ShowExportFunctions(const ExportModel& model) {
   ui::ListView& list = List(res::IDC_EXPORT_FUNCTIONS);
   ui::SetColumns(list, model.functions.columns);
   // Each row goes in at index 0 while the index falls, so the list ends up in rising order.
-  for (auto row = model.functions.rows.rbegin(); row != model.functions.rows.rend(); ++row) ui::AddRow(list, 0, *row);
+  for (auto row = model.functions.rows.rbegin(); row != model.functions.rows.rend(); ++row)
+    ui::AddRow(list, 0, *row);
   ui::AutosizeColumns(list);
 }
 

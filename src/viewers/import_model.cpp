@@ -53,8 +53,8 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input) {
   return list;
 }
 
-ui::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark) {
-  ui::TableModel table;
+table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark) {
+  table::TableModel table;
   table.columns = {"ThunkRva", " ThunkOffset", "ThunkValue", "Hint", "ApiName"};
   if (selectionMark < 0 || input.directory == 0) return table;
 

@@ -3,18 +3,19 @@
 // descriptor, and in the lower list the thunk entries of the descriptor that was clicked.
 
 #include "pe/loaded_image.h"
-#include "ui/table_model.h"
+#include "res/resource_ids.h"
+#include "table/table_model.h"
 
 namespace morvane::viewers {
 
 // The upper list (control 1012) and the lower list (control 1013).
-constexpr int kImportDllList = 1012;
-constexpr int kImportThunkList = 1013;
+constexpr int kImportDllList = res::IDC_IMPORT_DLLS;
+constexpr int kImportThunkList = res::IDC_IMPORT_THUNKS;
 
 struct ImportDllList {
   // Columns "DllName", " OriginalFirstThunk", "TimeDateStamp", "ForwarderChain", "名称",
   // "FirstThunk"; row k was made from the descriptor at directory + 20·k.
-  ui::TableModel table;
+  table::TableModel table;
   // True when the walk ended at a descriptor whose OriginalFirstThunk and FirstThunk are both 0;
   // false when it ended at a Name that cannot be placed, at the end of the file, or found no
   // directory. The viewer fits its columns to the rows only in the first case.
@@ -31,6 +32,6 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input);
 // the zero entry or the end of the file. A mark of -1 reads no descriptor and gives no rows; an
 // array that cannot be placed gives no rows; a name entry whose RVA cannot be placed or whose
 // IMAGE_IMPORT_BY_NAME lies beyond the file shows "----" and an empty name.
-ui::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark);
+table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark);
 
 }  // namespace morvane::viewers

@@ -9,11 +9,11 @@ std::string FileText(pe::ByteView file, std::uint64_t offset) {
 }
 
 std::uint32_t TranslateRva(const pe::DirectoryInput& input, std::uint32_t rva) {
-  return input.layout ? input.layout->RvaToFoa(rva) : 0;
+  return input.layout.RvaToFoa(rva);
 }
 
 RvaTranslator::RvaTranslator(const pe::DirectoryInput& input) {
-  if (input.layout) lookup_.emplace(*input.layout);
+  if (input.layout.isValid()) lookup_.emplace(input.layout);
 }
 
 std::uint64_t RecordsInFile(pe::ByteView file, std::uint64_t offset, std::uint64_t recordSize) {

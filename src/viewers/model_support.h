@@ -10,14 +10,14 @@
 #include "pe/byte_view.h"
 #include "pe/loaded_image.h"
 #include "pe/rva_lookup.h"
-#include "ui/number_text.h"
+#include "table/number_text.h"
 
 namespace morvane::viewers {
 
-using ui::Decimal;
-using ui::Hex4;
-using ui::Hex8;
-using ui::HexPlain;
+using table::Decimal;
+using table::Hex4;
+using table::Hex8;
+using table::HexPlain;
 
 // The most bytes a text read from the file (a DLL or function name) may take: about what a
 // list-view cell shows (259 characters), and far more than names in sound images need. Without a

@@ -6,7 +6,8 @@
 namespace morvane::viewers {
 
 const ui::Dialog::MessageMap& CRelocationDlg::GetMessageMap() const {
-  static const MessageMap map = {On(ui::Event::Click, res::IDC_RELOC_BLOCKS, &CRelocationDlg::OnClickBlockList)};
+  static const MessageMap map = {
+      On(ui::Event::Click, res::IDC_RELOC_BLOCKS, &CRelocationDlg::OnClickBlockList)};
   return map;
 }
 
@@ -19,7 +20,7 @@ bool CRelocationDlg::OnInitDialog() {
 }
 
 void CRelocationDlg::ShowBlockList() {
-  const ui::TableModel blocks = BuildRelocationBlockTable(input);
+  const table::TableModel blocks = BuildRelocationBlockTable(input);
   ui::ListView& list = List(res::IDC_RELOC_BLOCKS);
   ui::SetColumns(list, blocks.columns);
   ui::AddRows(list, blocks);

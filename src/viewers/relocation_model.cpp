@@ -46,10 +46,11 @@ const char* TypeText(std::uint16_t entry) {
 
 }  // namespace
 
-ui::TableModel BuildRelocationBlockTable(const pe::DirectoryInput& input) {
-  ui::TableModel table;
+RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input) {
+  RelocationBlockList list;
+  table::TableModel& table = list.table;
   table.columns = {"序号", "RVA", "块大小", "Items", "表项FOA"};
-  if (input.directorySize == 0 || input.directory == 0) return table;
+  if (input.directorySize == 0 || input.directory == 0) return list;
 
   const pe::ByteView file = input.base;
   std::uint64_t at = input.directory;
@@ -57,18 +58,24 @@ ui::TableModel BuildRelocationBlockTable(const pe::DirectoryInput& input) {
   Block block{};
   // Each step moves at least 8 bytes on (a smaller block ends the walk), and the file bounds it.
   for (std::uint32_t number = 1; ReadBlock(file, at, block); ++number) {
+    const auto blockOffset = static_cast<std::uint32_t>(at);  // inside the file, so below 4 GiB
     table.rows.push_back({Hex4(number), Hex8(block.virtualAddress), Hex8(block.sizeOfBlock),
-                          Decimal(EntryCount(file, at, block)), Hex8(static_cast<std::uint32_t>(at))});
+                          Decimal(EntryCount(file, at, block)), Hex8(blockOffset)});
+    list.blockOffsets.push_back(blockOffset);
     if (block.sizeOfBlock < kBlockHeaderSize) break;
     total += block.sizeOfBlock;
     at += block.sizeOfBlock;
     if (total >= input.directorySize) break;
   }
-  return table;
+  return list;
 }
 
-ui::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int selectionMark) {
-  ui::TableModel table;
+table::TableModel BuildRelocationBlockTable(const pe::DirectoryInput& input) {
+  return BuildRelocationBlockList(input).table;
+}
+
+table::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int selectionMark) {
+  table::TableModel table;
   table.columns = {"序号", "Item", "RVA", "FOA", "类型"};
   if (input.directory == 0) return table;
 
@@ -88,8 +95,7 @@ ui::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int se
   for (std::uint32_t n = 0; n < count; ++n) {
     const std::uint16_t entry = *file.u16(at + kBlockHeaderSize + 2 * std::uint64_t{n});
     const std::uint32_t target = block.virtualAddress + (entry & 0x0FFFu);
-    table.rows.push_back(
-        {Hex8(n + 1), Hex4(entry), Hex8(target), Hex8(translate(target)), TypeText(entry)});
+    table.rows.push_back({Hex8(n + 1), Hex4(entry), Hex8(target), Hex8(translate(target)), TypeText(entry)});
   }
   return table;
 }

@@ -2,14 +2,18 @@
 // What the base relocation viewer (CRelocationDlg) shows: one upper-list row per relocation block,
 // and in the lower list the 16-bit entries of the block that was clicked.
 
+#include <cstdint>
+#include <vector>
+
 #include "pe/loaded_image.h"
-#include "ui/table_model.h"
+#include "res/resource_ids.h"
+#include "table/table_model.h"
 
 namespace morvane::viewers {
 
 // The upper list (control 1025) and the lower list (control 1026).
-constexpr int kRelocationBlockList = 1025;
-constexpr int kRelocationEntryList = 1026;
+constexpr int kRelocationBlockList = res::IDC_RELOC_BLOCKS;
+constexpr int kRelocationEntryList = res::IDC_RELOC_ENTRIES;
 
 // The upper list: columns "序号", "RVA", "块大小", "Items", "表项FOA" and one row per block from
 // input.directory until the running total of SizeOfBlock reaches input.directorySize. No rows when
@@ -17,12 +21,20 @@ constexpr int kRelocationEntryList = 1026;
 // SizeOfBlock is below 8 (0 included) is listed with Items 0 and ends the walk; the walk also ends
 // at a block header that is not whole in the file. Items counts the entries of the block that lie
 // in the file.
-ui::TableModel BuildRelocationBlockTable(const pe::DirectoryInput& input);
+table::TableModel BuildRelocationBlockTable(const pe::DirectoryInput& input);
+
+// The same list with the file offset of each row's block ("表项FOA") as a number, so that a caller
+// can start a walk at that block without reading it back out of the cell.
+struct RelocationBlockList {
+  table::TableModel table;
+  std::vector<std::uint32_t> blockOffsets;  // one per row
+};
+RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input);
 
 // The lower list after a click while row `selectionMark` of the upper list holds the selection
 // mark (0 or -1 both give the first block): columns "序号", "Item", "RVA", "FOA", "类型" and one
 // row per entry of that block that lies in the file. A block that cannot be reached (past a block
 // below 8 bytes or beyond the end of the file) gives no rows.
-ui::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int selectionMark);
+table::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int selectionMark);
 
 }  // namespace morvane::viewers

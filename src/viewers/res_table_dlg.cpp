@@ -5,7 +5,8 @@
 namespace morvane::viewers {
 
 const ui::Dialog::MessageMap& CResTableDlg::GetMessageMap() const {
-  static const MessageMap map = {On(ui::Event::SelChanged, res::IDC_RES_TREE, &CResTableDlg::OnTreeSelChanged)};
+  static const MessageMap map = {
+      On(ui::Event::SelChanged, res::IDC_RES_TREE, &CResTableDlg::OnTreeSelChanged)};
   return map;
 }
 
@@ -18,7 +19,8 @@ bool CResTableDlg::OnInitDialog() {
 
 void CResTableDlg::BuildResourceTree(const ResourceModel& model) {
   ui::TreeView& tree = Tree(res::IDC_RES_TREE);
-  tree.SetStyle(tree.GetStyle() | ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT | ui::TVS_SHOWSELALWAYS);
+  tree.SetStyle(tree.GetStyle() | res::TVS::HASBUTTONS | res::TVS::HASLINES | res::TVS::LINESATROOT |
+                res::TVS::SHOWSELALWAYS);
   for (const ResourceNode& type : model.tree) {
     const auto typeItem = tree.InsertItem(type.label, ui::TreeView::kRoot);
     tree.SetItemData(typeItem, type.entry);
@@ -30,15 +32,15 @@ void CResTableDlg::BuildResourceTree(const ResourceModel& model) {
 }
 
 void CResTableDlg::ShowRootCounts(const ResourceModel& model) {
-  SetDlgItemText(res::IDC_RES_ROOT_NAMED, model.namedEntries);
-  SetDlgItemText(res::IDC_RES_ROOT_ID, model.idEntries);
+  SetDlgItemTextUtf8(res::IDC_RES_ROOT_NAMED, model.namedEntries);
+  SetDlgItemTextUtf8(res::IDC_RES_ROOT_ID, model.idEntries);
 }
 
 void CResTableDlg::OnTreeSelChanged(ui::Message& message) {
   message.result = 0;
   for (int box : {res::IDC_RES_DIR_NAMED, res::IDC_RES_DIR_ID, res::IDC_RES_ITEM_RVA, res::IDC_RES_ITEM_FOA,
                   res::IDC_RES_ITEM_SIZE})
-    SetDlgItemText(box, "");
+    SetDlgItemTextUtf8(box, "");
   const ui::TreeView& tree = Tree(res::IDC_RES_TREE);
   const auto selected = tree.GetSelection();
   if (selected == ui::TreeView::kNoItem) return;
@@ -49,7 +51,7 @@ void CResTableDlg::OnTreeSelChanged(ui::Message& message) {
       BuildResourceSelection(input, static_cast<std::uint32_t>(tree.GetItemData(selected)),
                              tree.GetChild(selected) != ui::TreeView::kNoItem, parentEntry);
   for (const auto& [box, text] : selection.boxes)
-    if (!text.empty()) SetDlgItemText(box, text);
+    if (!text.empty()) SetDlgItemTextUtf8(box, text);
 }
 
 }  // namespace morvane::viewers

@@ -9,19 +9,20 @@
 #include <vector>
 
 #include "pe/loaded_image.h"
+#include "res/resource_ids.h"
 
 namespace morvane::viewers {
 
 // Controls of dialog template 145.
 namespace resource_box {
-constexpr int kTree = 1002;
-constexpr int kRootNamedEntries = 1029;
-constexpr int kRootIdEntries = 1030;
-constexpr int kSelectedNamedEntries = 1031;
-constexpr int kSelectedIdEntries = 1017;
-constexpr int kItemRva = 1032;
-constexpr int kItemFoa = 1033;
-constexpr int kItemSize = 1034;
+constexpr int kTree = res::IDC_RES_TREE;
+constexpr int kRootNamedEntries = res::IDC_RES_ROOT_NAMED;
+constexpr int kRootIdEntries = res::IDC_RES_ROOT_ID;
+constexpr int kSelectedNamedEntries = res::IDC_RES_DIR_NAMED;
+constexpr int kSelectedIdEntries = res::IDC_RES_DIR_ID;
+constexpr int kItemRva = res::IDC_RES_ITEM_RVA;
+constexpr int kItemFoa = res::IDC_RES_ITEM_FOA;
+constexpr int kItemSize = res::IDC_RES_ITEM_SIZE;
 }  // namespace resource_box
 
 struct ResourceNode {

@@ -6,7 +6,7 @@
 namespace morvane::viewers {
 
 bool CTlsDlg::FillTlsTable() {
-  const ui::TableModel table = BuildTlsTable(input);
+  const table::TableModel table = BuildTlsTable(input);
   ui::ListView& list = List(res::IDC_TLS_LIST);
   ui::SetColumns(list, table.columns);
   ui::AddRows(list, table);

@@ -7,7 +7,7 @@
 
 namespace morvane::viewers {
 
-ui::TableModel BuildTlsTable(const pe::DirectoryInput& input) {
+table::TableModel BuildTlsTable(const pe::DirectoryInput& input) {
   using pe::ImageTlsDirectory32;
   struct Field {
     const char* name;
@@ -21,9 +21,9 @@ ui::TableModel BuildTlsTable(const pe::DirectoryInput& input) {
       {"Characteristics", MORVANE_FIELD_OFFSET(ImageTlsDirectory32, Characteristics)},
   };
 
-  ui::TableModel table;
+  table::TableModel table;
   table.columns = {"成员", "FOA", "值", "值对应的FOA"};
-  const std::uint32_t imageBase = input.layout ? input.layout->imageBase() : 0;
+  const std::uint32_t imageBase = input.layout.imageBase();
   for (const Field& field : kFields) {
     const std::uint64_t at = std::uint64_t{input.directory} + field.offset;
     std::string value, valueOffset;

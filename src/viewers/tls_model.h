@@ -3,12 +3,13 @@
 // file offsets, their values and the file offsets that the values designate.
 
 #include "pe/loaded_image.h"
-#include "ui/table_model.h"
+#include "res/resource_ids.h"
+#include "table/table_model.h"
 
 namespace morvane::viewers {
 
 // The list, control 1001.
-constexpr int kTlsList = 1001;
+constexpr int kTlsList = res::IDC_TLS_LIST;
 
 // Columns "成员", "FOA", "值", "值对应的FOA" and always five rows: StartAddressOfRawData,
 // EndAddressOfRawData, AddressOfIndex, AddressOfCallBacks, Characteristics (SizeOfZeroFill is not
@@ -16,6 +17,6 @@ constexpr int kTlsList = 1001;
 // DataDirectory[9].VirtualAddress is not 0. Column 3 translates value - ImageBase when the value
 // is at least ImageBase, else the RVA 0. A field beyond the end of the file leaves its value and
 // its value's offset empty.
-ui::TableModel BuildTlsTable(const pe::DirectoryInput& input);
+table::TableModel BuildTlsTable(const pe::DirectoryInput& input);
 
 }  // namespace morvane::viewers

@@ -1,6 +1,6 @@
 #include "views/field_table.h"
 
-#include "ui/number_text.h"
+#include "table/number_text.h"
 
 namespace morvane::views {
 
@@ -8,7 +8,7 @@ namespace {
 
 // "%02X", "%04X" or "%08X" by the member's width in bytes.
 std::string HexOfWidth(std::uint32_t value, unsigned width) {
-  return width == 1 ? ui::Hex2(value) : width == 2 ? ui::Hex4(value) : ui::Hex8(value);
+  return width == 1 ? table::Hex2(value) : width == 2 ? table::Hex4(value) : table::Hex8(value);
 }
 
 }  // namespace
@@ -32,11 +32,12 @@ std::vector<std::string> FieldCells(pe::ByteView file, std::uint32_t structureOf
     if (i) value += ' ';
     value += HexOfWidth(*word, row.width);
   }
-  return {row.name, ui::Hex8(static_cast<std::uint32_t>(position)), size, value};
+  return {row.name, table::Hex8(static_cast<std::uint32_t>(position)), size, value};
 }
 
-ui::TableModel BuildFieldTable(pe::ByteView file, std::uint32_t structureOffset, std::span<const FieldRow> rows) {
-  ui::TableModel table{FieldColumns(), {}};
+table::TableModel BuildFieldTable(pe::ByteView file, std::uint32_t structureOffset,
+                                  std::span<const FieldRow> rows) {
+  table::TableModel table{FieldColumns(), {}};
   for (const auto& row : rows) table.rows.push_back(FieldCells(file, structureOffset, row));
   return table;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pe/byte_view.h"
-#include "ui/table_model.h"
+#include "table/table_model.h"
 
 namespace morvane::views {
 
@@ -22,6 +22,7 @@ struct FieldRow {
 const std::vector<std::string>& FieldColumns();
 // The four cells of one member at structureOffset + row.offset in the file.
 std::vector<std::string> FieldCells(pe::ByteView file, std::uint32_t structureOffset, const FieldRow& row);
-ui::TableModel BuildFieldTable(pe::ByteView file, std::uint32_t structureOffset, std::span<const FieldRow> rows);
+table::TableModel BuildFieldTable(pe::ByteView file, std::uint32_t structureOffset,
+                                  std::span<const FieldRow> rows);
 
 }  // namespace morvane::views

@@ -5,7 +5,7 @@
 
 #include "pe/pe_format.h"
 #include "pe/text_codec.h"
-#include "ui/number_text.h"
+#include "table/number_text.h"
 #include "views/field_table.h"
 
 namespace morvane::views {
@@ -13,23 +13,35 @@ namespace morvane::views {
 namespace {
 
 using pe::ImageDosHeader;
-using ui::Hex8;
 using pe::ImageFileHeader;
 using pe::ImageOptionalHeader32;
 using pe::ImageSectionHeader;
+using table::Hex8;
 
-#define FIELD(Struct, member) \
-  FieldRow { #member, static_cast<std::uint32_t>(offsetof(Struct, member)), sizeof(Struct::member) }
+#define FIELD(Struct, member)                                                               \
+  FieldRow {                                                                                \
+#member, static_cast < std::uint32_t>(offsetof(Struct, member)), sizeof(Struct::member) \
+  }
 
 const FieldRow kDosRows[] = {
-    FIELD(ImageDosHeader, e_magic),    FIELD(ImageDosHeader, e_cblp),     FIELD(ImageDosHeader, e_cp),
-    FIELD(ImageDosHeader, e_crlc),     FIELD(ImageDosHeader, e_cparhdr),  FIELD(ImageDosHeader, e_minalloc),
-    FIELD(ImageDosHeader, e_maxalloc), FIELD(ImageDosHeader, e_ss),       FIELD(ImageDosHeader, e_sp),
-    FIELD(ImageDosHeader, e_csum),     FIELD(ImageDosHeader, e_ip),       FIELD(ImageDosHeader, e_cs),
-    FIELD(ImageDosHeader, e_lfarlc),   FIELD(ImageDosHeader, e_ovno),
+    FIELD(ImageDosHeader, e_magic),
+    FIELD(ImageDosHeader, e_cblp),
+    FIELD(ImageDosHeader, e_cp),
+    FIELD(ImageDosHeader, e_crlc),
+    FIELD(ImageDosHeader, e_cparhdr),
+    FIELD(ImageDosHeader, e_minalloc),
+    FIELD(ImageDosHeader, e_maxalloc),
+    FIELD(ImageDosHeader, e_ss),
+    FIELD(ImageDosHeader, e_sp),
+    FIELD(ImageDosHeader, e_csum),
+    FIELD(ImageDosHeader, e_ip),
+    FIELD(ImageDosHeader, e_cs),
+    FIELD(ImageDosHeader, e_lfarlc),
+    FIELD(ImageDosHeader, e_ovno),
     // Each array is one row at its first word; the value lists all its words.
     FieldRow{"e_res", offsetof(ImageDosHeader, e_res), 2, 4},
-    FIELD(ImageDosHeader, e_oemid),    FIELD(ImageDosHeader, e_oeminfo),
+    FIELD(ImageDosHeader, e_oemid),
+    FIELD(ImageDosHeader, e_oeminfo),
     FieldRow{"e_res2", offsetof(ImageDosHeader, e_res2), 2, 10},
     FIELD(ImageDosHeader, e_lfanew),
 };
@@ -98,47 +110,51 @@ constexpr std::array<const char*, 15> kDirectoryNames = {
 
 }  // namespace
 
-const char* DataDirectoryName(int index) {
-  return index >= 0 && index < static_cast<int>(kDirectoryNames.size()) ? kDirectoryNames[static_cast<std::size_t>(index)]
-                                                                         : "";
+const char* DataDirectoryName(pe::DataDirectoryIndex index) {
+  const auto entry = static_cast<std::size_t>(index);
+  return entry < kDirectoryNames.size() ? kDirectoryNames[entry] : "";
 }
 
-ui::TableModel BuildDosHeaderTable(const pe::LoadedImage& image) {
-  return BuildFieldTable(image.view(), image.dosHeader, kDosRows);
+table::TableModel BuildDosHeaderTable(const pe::LoadedImage& image) {
+  return BuildFieldTable(image.view(), image.dosHeader(), kDosRows);
 }
 
-ui::TableModel BuildNtHeadersTable(const pe::LoadedImage& image) {
-  return BuildFieldTable(image.view(), image.ntHeaders, kNtRows);
+table::TableModel BuildNtHeadersTable(const pe::LoadedImage& image) {
+  return BuildFieldTable(image.view(), image.ntHeaders(), kNtRows);
 }
 
-ui::TableModel BuildFileHeaderTable(const pe::LoadedImage& image) {
-  return BuildFieldTable(image.view(), image.fileHeader, kFileRows);
+table::TableModel BuildFileHeaderTable(const pe::LoadedImage& image) {
+  return BuildFieldTable(image.view(), image.fileHeader(), kFileRows);
 }
 
-ui::TableModel BuildOptionalHeaderTable(const pe::LoadedImage& image) {
-  return BuildFieldTable(image.view(), image.optionalHeader, kOptionalRows);
+table::TableModel BuildOptionalHeaderTable(const pe::LoadedImage& image) {
+  return BuildFieldTable(image.view(), image.optionalHeader(), kOptionalRows);
 }
 
-ui::TableModel BuildDataDirectoryTable(const pe::LoadedImage& image) {
-  ui::TableModel table{{"名称", "RVA", "FOA", "SIZE"}, {}};
+table::TableModel BuildDataDirectoryTable(const pe::LoadedImage& image) {
+  table::TableModel table{{"名称", "RVA", "FOA", "SIZE"}, {}};
   const pe::ByteView file = image.view();
   for (std::uint32_t i = 0; i < kDirectoryNames.size(); ++i) {
-    const std::uint64_t entry = std::uint64_t{image.dataDirectory} + std::uint64_t{i} * sizeof(pe::ImageDataDirectory);
+    const std::uint64_t entry =
+        std::uint64_t{image.dataDirectory()} + std::uint64_t{i} * sizeof(pe::ImageDataDirectory);
     const auto rva = file.u32(entry);
     const auto size = file.u32(entry + offsetof(pe::ImageDataDirectory, Size));
-    table.rows.push_back({kDirectoryNames[i], rva ? Hex8(*rva) : "", rva ? Hex8(image.layout.RvaToFoa(*rva)) : "",
-                          size ? Hex8(*size) : ""});
+    table.rows.push_back({kDirectoryNames[i], rva ? Hex8(*rva) : "",
+                          rva ? Hex8(image.layout().RvaToFoa(*rva)) : "", size ? Hex8(*size) : ""});
   }
   return table;
 }
 
-ui::TableModel BuildSectionTable(const pe::LoadedImage& image) {
-  ui::TableModel table{{"Name", "Virtual Address", "Virtual Size", "Raw Address", "Raw Size", "Characteristics"}, {}};
+table::TableModel BuildSectionTable(const pe::LoadedImage& image) {
+  table::TableModel table{
+      {"Name", "Virtual Address", "Virtual Size", "Raw Address", "Raw Size", "Characteristics"}, {}};
   const pe::ByteView file = image.view();
-  const std::uint16_t count = image.layout.numberOfSections();
+  const std::uint16_t count = image.layout().numberOfSections();
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint64_t at = std::uint64_t{image.sectionTable} + std::uint64_t{i} * sizeof(ImageSectionHeader);
-    if (!file.canRead(at, sizeof(ImageSectionHeader))) break;  // the loader checked the table; stay safe anyway
+    const std::uint64_t at =
+        std::uint64_t{image.sectionTable()} + std::uint64_t{i} * sizeof(ImageSectionHeader);
+    if (!file.canRead(at, sizeof(ImageSectionHeader)))
+      break;  // the loader checked the table; stay safe anyway
     auto field = [&](std::size_t offset) { return Hex8(*file.u32(at + offset)); };
     table.rows.push_back({pe::GbkToUtf8(file.cstring(at, 8)),
                           field(offsetof(ImageSectionHeader, VirtualAddress)),

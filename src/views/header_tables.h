@@ -2,18 +2,18 @@
 // The six tables of the header tree, built from the loaded image.
 
 #include "pe/loaded_image.h"
-#include "ui/table_model.h"
+#include "table/table_model.h"
 
 namespace morvane::views {
 
-ui::TableModel BuildDosHeaderTable(const pe::LoadedImage& image);
-ui::TableModel BuildNtHeadersTable(const pe::LoadedImage& image);
-ui::TableModel BuildFileHeaderTable(const pe::LoadedImage& image);
-ui::TableModel BuildOptionalHeaderTable(const pe::LoadedImage& image);
-ui::TableModel BuildDataDirectoryTable(const pe::LoadedImage& image);
-ui::TableModel BuildSectionTable(const pe::LoadedImage& image);
+table::TableModel BuildDosHeaderTable(const pe::LoadedImage& image);
+table::TableModel BuildNtHeadersTable(const pe::LoadedImage& image);
+table::TableModel BuildFileHeaderTable(const pe::LoadedImage& image);
+table::TableModel BuildOptionalHeaderTable(const pe::LoadedImage& image);
+table::TableModel BuildDataDirectoryTable(const pe::LoadedImage& image);
+table::TableModel BuildSectionTable(const pe::LoadedImage& image);
 
 // The names of the data-directory rows 0 to 14; the main window opens viewers by them.
-const char* DataDirectoryName(int index);
+const char* DataDirectoryName(pe::DataDirectoryIndex index);
 
 }  // namespace morvane::views

@@ -4,7 +4,7 @@
 
 namespace morvane::views {
 
-void ShowTable(ui::ListView& list, const ui::TableModel& table) {
+void ShowTable(ui::ListView& list, const table::TableModel& table) {
   ui::ClearTable(list);
   ui::SetColumns(list, table.columns);
   ui::AddRows(list, table);

@@ -1,11 +1,11 @@
 #pragma once
 // Puts a table into a list view in four steps: clear, columns, rows, then column widths.
 
-#include "ui/table_model.h"
+#include "table/table_model.h"
 #include "ui/widgets.h"
 
 namespace morvane::views {
 
-void ShowTable(ui::ListView& list, const ui::TableModel& table);
+void ShowTable(ui::ListView& list, const table::TableModel& table);
 
 }  // namespace morvane::views

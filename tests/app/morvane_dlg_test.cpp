@@ -27,7 +27,9 @@ class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() : dialog(platform), window(platform.Show(dialog)) {}
 
-  std::filesystem::path Write(const std::string& name, const ImagePlan& plan) { return dir.Write(name, BuildPe(plan)); }
+  std::filesystem::path Write(const std::string& name, const ImagePlan& plan) {
+    return dir.Write(name, BuildPe(plan));
+  }
   std::filesystem::path Good() { return Write("good.exe", test::TwoSectionPlan()); }
   ui::headless::HeadlessListView& list() { return window.List(kList); }
   ui::headless::HeadlessTreeView& tree() { return window.Tree(kTree); }
@@ -44,7 +46,8 @@ class MainWindowTest : public ::testing::Test {
     std::vector<std::string> paths;
     for (auto item : tree().Roots()) {
       paths.push_back(tree().At(item).text);
-      for (auto child : tree().At(item).children) paths.push_back(tree().At(item).text + "/" + tree().At(child).text);
+      for (auto child : tree().At(item).children)
+        paths.push_back(tree().At(item).text + "/" + tree().At(child).text);
     }
     return paths;
   }
@@ -62,7 +65,7 @@ class MainWindowTest : public ::testing::Test {
 
 TEST_F(MainWindowTest, StartsEmptyWithItsWindowSetUp) {
   EXPECT_EQ(window.caption, "PE解析");
-  EXPECT_EQ(window.style, ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_MINIMIZEBOX);
+  EXPECT_EQ(window.style, res::WS::CAPTION | res::WS::SYSMENU | res::WS::MINIMIZEBOX);
   EXPECT_TRUE(window.topmost);
   ASSERT_GE(window.systemMenu.size(), 2u);
   EXPECT_EQ(window.systemMenu[window.systemMenu.size() - 2], "-");
@@ -77,7 +80,7 @@ TEST_F(MainWindowTest, DropShowsPathTreeAndDosTable) {
   window.DropFiles({path, dir.path() / "second.exe", dir.path() / "third.exe"});
   EXPECT_TRUE(platform.messageBoxes.empty());
   EXPECT_EQ(window.caption, Text(path));
-  EXPECT_EQ(dialog.image.outputPath, dir.path() / "good_New.exe");
+  EXPECT_EQ(dialog.image.outputPath(), dir.path() / "good_New.exe");
   EXPECT_EQ(TreePaths(), (std::vector<std::string>{"Dos 头部", "NT 头部", "NT 头部/文件头部", "可选头部",
                                                    "可选头部/数据目录", "节头部"}));
   EXPECT_EQ(tree().style & 0x27u, 0x27u);
@@ -85,7 +88,7 @@ TEST_F(MainWindowTest, DropShowsPathTreeAndDosTable) {
   EXPECT_EQ(list().ColumnTitles(), (Row{"成员", "偏移量", "大小", "值"}));
   ASSERT_EQ(list().GetItemCount(), 19);
   EXPECT_EQ(list().Cells()[0], (Row{"e_magic", "00000000", "Word", "5A4D"}));
-  EXPECT_EQ(list().extendedStyle & ui::LVS_EX_FULLROWSELECT, ui::LVS_EX_FULLROWSELECT);
+  EXPECT_EQ(list().extendedStyle & res::LVS_EX::FULLROWSELECT, res::LVS_EX::FULLROWSELECT);
 }
 
 TEST_F(MainWindowTest, SecondDropReplacesTheFirst) {
@@ -100,7 +103,8 @@ TEST_F(MainWindowTest, SecondDropReplacesTheFirst) {
   EXPECT_EQ(list().GetHeaderItemCount(), 4);
   EXPECT_EQ(list().GetItemCount(), 19);
   DoubleClickNode("节头部");
-  EXPECT_EQ(list().Cells(), (std::vector<Row>{{".only", "00001000", "00000010", "00000400", "00000200", "60000020"}}));
+  EXPECT_EQ(list().Cells(),
+            (std::vector<Row>{{".only", "00001000", "00000010", "00000400", "00000200", "60000020"}}));
 }
 
 TEST_F(MainWindowTest, RefusedDropsShowTheirMessageAndLeaveTheViewEmpty) {
@@ -116,11 +120,12 @@ TEST_F(MainWindowTest, RefusedDropsShowTheirMessageAndLeaveTheViewEmpty) {
     unsigned flags;
   };
   const Case cases[] = {
-      {dir.path() / "missing.exe", "打开PE文件失败", "Vek", std::nullopt, ui::MB_OK},
-      {dir.path(), "打开PE文件失败", "Vek", std::nullopt, ui::MB_OK},
-      {emptyFile, "读取文件失败", "Vek", std::nullopt, ui::MB_OK},
-      {textFile, "不是有效的PE文件", "Morvane", res::IDD_MORVANE_DIALOG, ui::MB_OK | ui::MB_ICONEXCLAMATION},
-      {wideFile, "此为64位PE文件,本工具仅支持32位PE文件解析", "Vek", res::IDD_MORVANE_DIALOG, ui::MB_OK},
+      {dir.path() / "missing.exe", "打开PE文件失败", "Vek", std::nullopt, res::MB::OK},
+      {dir.path(), "打开PE文件失败", "Vek", std::nullopt, res::MB::OK},
+      {emptyFile, "读取文件失败", "Vek", std::nullopt, res::MB::OK},
+      {textFile, "不是有效的PE文件", "Morvane", res::IDD_MORVANE_DIALOG,
+       res::MB::OK | res::MB::ICONEXCLAMATION},
+      {wideFile, "此为64位PE文件,本工具仅支持32位PE文件解析", "Vek", res::IDD_MORVANE_DIALOG, res::MB::OK},
   };
   const auto good = Good();
   for (const auto& c : cases) {
@@ -152,8 +157,8 @@ TEST_F(MainWindowTest, TreeDoubleClicksSwitchTablesWithoutAccumulatingColumns) {
     int columns, rows;
     const char* firstCell;
   } cases[] = {
-      {"节头部", 6, 2, ".text"},      {"Dos 头部", 4, 19, "e_magic"},   {"NT 头部", 4, 1, "Signature"},
-      {"文件头部", 4, 7, "Machine"},  {"可选头部", 4, 30, "Magic"},     {"数据目录", 4, 15, "Export Directory"},
+      {"节头部", 6, 2, ".text"},      {"Dos 头部", 4, 19, "e_magic"}, {"NT 头部", 4, 1, "Signature"},
+      {"文件头部", 4, 7, "Machine"},  {"可选头部", 4, 30, "Magic"},   {"数据目录", 4, 15, "Export Directory"},
       {"Dos 头部", 4, 19, "e_magic"}, {"节头部", 6, 2, ".text"},
   };
   for (const auto& c : cases) {
@@ -204,7 +209,8 @@ TEST_F(MainWindowTest, ContextMenuFollowsCaptionAndTreeSelection) {
   EXPECT_EQ(platform.menus[0].ownerTemplateId, res::IDD_MORVANE_DIALOG);
   EXPECT_EQ(platform.menus[0].screen, window.ClientToScreen(kList, {10, 20}));
 
-  window.SelectTreeItem(kTree, tree().Find("节头部"));  // a single click; the table still shows the DOS header
+  window.SelectTreeItem(kTree,
+                        tree().Find("节头部"));  // a single click; the table still shows the DOS header
   window.RightClickListRow(kList, 3, {1, 2});
   ASSERT_EQ(platform.menus.size(), 2u);
   EXPECT_EQ(platform.menus[1].menuId, 133);
@@ -225,12 +231,9 @@ TEST_F(MainWindowTest, DataDirectoryDoubleClickOpensViewersByTheirGuards) {
     int templateId;
     bool opens;
   } first[] = {
-      {"Export Directory", res::IDD_EXPORT, false},
-      {"Import Directory", res::IDD_IMPORT, true},
-      {"Base Relocation Table", res::IDD_RELOCATION, false},
-      {"Tls Directory", res::IDD_TLS, true},
-      {"Resource Directory", res::IDD_RESOURCE, false},
-      {"Debug Directory", 0, false},
+      {"Export Directory", res::IDD_EXPORT, false},          {"Import Directory", res::IDD_IMPORT, true},
+      {"Base Relocation Table", res::IDD_RELOCATION, false}, {"Tls Directory", res::IDD_TLS, true},
+      {"Resource Directory", res::IDD_RESOURCE, false},      {"Debug Directory", 0, false},
   };
   for (const auto& c : first) {
     const auto before = platform.ClosedWindows().size();
@@ -245,8 +248,8 @@ TEST_F(MainWindowTest, DataDirectoryDoubleClickOpensViewersByTheirGuards) {
   EXPECT_EQ(const_cast<HeadlessWindow*>(imports)->List(res::IDC_IMPORT_DLLS).GetItemCount(), 0);
   EXPECT_EQ(const_cast<HeadlessWindow*>(imports)->List(res::IDC_IMPORT_DLLS).GetHeaderItemCount(), 6);
 
-  plan.directories[5] = {0, 0x10};     // relocations: size without address opens
-  plan.directories[2] = {0x1000, 0};   // resources: address opens
+  plan.directories[5] = {0, 0x10};    // relocations: size without address opens
+  plan.directories[2] = {0x1000, 0};  // resources: address opens
   plan.directories[0] = {0x1000, 0x28};
   window.DropFiles({Write("b.exe", plan)});
   for (const char* row : {"Base Relocation Table", "Export Directory"}) {
@@ -269,20 +272,20 @@ TEST_F(MainWindowTest, DataDirectoryDoubleClickOpensViewersByTheirGuards) {
 
 TEST_F(MainWindowTest, CloseReleasesTheImageAndEndsTheDialog) {
   window.DropFiles({Good()});
-  ASSERT_TRUE(dialog.image.holdsBuffer);
+  ASSERT_TRUE(dialog.image.block().held());
   window.ClickCloseBox();
-  EXPECT_FALSE(dialog.image.holdsBuffer);
+  EXPECT_FALSE(dialog.image.block().held());
   EXPECT_TRUE(window.ended());
-  EXPECT_EQ(window.result(), ui::IDCANCEL);
+  EXPECT_EQ(window.result(), res::ID::CANCEL);
 }
 
 TEST_F(MainWindowTest, AboutBoxAndMinimizedIcon) {
-  platform.QueueModal({[](HeadlessWindow& box) { box.ClickButton(ui::IDOK); }});
-  window.SystemCommand(ui::IDM_ABOUTBOX);
+  platform.QueueModal({[](HeadlessWindow& box) { box.ClickButton(res::ID::OK); }});
+  window.SystemCommand(res::IDM_ABOUTBOX);
   const auto* about = platform.LastClosed(res::IDD_ABOUTBOX);
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->caption, "关于 Morvane");
-  EXPECT_EQ(about->result(), ui::IDOK) << "its 确定 button ends it";
+  EXPECT_EQ(about->result(), res::ID::OK) << "its 确定 button ends it";
   window.SystemCommand(0xF020);  // minimize: not the About box
   EXPECT_EQ(platform.ClosedWindows().size(), 1u);
 
@@ -291,8 +294,8 @@ TEST_F(MainWindowTest, AboutBoxAndMinimizedIcon) {
   window.SetIconic(true);
   window.Paint();
   const ui::Point client = window.ClientSize();
-  EXPECT_EQ(window.drawnIcons, Row{"128 at " + std::to_string((client.x - 31) / 2) + "," +
-                                   std::to_string((client.y - 31) / 2)});
+  EXPECT_EQ(window.drawnIcons,
+            Row{"128 at " + std::to_string((client.x - 31) / 2) + "," + std::to_string((client.y - 31) / 2)});
   ui::Message query(ui::Event::QueryDragIcon, 0);
   dialog.Dispatch(query);
   EXPECT_EQ(query.result, 128);
@@ -328,14 +331,12 @@ TEST_F(MainWindowTest, AddSectionFromTheMenuWritesTheOutputAndShowsTheNewRow) {
   EXPECT_EQ(test::ReadAll(input), original) << "the input is unchanged byte for byte";
   // The output, read back field by field.
   pe::LoadedImage written;
-  pe::LoadFailure failure;
-  ASSERT_GT(written.ReadFileToBuffer(dir.path() / "good_New.exe", failure), 0u);
-  ASSERT_TRUE(written.ParseImage(failure));
-  EXPECT_EQ(written.fileSize, original.size() + 0x1000);
-  EXPECT_EQ(written.layout.numberOfSections(), 3);
-  EXPECT_EQ(written.layout.sizeOfImage(), 0x2200u + 0x1000u);
+  ASSERT_EQ(written.Load(dir.path() / "good_New.exe"), pe::LoadFailure::None);
+  EXPECT_EQ(written.fileSize(), original.size() + 0x1000);
+  EXPECT_EQ(written.layout().numberOfSections(), 3);
+  EXPECT_EQ(written.layout().sizeOfImage(), 0x2200u + 0x1000u);
   const pe::ByteView out = written.view();
-  const std::uint32_t header = written.sectionTable + 2 * 40;
+  const std::uint32_t header = written.sectionTable() + 2 * 40;
   EXPECT_EQ(out.cstring(header, 8), ".Vek");
   EXPECT_EQ(out.u32(header + 8), 0x1000u) << "VirtualSize";
   EXPECT_EQ(out.u32(header + 12), 0x2200u) << "VirtualAddress";
@@ -343,11 +344,12 @@ TEST_F(MainWindowTest, AddSectionFromTheMenuWritesTheOutputAndShowsTheNewRow) {
   EXPECT_EQ(out.u32(header + 20), 0xC00u) << "PointerToRawData";
   EXPECT_EQ(out.u32(header + 36), 0x600000E0u) << "Characteristics";
   for (std::uint32_t i = 0; i < 0x1000; ++i) ASSERT_EQ(out.u8(0xC00 + i), 0) << i;
-  for (std::uint32_t i = 0; i < written.sectionTable; ++i) {
-    const bool numberOfSections = i == written.fileHeader + 2 || i == written.fileHeader + 3;
-    const bool sizeOfImage = i >= written.optionalHeader + 0x38 && i < written.optionalHeader + 0x3C;
+  for (std::uint32_t i = 0; i < written.sectionTable(); ++i) {
+    const bool numberOfSections = i == written.fileHeader() + 2 || i == written.fileHeader() + 3;
+    const bool sizeOfImage = i >= written.optionalHeader() + 0x38 && i < written.optionalHeader() + 0x3C;
     if (!numberOfSections && !sizeOfImage) {
-      ASSERT_EQ(out.u8(i), original[i]) << "only NumberOfSections and SizeOfImage change in the headers, at " << i;
+      ASSERT_EQ(out.u8(i), original[i])
+          << "only NumberOfSections and SizeOfImage change in the headers, at " << i;
     }
   }
   DoubleClickNode("节头部");

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/image_dump.h"
-#include "cli/open_image.h"
 #include "rich_image.h"
 #include "run_cli.h"
 #include "support/pe_builder.h"
@@ -264,7 +263,7 @@ TEST(DumpJsonTest, RelocationEntriesMatchAClickOnEachBlockRow) {
 
   const test::TempDir dir;
   const auto image = std::make_unique<pe::LoadedImage>();
-  ASSERT_EQ(OpenImage(dir.Write("image.exe", bytes), *image), pe::LoadFailure::None);
+  ASSERT_EQ(image->Load(dir.Write("image.exe", bytes)), pe::LoadFailure::None);
   ViewSet all;
   const ImageDump dump = BuildImageDump(*image, all.set());
   ASSERT_TRUE(dump.relocations.has_value());

@@ -232,7 +232,7 @@ TEST(TextTableTest, CountsWideCharactersAsTwoColumns) {
 
 TEST(TextTableTest, PadsColumnsToTheWidestCellAndTrimsLineEnds) {
   std::string out;
-  AppendTextTable(out, ui::TableModel{{"名称", "RVA"}, {{"Export Directory", "00000000"}, {"x", ""}}});
+  AppendTextTable(out, table::TableModel{{"名称", "RVA"}, {{"Export Directory", "00000000"}, {"x", ""}}});
   EXPECT_EQ(out,
             "名称              RVA\n"
             "Export Directory  00000000\n"

@@ -15,8 +15,7 @@ using test::SectionPlan;
 LoadedImage Parse(const ImagePlan& plan) {
   LoadedImage image;
   image.AdoptBuffer(BuildPe(plan));
-  LoadFailure failure;
-  EXPECT_TRUE(image.ParseImage(failure));
+  EXPECT_EQ(image.ParseImage(), pe::LoadFailure::None);
   return image;
 }
 
@@ -42,7 +41,7 @@ TEST(PeLayoutTest, TranslatesTheUsualTwoSectionImage) {
       {"foa past every section", false, 0xC00, 0},
   };
   for (const auto& c : cases) {
-    const auto got = c.rvaToFoa ? image.layout.RvaToFoa(c.in) : image.layout.FoaToRva(c.in);
+    const auto got = c.rvaToFoa ? image.layout().RvaToFoa(c.in) : image.layout().FoaToRva(c.in);
     EXPECT_EQ(got, c.out) << c.what;
   }
 }
@@ -51,24 +50,24 @@ TEST(PeLayoutTest, FirstEntryInTableOrderDecidesTheLowerBound) {
   ImagePlan plan = test::TwoSectionPlan();
   std::swap(plan.sections[0], plan.sections[1]);
   const LoadedImage image = Parse(plan);
-  EXPECT_EQ(image.layout.RvaToFoa(0x1234), 0u);
-  EXPECT_EQ(image.layout.FoaToRva(0x634), 0x1234u);
+  EXPECT_EQ(image.layout().RvaToFoa(0x1234), 0u);
+  EXPECT_EQ(image.layout().FoaToRva(0x634), 0x1234u);
 }
 
 TEST(PeLayoutTest, FirstMatchingEntryWinsWhenRangesOverlap) {
   ImagePlan plan;
   plan.sections = {{"a", 0x1000, 0x1000, 0x400, 0x400}, {"b", 0x1200, 0x1000, 0x800, 0x400}};
   const LoadedImage image = Parse(plan);
-  EXPECT_EQ(image.layout.RvaToFoa(0x1300), 0x700u);
-  EXPECT_EQ(image.layout.FoaToRva(0x900), 0x1300u);  // only b holds offset 0x900
+  EXPECT_EQ(image.layout().RvaToFoa(0x1300), 0x700u);
+  EXPECT_EQ(image.layout().FoaToRva(0x900), 0x1300u);  // only b holds offset 0x900
 }
 
 TEST(PeLayoutTest, EmptyRawSizeMatchesNothing) {
   ImagePlan plan;
   plan.sections = {{".bss", 0x1000, 0x1000, 0x400, 0}};
   const LoadedImage image = Parse(plan);
-  EXPECT_EQ(image.layout.RvaToFoa(0x1000), 0u);
-  EXPECT_EQ(image.layout.FoaToRva(0x400), 0u);
+  EXPECT_EQ(image.layout().RvaToFoa(0x1000), 0u);
+  EXPECT_EQ(image.layout().FoaToRva(0x400), 0u);
 }
 
 TEST(PeLayoutTest, RangeWhoseEndWrapsMatchesNothing) {
@@ -76,15 +75,15 @@ TEST(PeLayoutTest, RangeWhoseEndWrapsMatchesNothing) {
   plan.sections = {{"wrap", 0xFFFFF000, 0x2000, 0x400, 0x2000}};
   plan.fileSize = 0x400;
   const LoadedImage image = Parse(plan);
-  EXPECT_EQ(image.layout.RvaToFoa(0xFFFFF800), 0u);
+  EXPECT_EQ(image.layout().RvaToFoa(0xFFFFF800), 0u);
 }
 
 TEST(PeLayoutTest, NoSectionsPlacesOnlyTheHeaderArea) {
   ImagePlan plan;
   const LoadedImage image = Parse(plan);
-  EXPECT_EQ(image.layout.RvaToFoa(0x3FF), 0x3FFu);
-  EXPECT_EQ(image.layout.RvaToFoa(0x400), 0u);
-  EXPECT_EQ(image.layout.FoaToRva(0x400), 0u);
+  EXPECT_EQ(image.layout().RvaToFoa(0x3FF), 0x3FFu);
+  EXPECT_EQ(image.layout().RvaToFoa(0x400), 0u);
+  EXPECT_EQ(image.layout().FoaToRva(0x400), 0u);
 }
 
 TEST(PeLayoutTest, DefaultLayoutPlacesNothing) {

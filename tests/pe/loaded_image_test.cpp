@@ -14,9 +14,7 @@ using test::Put32;
 
 LoadFailure ParseBytes(std::vector<std::uint8_t> bytes, LoadedImage& image) {
   image.AdoptBuffer(std::move(bytes));
-  LoadFailure failure = LoadFailure::None;
-  image.ParseImage(failure);
-  return failure;
+  return image.ParseImage();
 }
 
 TEST(LoadedImageTest, ReadsAndParsesAValidImage) {
@@ -24,32 +22,25 @@ TEST(LoadedImageTest, ReadsAndParsesAValidImage) {
   const auto bytes = BuildPe(test::TwoSectionPlan());
   const auto path = dir.Write("good.exe", bytes);
   LoadedImage image;
-  LoadFailure failure;
-  EXPECT_EQ(image.ReadFileToBuffer(path, failure), bytes.size());
-  EXPECT_EQ(failure, LoadFailure::None);
-  ASSERT_TRUE(image.ParseImage(failure));
-  EXPECT_EQ(image.fileSize, bytes.size());
-  EXPECT_EQ(image.ntHeaders, 0x80u);
-  EXPECT_EQ(image.fileHeader, 0x84u);
-  EXPECT_EQ(image.optionalHeader, 0x98u);
-  EXPECT_EQ(image.dataDirectory, 0x98u + 96);
-  EXPECT_EQ(image.sectionTable, 0x98u + 0xE0);
+  EXPECT_EQ(image.ReadFileToBuffer(path), LoadFailure::None);
+  ASSERT_EQ(image.ParseImage(), LoadFailure::None);
+  EXPECT_EQ(image.fileSize(), bytes.size());
+  EXPECT_EQ(image.ntHeaders(), 0x80u);
+  EXPECT_EQ(image.fileHeader(), 0x84u);
+  EXPECT_EQ(image.optionalHeader(), 0x98u);
+  EXPECT_EQ(image.dataDirectory(), 0x98u + 96);
+  EXPECT_EQ(image.sectionTable(), 0x98u + 0xE0);
   EXPECT_FALSE(image.Is64Bit());
 }
 
 TEST(LoadedImageTest, ReadFailures) {
   test::TempDir dir;
   LoadedImage image;
-  LoadFailure failure;
-  EXPECT_EQ(image.ReadFileToBuffer(dir.path() / "missing.exe", failure), 0u);
-  EXPECT_EQ(failure, LoadFailure::OpenFailed);
-  EXPECT_EQ(image.ReadFileToBuffer(dir.path(), failure), 0u) << "a folder";
-  EXPECT_EQ(failure, LoadFailure::OpenFailed);
-  EXPECT_EQ(image.ReadFileToBuffer(dir.Write("empty.exe", {}), failure), 0u);
-  EXPECT_EQ(failure, LoadFailure::ReadFailed);
-  EXPECT_FALSE(image.holdsBuffer);
-  EXPECT_FALSE(image.ParseImage(failure));
-  EXPECT_EQ(failure, LoadFailure::None) << "the read has already reported";
+  EXPECT_EQ(image.ReadFileToBuffer(dir.path() / "missing.exe"), LoadFailure::OpenFailed);
+  EXPECT_EQ(image.ReadFileToBuffer(dir.path()), LoadFailure::OpenFailed) << "a folder";
+  EXPECT_EQ(image.ReadFileToBuffer(dir.Write("empty.exe", {})), LoadFailure::ReadFailed);
+  EXPECT_FALSE(image.block().held());
+  EXPECT_EQ(image.ParseImage(), LoadFailure::NotValidPe) << "no block is no image";
 }
 
 TEST(LoadedImageTest, FileBeyondFourGibibytesIsRefusedBeforeAnythingIsAllocated) {
@@ -59,10 +50,8 @@ TEST(LoadedImageTest, FileBeyondFourGibibytesIsRefusedBeforeAnythingIsAllocated)
   std::filesystem::resize_file(path, 0x100000000ull + 1, ec);  // sparse: takes no room on disk
   if (ec) GTEST_SKIP() << "this file system cannot hold a sparse 4 GiB file: " << ec.message();
   LoadedImage image;
-  LoadFailure failure;
-  EXPECT_EQ(image.ReadFileToBuffer(path, failure), 0u);
-  EXPECT_EQ(failure, LoadFailure::ReadFailed);
-  EXPECT_FALSE(image.holdsBuffer);
+  EXPECT_EQ(image.ReadFileToBuffer(path), LoadFailure::ReadFailed);
+  EXPECT_FALSE(image.block().held());
 }
 
 TEST(LoadedImageTest, RefusesWhatIsNotAValidImage) {
@@ -73,7 +62,8 @@ TEST(LoadedImageTest, RefusesWhatIsNotAValidImage) {
   };
   std::vector<Case> cases;
   cases.push_back({"text file", std::vector<std::uint8_t>({'h', 'e', 'l', 'l', 'o', '\n'})});
-  cases.push_back({"MZ file shorter than 64 bytes", std::vector<std::uint8_t>(good.begin(), good.begin() + 40)});
+  cases.push_back(
+      {"MZ file shorter than 64 bytes", std::vector<std::uint8_t>(good.begin(), good.begin() + 40)});
   auto zm = good;
   zm[0] = 'Z';
   zm[1] = 'M';
@@ -95,8 +85,8 @@ TEST(LoadedImageTest, RefusesWhatIsNotAValidImage) {
   for (auto& c : cases) {
     LoadedImage image;
     EXPECT_EQ(ParseBytes(c.bytes, image), LoadFailure::NotValidPe) << c.what;
-    EXPECT_FALSE(image.parsed) << c.what;
-    EXPECT_FALSE(image.layout.isValid()) << c.what;
+    EXPECT_FALSE(image.parsed()) << c.what;
+    EXPECT_FALSE(image.layout().isValid()) << c.what;
   }
 }
 
@@ -105,7 +95,7 @@ TEST(LoadedImageTest, AcceptsTheSmallestImageThatHoldsItsHeaders) {
   bytes.resize(0x98 + 0xE0 + 2 * 40);
   LoadedImage image;
   EXPECT_EQ(ParseBytes(bytes, image), LoadFailure::None);
-  EXPECT_TRUE(image.parsed);
+  EXPECT_TRUE(image.parsed());
 }
 
 TEST(LoadedImageTest, MagicDecidesOnlyTheRefusal) {
@@ -127,14 +117,14 @@ TEST(LoadedImageTest, DirectoryPositions) {
   plan.directories[2] = {0x1000, 0x10};  // start of .text
   LoadedImage image;
   ASSERT_EQ(ParseBytes(BuildPe(plan), image), LoadFailure::None);
-  EXPECT_EQ(image.exportDirectory, 0u) << "absent";
-  EXPECT_EQ(image.importDirectory, 0xA10u);
-  EXPECT_EQ(image.relocDirectory, 0u);
-  EXPECT_EQ(image.tlsDirectory, 0x300u);
-  EXPECT_EQ(image.resourceDirectory, 0x400u);
+  EXPECT_EQ(image.exportDirectory(), 0u) << "absent";
+  EXPECT_EQ(image.importDirectory(), 0xA10u);
+  EXPECT_EQ(image.relocDirectory(), 0u);
+  EXPECT_EQ(image.tlsDirectory(), 0x300u);
+  EXPECT_EQ(image.resourceDirectory(), 0x400u);
   EXPECT_EQ(image.relocInput().directorySize, 0x10u);
-  EXPECT_EQ(image.importInput().layout, &image.layout);
-  EXPECT_EQ(image.importInput().base.size(), image.fileSize);
+  EXPECT_EQ(image.importInput().layout.RvaToFoa(0x2010), 0xA10u);
+  EXPECT_EQ(image.importInput().base.size(), image.fileSize());
 }
 
 TEST(LoadedImageTest, SectionTableFollowsSizeOfOptionalHeaderAndDirectoryStaysAt96) {
@@ -144,19 +134,82 @@ TEST(LoadedImageTest, SectionTableFollowsSizeOfOptionalHeaderAndDirectoryStaysAt
   plan.directories[5] = {0x2000, 0x8};
   LoadedImage image;
   ASSERT_EQ(ParseBytes(BuildPe(plan), image), LoadFailure::None);
-  EXPECT_EQ(image.sectionTable, image.optionalHeader + 0xF0);
-  EXPECT_EQ(image.dataDirectory, image.optionalHeader + 96);
-  EXPECT_EQ(image.relocDirectory, 0xA00u) << "entry 5 is read whatever NumberOfRvaAndSizes says";
-  EXPECT_EQ(image.layout.RvaToFoa(0x1234), 0x634u);
+  EXPECT_EQ(image.sectionTable(), image.optionalHeader() + 0xF0);
+  EXPECT_EQ(image.dataDirectory(), image.optionalHeader() + 96);
+  EXPECT_EQ(image.relocDirectory(), 0xA00u) << "entry 5 is read whatever NumberOfRvaAndSizes says";
+  EXPECT_EQ(image.layout().RvaToFoa(0x1234), 0x634u);
 }
 
 TEST(LoadedImageTest, ReleaseDropsEverything) {
   LoadedImage image;
   ASSERT_EQ(ParseBytes(BuildPe(test::TwoSectionPlan()), image), LoadFailure::None);
   image.Release();
-  EXPECT_FALSE(image.holdsBuffer);
-  EXPECT_FALSE(image.parsed);
-  EXPECT_EQ(image.layout.RvaToFoa(0x1234), 0u);
+  EXPECT_FALSE(image.block().held());
+  EXPECT_FALSE(image.parsed());
+  EXPECT_EQ(image.layout().RvaToFoa(0x1234), 0u);
+}
+
+TEST(LoadedImageTest, LoadGivesOneResultForEveryStep) {
+  test::TempDir dir;
+  ImagePlan wide = test::TwoSectionPlan();
+  wide.magic = 0x20B;
+  struct Case {
+    const char* what;
+    std::filesystem::path path;
+    LoadFailure expected;
+  };
+  const Case cases[] = {
+      {"a valid image", dir.Write("good.exe", BuildPe(test::TwoSectionPlan())), LoadFailure::None},
+      {"a missing file", dir.path() / "missing.exe", LoadFailure::OpenFailed},
+      {"an empty file", dir.Write("empty.exe", {}), LoadFailure::ReadFailed},
+      {"a text file", dir.Write("text.exe", {'h', 'i', '\n'}), LoadFailure::NotValidPe},
+      {"a 64-bit image", dir.Write("wide.exe", BuildPe(wide)), LoadFailure::Image64Bit},
+  };
+  for (const Case& c : cases) {
+    LoadedImage image;
+    ASSERT_EQ(image.Load(dir.path() / "good.exe"), LoadFailure::None);
+    EXPECT_EQ(image.Load(c.path), c.expected) << c.what;
+    EXPECT_EQ(image.filePath(), c.path) << c.what;
+    EXPECT_EQ(image.outputPath().filename().string().find("_New"), c.path.stem().string().size()) << c.what;
+    // A failed load leaves nothing of the image it replaced.
+    if (c.expected == LoadFailure::OpenFailed || c.expected == LoadFailure::ReadFailed)
+      EXPECT_FALSE(image.block().held()) << c.what;
+  }
+}
+
+TEST(LoadedImageTest, ACopySharesTheBlockAndAMoveEmptiesTheSource) {
+  LoadedImage image;
+  ASSERT_EQ(ParseBytes(BuildPe(test::TwoSectionPlan()), image), LoadFailure::None);
+  const LoadedImage copy = image;
+  EXPECT_EQ(copy.view().data(), image.view().data());
+  EXPECT_EQ(copy.sectionTable(), image.sectionTable());
+
+  const std::uint8_t* bytes = image.view().data();
+  LoadedImage moved = std::move(image);
+  EXPECT_EQ(moved.view().data(), bytes);
+  EXPECT_TRUE(moved.parsed());
+  EXPECT_EQ(moved.layout().RvaToFoa(0x1234), 0x634u);
+  EXPECT_FALSE(image.block().held());  // NOLINT(bugprone-use-after-move): the rule under test
+  EXPECT_FALSE(image.parsed());
+  EXPECT_EQ(image.sectionTable(), 0u);
+}
+
+TEST(LoadedImageTest, InputsAndLayoutsOutliveTheImageTheyCameFrom) {
+  pe::DirectoryInput input;
+  PeLayout layout;
+  {
+    LoadedImage image;
+    ImagePlan plan = test::TwoSectionPlan();
+    plan.directories[1] = {0x2010, 0x28};
+    ASSERT_EQ(ParseBytes(BuildPe(plan), image), LoadFailure::None);
+    input = image.importInput();
+    layout = image.layout();
+    image.Release();  // and then the image itself goes
+  }
+  // Under AddressSanitizer a read of a freed block fails here.
+  EXPECT_EQ(input.base.u32(0x80), kNtSignature);
+  EXPECT_EQ(input.layout.RvaToFoa(0x2010), 0xA10u);
+  EXPECT_EQ(layout.RvaToFoa(0x1234), 0x634u);
 }
 
 TEST(LoadFailureTest, TextsAndBoxes) {

@@ -32,11 +32,10 @@ std::vector<std::uint32_t> Edges(const ImagePlan& plan) {
 void ExpectSameAnswers(const ImagePlan& plan) {
   LoadedImage image;
   image.AdoptBuffer(BuildPe(plan));
-  LoadFailure failure;
-  ASSERT_TRUE(image.ParseImage(failure));
-  const RvaLookup lookup(image.layout);
+  ASSERT_EQ(image.ParseImage(), pe::LoadFailure::None);
+  const RvaLookup lookup(image.layout());
   for (const std::uint32_t rva : Edges(plan))
-    EXPECT_EQ(lookup.RvaToFoa(rva), image.layout.RvaToFoa(rva)) << std::hex << "rva " << rva;
+    EXPECT_EQ(lookup.RvaToFoa(rva), image.layout().RvaToFoa(rva)) << std::hex << "rva " << rva;
 }
 
 // The viewers' walks translate an address per entry. Scanning a table of up to 65,535 section
@@ -56,7 +55,9 @@ TEST(RvaLookupTest, AnswersAsRvaToFoaForOddSectionTables) {
       {"sections in falling order: the first entry's address is the floor",
        {{".b", 0x2000, 0x200, 0xA00, 0x200}, {".a", 0x1000, 0x800, 0x400, 0x600}}},
       {"overlapping ranges: the first entry in table order wins",
-       {{".a", 0x1000, 0x800, 0x400, 0x600}, {".b", 0x1200, 0x800, 0xA00, 0x800}, {".c", 0x1000, 0x100, 0x200, 0x1000}}},
+       {{".a", 0x1000, 0x800, 0x400, 0x600},
+        {".b", 0x1200, 0x800, 0xA00, 0x800},
+        {".c", 0x1000, 0x100, 0x200, 0x1000}}},
       {"a later, wider range holds what the first leaves",
        {{".a", 0x1800, 0x100, 0x400, 0x100}, {".b", 0x1000, 0x100, 0x600, 0x2000}}},
       {"a range whose end wraps past 2^32 holds nothing",

@@ -7,8 +7,8 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 #endif
 
 #include "pe/output_path.h"
@@ -37,14 +37,12 @@ class SectionAppenderTest : public ::testing::Test {
   // Loads bytes as if dropped from dir/app.exe.
   void Load(const std::vector<std::uint8_t>& bytes) {
     input = dir.Write("app.exe", bytes);
-    image.filePath = input;
-    image.outputPath = MakeOutputPath(input);
-    LoadFailure failure;
-    ASSERT_GT(image.ReadFileToBuffer(input, failure), 0u);
-    ASSERT_TRUE(image.ParseImage(failure));
+    ASSERT_EQ(image.Load(input), LoadFailure::None);
   }
-  bool Add(const std::string& name, std::uint32_t size, std::uint8_t fill = 0, std::uint32_t characteristics = 0x600000E0) {
-    return AddSection(image, name, size, fill, characteristics, [this](std::string_view t) { debug.emplace_back(t); });
+  bool Add(const std::string& name, std::uint32_t size, std::uint8_t fill = 0,
+           std::uint32_t characteristics = 0x600000E0) {
+    return AddSection(image, name, size, fill, characteristics,
+                      [this](std::string_view t) { debug.emplace_back(t); });
   }
 
   test::TempDir dir;
@@ -88,11 +86,11 @@ TEST_F(SectionAppenderTest, WrittenImageBecomesTheLoadedImage) {
   const auto original = BuildPe(test::TwoSectionPlan());
   Load(original);
   ASSERT_TRUE(Add("one", 0x10, 0xAA));
-  EXPECT_EQ(image.fileSize, original.size() + 0x10);
-  EXPECT_EQ(image.layout.numberOfSections(), 3);
-  EXPECT_EQ(image.layout.RvaToFoa(0x2205), 0xC05u) << "the new section translates";
+  EXPECT_EQ(image.fileSize(), original.size() + 0x10);
+  EXPECT_EQ(image.layout().numberOfSections(), 3);
+  EXPECT_EQ(image.layout().RvaToFoa(0x2205), 0xC05u) << "the new section translates";
   ASSERT_TRUE(Add("two", 0x20, 0xBB));
-  const auto out = test::ReadAll(image.outputPath);
+  const auto out = test::ReadAll(image.outputPath());
   ASSERT_EQ(out.size(), original.size() + 0x30) << "the second output holds both sections' bytes";
   EXPECT_EQ(out[0xC00], 0xAA);
   EXPECT_EQ(out[0xC10], 0xBB);
@@ -110,13 +108,13 @@ TEST_F(SectionAppenderTest, RoomCheckAcceptsExactly40FreeBytes) {
 
   plan.sizeOfHeaders = kTable + 3 * 40 - 1;
   Load(BuildPe(plan));
-  const auto before = image.buffer;
-  std::filesystem::remove(image.outputPath);
+  const auto before = image.view().bytes();
+  std::filesystem::remove(image.outputPath());
   debug.clear();
   EXPECT_FALSE(Add("nofit", 0x10));
   EXPECT_EQ(debug, std::vector<std::string>{"新增节失败:PE头的大小不足以放下一个节表的大小!"});
-  EXPECT_EQ(image.buffer, before);
-  EXPECT_FALSE(std::filesystem::exists(image.outputPath)) << "no file touched";
+  EXPECT_EQ(image.view().bytes(), before);
+  EXPECT_FALSE(std::filesystem::exists(image.outputPath())) << "no file touched";
 }
 
 TEST_F(SectionAppenderTest, NameIsCutToEightBytes) {
@@ -128,12 +126,13 @@ TEST_F(SectionAppenderTest, NameIsCutToEightBytes) {
       {".abc", std::string(".abc\0\0\0\0", 8)},
       {".textbss", ".textbss"},
       {"longer_than_8", "longer_t"},
-      {"\xBD\xDA\xCD\xB7\xB2\xBF\xBD\xDA\xCD", "\xBD\xDA\xCD\xB7\xB2\xBF\xBD\xDA"},  // GBK, cut after four characters
+      {"\xBD\xDA\xCD\xB7\xB2\xBF\xBD\xDA\xCD",
+       "\xBD\xDA\xCD\xB7\xB2\xBF\xBD\xDA"},  // GBK, cut after four characters
   };
   for (const auto& c : cases) {
     Load(BuildPe(test::TwoSectionPlan()));
     ASSERT_TRUE(Add(c.name, 4));
-    const auto out = test::ReadAll(image.outputPath);
+    const auto out = test::ReadAll(image.outputPath());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[kTable + 80]), 8), c.stored);
   }
 }
@@ -142,7 +141,7 @@ TEST_F(SectionAppenderTest, SizeZeroAddsAHeaderOnly) {
   const auto original = BuildPe(test::TwoSectionPlan());
   Load(original);
   ASSERT_TRUE(Add("z", 0));
-  const auto out = test::ReadAll(image.outputPath);
+  const auto out = test::ReadAll(image.outputPath());
   EXPECT_EQ(out.size(), original.size());
   EXPECT_EQ(Get32(out, kTable + 80 + 8), 0u);
   EXPECT_EQ(Get32(out, kTable + 80 + 16), 0u);
@@ -153,7 +152,7 @@ TEST_F(SectionAppenderTest, TrailingDataKeepsPointerAtLastSectionEnd) {
   plan.fileSize = 0xC00 + 0x123;  // an overlay after .data
   Load(BuildPe(plan));
   ASSERT_TRUE(Add("t", 0x10, 0x5A));
-  const auto out = test::ReadAll(image.outputPath);
+  const auto out = test::ReadAll(image.outputPath());
   EXPECT_EQ(Get32(out, kTable + 80 + 20), 0xC00u) << "PointerToRawData: end of .data's raw data";
   EXPECT_EQ(out.size(), 0xC00u + 0x123 + 0x10);
   EXPECT_EQ(out[0xC00 + 0x123], 0x5A) << "filled bytes sit at the end of the file";
@@ -168,34 +167,37 @@ TEST_F(SectionAppenderTest, RefusesWhatCannotBeBuiltSafely) {
   ImagePlan shortFile = test::TwoSectionPlan();
   shortFile.sections.clear();
   shortFile.sections.push_back({".text", 0x1000, 0x10, 0x200, 0});
-  shortFile.sizeOfHeaders = 0x1000;              // claims more header room than the file has
-  shortFile.fileSize = kTable + 40 + 39;         // 39 bytes after the table
+  shortFile.sizeOfHeaders = 0x1000;       // claims more header room than the file has
+  shortFile.fileSize = kTable + 40 + 39;  // 39 bytes after the table
   Load(BuildPe(shortFile));
   EXPECT_FALSE(Add("x", 0x10));
   EXPECT_EQ(debug.back(), "新增节失败:文件太短,放不下新的节表!");
 
   Load(BuildPe(test::TwoSectionPlan()));
-  const auto before = image.buffer;
+  const auto before = image.view().bytes();
   EXPECT_FALSE(Add("x", 0xFFFFFFFF));
   EXPECT_EQ(debug.back(), "新增节失败:新节太大,文件将超过4GB!");
-  EXPECT_EQ(image.buffer, before);
+  EXPECT_EQ(image.view().bytes(), before);
 }
 
 TEST_F(SectionAppenderTest, ReplacesAnExistingOutput) {
   Load(BuildPe(test::TwoSectionPlan()));
   dir.Write("app_New.exe", std::vector<std::uint8_t>(0x5000, 0xEE));
   ASSERT_TRUE(Add("x", 0x10));
-  EXPECT_EQ(test::ReadAll(image.outputPath).size(), 0xC00u + 0x10);
+  EXPECT_EQ(test::ReadAll(image.outputPath()).size(), 0xC00u + 0x10);
 }
 
 TEST_F(SectionAppenderTest, FailedOpenLeavesTheImageUnchanged) {
-  Load(BuildPe(test::TwoSectionPlan()));
-  image.outputPath = dir.path() / "no-such-folder" / "app_New.exe";
-  const auto before = image.buffer;
+  // The output's folder is gone by the time the section is added.
+  const test::TempDir folder;
+  ASSERT_EQ(image.Load(folder.Write("app.exe", BuildPe(test::TwoSectionPlan()))), LoadFailure::None);
+  std::filesystem::remove_all(folder.path());
+  const auto before = image.view().bytes();
   EXPECT_FALSE(Add("x", 0x10));
-  EXPECT_EQ(debug, (std::vector<std::string>{"MemoryToFile 打开文件失败!", "新增节失败: MemeryTOFile 失败!"}));
-  EXPECT_EQ(image.buffer, before);
-  EXPECT_EQ(image.layout.numberOfSections(), 2);
+  EXPECT_EQ(debug,
+            (std::vector<std::string>{"MemoryToFile 打开文件失败!", "新增节失败: MemeryTOFile 失败!"}));
+  EXPECT_EQ(image.view().bytes(), before);
+  EXPECT_EQ(image.layout().numberOfSections(), 2);
 }
 
 #ifndef _WIN32
@@ -203,7 +205,7 @@ TEST_F(SectionAppenderTest, FailedWriteLeavesImageAndOldOutputIntact) {
   Load(BuildPe(test::TwoSectionPlan()));
   const std::vector<std::uint8_t> oldOutput(100, 0x11);
   dir.Write("app_New.exe", oldOutput);
-  const auto before = image.buffer;
+  const auto before = image.view().bytes();
 
   // A file size limit below the new image makes the write itself fail.
   rlimit saved{};
@@ -218,8 +220,8 @@ TEST_F(SectionAppenderTest, FailedWriteLeavesImageAndOldOutputIntact) {
 
   EXPECT_FALSE(added);
   EXPECT_EQ(debug, (std::vector<std::string>{"MemoryToFile 写入文件失败!", "新增节失败: MemeryTOFile 失败!"}));
-  EXPECT_EQ(image.buffer, before);
-  EXPECT_EQ(test::ReadAll(image.outputPath), oldOutput);
+  EXPECT_EQ(image.view().bytes(), before);
+  EXPECT_EQ(test::ReadAll(image.outputPath()), oldOutput);
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     names.push_back(entry.path().filename().string());
@@ -242,7 +244,7 @@ TEST_F(SectionAppenderTest, PlantedLinksAreNotFollowed) {
   for (const auto& c : cases) {
     const auto original = BuildPe(test::TwoSectionPlan());
     Load(original);
-    std::filesystem::remove(image.outputPath);  // the previous case's
+    std::filesystem::remove(image.outputPath());  // the previous case's
     std::vector<std::filesystem::path> victims;
     for (std::size_t i = 0; i < c.links.size(); ++i) {
       victims.push_back(dir.Write("victim" + std::to_string(i) + ".txt", {'n', 'o', 't', ' ', 'P', 'E'}));
@@ -251,13 +253,13 @@ TEST_F(SectionAppenderTest, PlantedLinksAreNotFollowed) {
     ASSERT_TRUE(Add(".Vek", 0x100)) << c.what;
     for (const auto& victim : victims)
       EXPECT_EQ(test::ReadAll(victim), (std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'P', 'E'})) << c.what;
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(image.outputPath))) << c.what;
-    const auto out = test::ReadAll(image.outputPath);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(image.outputPath()))) << c.what;
+    const auto out = test::ReadAll(image.outputPath());
     EXPECT_EQ(out.size(), original.size() + 0x100) << c.what;
     EXPECT_EQ(Get16(out, kNumberOfSections), 3) << c.what;
     for (std::size_t i = 0; i < c.links.size(); ++i) {
       const auto link = dir.path() / c.links[i];
-      if (link != image.outputPath) {
+      if (link != image.outputPath()) {
         EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.links[i];
       }
       std::filesystem::remove(link);
@@ -283,7 +285,7 @@ TEST_F(SectionAppenderTest, OutputKeepsTheInputsPermissionBits) {
     Load(BuildPe(test::TwoSectionPlan()));
     std::filesystem::permissions(input, c.input);
     ASSERT_TRUE(Add(".Vek", 0x10)) << std::oct << static_cast<unsigned>(c.input);
-    EXPECT_EQ(std::filesystem::status(image.outputPath).permissions(), c.output)
+    EXPECT_EQ(std::filesystem::status(image.outputPath()).permissions(), c.output)
         << std::oct << static_cast<unsigned>(c.input);
     std::filesystem::permissions(input, perms(0644));
   }
@@ -291,14 +293,15 @@ TEST_F(SectionAppenderTest, OutputKeepsTheInputsPermissionBits) {
   Load(BuildPe(test::TwoSectionPlan()));
   std::filesystem::remove(input);
   ASSERT_TRUE(Add(".Vek", 0x10));
-  EXPECT_EQ(std::filesystem::status(image.outputPath).permissions(), perms(0600));
+  EXPECT_EQ(std::filesystem::status(image.outputPath()).permissions(), perms(0600));
 }
 #endif
 
 TEST(MemoryToFileTest, NullBlockIsRefused) {
   std::vector<std::string> debug;
   test::TempDir dir;
-  EXPECT_EQ(MemoryToFile(nullptr, 10, dir.path() / "x", [&](std::string_view t) { debug.emplace_back(t); }), 0);
+  EXPECT_EQ(MemoryToFile(nullptr, 10, dir.path() / "x", [&](std::string_view t) { debug.emplace_back(t); }),
+            0);
   EXPECT_EQ(debug, std::vector<std::string>{"MemoryToFile 内存缓冲区指针无效!"});
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "x"));
 }

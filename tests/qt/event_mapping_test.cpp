@@ -64,7 +64,7 @@ bool Logged(const RecordingDialog& dialog, const std::string& entry) {
 }  // namespace
 
 RecordingDialog::RecordingDialog(int templateId, ui::Platform& platform) : Dialog(templateId, platform) {
-  std::vector<int> ids = {0, ui::IDOK, ui::IDCANCEL};
+  std::vector<int> ids = {0, res::ID::OK, res::ID::CANCEL};
   for (const auto& control : res::FindDialogTemplate(templateId)->controls) ids.push_back(control.id);
   for (ui::Event event : {ui::Event::Command, ui::Event::SysCommand, ui::Event::Paint, ui::Event::DropFiles,
                           ui::Event::Close, ui::Event::DblClk, ui::Event::Click, ui::Event::RClick,
@@ -151,7 +151,7 @@ TEST_F(EventMappingTest, TreeSelectionAndDoubleClicks) {
   RecordingDialog dialog(res::IDD_RESOURCE, platform);
   QtDialogWindow& window = ShowWindow(platform, dialog);
   QtTreeView& tree = *window.Tree(res::IDC_RES_TREE);
-  tree.SetStyle(ui::TVS_HASBUTTONS | ui::TVS_HASLINES | ui::TVS_LINESATROOT);
+  tree.SetStyle(res::TVS::HASBUTTONS | res::TVS::HASLINES | res::TVS::LINESATROOT);
   const auto parent = tree.InsertItem("parent", ui::TreeView::kRoot);
   tree.InsertItem("child", parent);
   tree.InsertItem("other", ui::TreeView::kRoot);
@@ -194,7 +194,7 @@ TEST_F(EventMappingTest, EditFocusButtonsEnterEscapeAndTheCloseBox) {
   PressKey(*window.Edit(res::IDC_CALC_FOA), Qt::Key_Tab);
   EXPECT_EQ(Events(dialog), (std::vector<std::string>{"SetFocus 1007"}));
 
-  // Enter in an edit box is IDOK; Esc is IDCANCEL.
+  // Enter in an edit box is res::ID::OK; Esc is res::ID::CANCEL.
   dialog.log.clear();
   PressKey(*window.Edit(res::IDC_CALC_VA), Qt::Key_Return);
   PressKey(*window.Edit(res::IDC_CALC_VA), Qt::Key_Escape);
@@ -234,7 +234,7 @@ TEST_F(EventMappingTest, FilesDroppedOnAnyPartOfTheWindowArriveInDropOrderAfterT
   EXPECT_EQ(dialog.drops[0], (std::vector<std::filesystem::path>{a, b}));
   EXPECT_EQ(dialog.drops[1], (std::vector<std::filesystem::path>{b}));
 
-  // A window without WS_EX_ACCEPTFILES refuses drops.
+  // A window without res::WS_EX::ACCEPTFILES refuses drops.
   RecordingDialog other(res::IDD_TLS, platform);
   QtDialogWindow& tls = ShowWindow(platform, other);
   EXPECT_FALSE(DropFiles(*tls.List(res::IDC_TLS_LIST)->viewport(), {a}));

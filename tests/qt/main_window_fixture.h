@@ -22,9 +22,7 @@ inline std::string PathText(const std::filesystem::path& path) {
 // An image loaded from a file the way the main window loads it.
 inline std::unique_ptr<pe::LoadedImage> LoadApart(const std::filesystem::path& path) {
   auto image = std::make_unique<pe::LoadedImage>();
-  pe::LoadFailure failure = pe::LoadFailure::None;
-  image->ReadFileToBuffer(path, failure);
-  EXPECT_TRUE(image->ParseImage(failure)) << path;
+  EXPECT_EQ(image->Load(path), pe::LoadFailure::None) << path;
   return image;
 }
 
@@ -47,7 +45,7 @@ class MainWindowTest : public QtFrontEndTest {
   // Drops the file on the table and waits until the window shows it.
   void Open(const std::filesystem::path& path) {
     ASSERT_TRUE(DropFiles(*list->viewport(), {path}));
-    ASSERT_TRUE(WaitUntil([&] { return window->GetWindowText() == PathText(path); }))
+    ASSERT_TRUE(WaitUntil([&] { return window->GetWindowTextUtf8() == PathText(path); }))
         << "not opened: " << path;
   }
 

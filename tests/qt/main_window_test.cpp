@@ -47,7 +47,7 @@ void ExpectColumnsFitted(QtListView& list) {
 
 TEST_F(MainWindowTest, StartsEmptyAsATopmostFixedWindowWithAMinimizeBox) {
   EXPECT_EQ(window->windowTitle(), QStringLiteral("PE解析"));
-  EXPECT_EQ(window->GetStyle(), ui::WS_CAPTION | ui::WS_SYSMENU | ui::WS_MINIMIZEBOX);
+  EXPECT_EQ(window->GetStyle(), res::WS::CAPTION | res::WS::SYSMENU | res::WS::MINIMIZEBOX);
   const Qt::WindowFlags flags = window->windowFlags();
   EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
@@ -63,7 +63,7 @@ TEST_F(MainWindowTest, DroppingThreeFilesOpensTheFirstAndShowsTheTreeAndTheDosTa
   const auto other = folder.Write("other.bin", {'n', 'o', 't'});
   const auto third = folder.Write("third.dll", {'M', 'Z'});
   ASSERT_TRUE(DropFiles(*list->viewport(), {sample, other, third}));
-  ASSERT_TRUE(WaitUntil([&] { return window->GetWindowText() == PathText(sample); }));
+  ASSERT_TRUE(WaitUntil([&] { return window->GetWindowTextUtf8() == PathText(sample); }));
   EXPECT_EQ(window->windowTitle(), ui::qt::ToQString(PathText(sample)));
 
   EXPECT_EQ(TopLevelTexts(*tree), (std::vector<std::string>{"Dos 头部", "NT 头部", "可选头部", "节头部"}));
@@ -115,7 +115,7 @@ TEST_F(MainWindowTest, ANonPeFileGetsTheFrameworksWarningAndEmptiesTheView) {
   EXPECT_EQ(list->GetItemCount(), 0);
   EXPECT_EQ(list->GetHeaderItemCount(), 0);
   // The caption keeps the last file that was shown.
-  EXPECT_EQ(window->GetWindowText(), PathText(sample));
+  EXPECT_EQ(window->GetWindowTextUtf8(), PathText(sample));
 }
 
 TEST_F(MainWindowTest, AReadFailureGetsAPlainBoxThatStaysAboveTheTopmostWindow) {
@@ -123,8 +123,7 @@ TEST_F(MainWindowTest, AReadFailureGetsAPlainBoxThatStaysAboveTheTopmostWindow) 
   const auto folderPath = folder.path() / "a folder.dll";
   std::filesystem::create_directory(folderPath);
   pe::LoadedImage probe;
-  pe::LoadFailure failure = pe::LoadFailure::None;
-  probe.ReadFileToBuffer(folderPath, failure);
+  const pe::LoadFailure failure = probe.ReadFileToBuffer(folderPath);
   ASSERT_NE(failure, pe::LoadFailure::None);
   int boxes = 0;
   WhenMessageBoxOpens([&](QMessageBox& box) {
@@ -141,7 +140,7 @@ TEST_F(MainWindowTest, AReadFailureGetsAPlainBoxThatStaysAboveTheTopmostWindow) 
   Settle();
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(tree->topLevelItemCount(), 0);
-  EXPECT_EQ(window->GetWindowText(), "PE解析");
+  EXPECT_EQ(window->GetWindowTextUtf8(), "PE解析");
 }
 
 TEST_F(MainWindowTest, DoubleClickingTreeNodesShowsTheirTablesAndExpandsTheParents) {
@@ -317,16 +316,16 @@ TEST_F(MainWindowTest, EnterInAnAddSectionBoxConfirmsAndTheCloseBoxCancels) {
 
 TEST_F(MainWindowTest, TheAboutBoxOpensWithF1AndFromTheWindowMenu) {
   EXPECT_EQ(window->systemMenuItems(),
-            (std::vector<std::pair<int, std::string>>{{0, ""}, {ui::IDM_ABOUTBOX, "关于 Morvane(&A)..."}}));
+            (std::vector<std::pair<int, std::string>>{{0, ""}, {res::IDM_ABOUTBOX, "关于 Morvane(&A)..."}}));
   bool about = false;
   WhenWindowOpens(res::IDD_ABOUTBOX, [&](QtDialogWindow& box) {
     about = true;
     EXPECT_EQ(box.windowTitle(), QStringLiteral("关于 Morvane"));
-    EXPECT_EQ(box.GetDlgItemText(ui::IDOK), "确定");
-    EXPECT_TRUE(box.Button(ui::IDOK)->isDefault());
+    EXPECT_EQ(box.GetDlgItemTextUtf8(res::ID::OK), "确定");
+    EXPECT_TRUE(box.Button(res::ID::OK)->isDefault());
     EXPECT_TRUE(TextsWithoutGlyphs(box).empty());
     // Enter presses the default button, which ends the box.
-    PressKey(*box.Button(ui::IDOK), Qt::Key_Return);
+    PressKey(*box.Button(res::ID::OK), Qt::Key_Return);
   });
   PressKey(*tree, Qt::Key_F1);
   Settle();
@@ -338,7 +337,7 @@ TEST_F(MainWindowTest, TheAboutBoxOpensWithF1AndFromTheWindowMenu) {
     EXPECT_EQ(MenuTexts(menu), (std::vector<std::string>{"关于 Morvane(&A)..."}));
     WhenWindowOpens(res::IDD_ABOUTBOX, [&](QtDialogWindow& box) {
       about = true;
-      ClickButton(*box.Button(ui::IDOK));
+      ClickButton(*box.Button(res::ID::OK));
     });
     ChooseMenuItem(menu, "关于 Morvane(&A)...");
   });
@@ -374,7 +373,7 @@ TEST_F(QtFrontEndTest, TheProgramOpensItsFileAndEndsOnTheCloseBoxOrEsc) {
   platform.DropOnStart({sample});
   bool shown = false;
   WhenWindowOpens(res::IDD_MORVANE_DIALOG, [&](QtDialogWindow& main) {
-    shown = WaitUntil([&] { return main.GetWindowText() == PathText(sample); });
+    shown = WaitUntil([&] { return main.GetWindowTextUtf8() == PathText(sample); });
     EXPECT_EQ(main.Tree(res::IDC_MAIN_TREE)->topLevelItemCount(), 4);
     EXPECT_EQ(main.List(res::IDC_MAIN_LIST)->GetItemText(0, 0), "e_magic");
     main.close();
@@ -385,7 +384,7 @@ TEST_F(QtFrontEndTest, TheProgramOpensItsFileAndEndsOnTheCloseBoxOrEsc) {
   // Without a file, Esc ends the empty window.
   bool ended = false;
   WhenWindowOpens(res::IDD_MORVANE_DIALOG, [&](QtDialogWindow& main) {
-    EXPECT_EQ(main.GetWindowText(), "PE解析");
+    EXPECT_EQ(main.GetWindowTextUtf8(), "PE解析");
     ended = true;
     PressKey(*main.Tree(res::IDC_MAIN_TREE), Qt::Key_Escape);
   });

@@ -193,7 +193,7 @@ void CloseEverything() {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* window = dynamic_cast<QtDialogWindow*>(widget);
           window && window->isVisible() && !window->ended()) {
-        window->End(ui::IDCANCEL);
+        window->End(res::ID::CANCEL);
         any = true;
       }
     if (!any) return;

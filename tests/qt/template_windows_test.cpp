@@ -104,13 +104,13 @@ TEST_F(TemplateWindowsTest, EveryTemplateIsLaidOutInDialogUnitsOfItsFont) {
           auto* edit = qobject_cast<QLineEdit*>(widget);
           ASSERT_NE(edit, nullptr);
           const Qt::Alignment horizontal = edit->alignment() & Qt::AlignHorizontal_Mask;
-          if (control.style & ui::ES_CENTER)
+          if (control.style & res::ES::CENTER)
             EXPECT_EQ(horizontal, Qt::AlignHCenter);
-          else if (control.exStyle & ui::WS_EX_RIGHT)
+          else if (control.exStyle & res::WS_EX::RIGHT)
             EXPECT_EQ(horizontal, Qt::AlignRight);
           else
             EXPECT_EQ(horizontal, Qt::AlignLeft);
-          EXPECT_EQ(edit->isReadOnly(), (control.style & ui::ES_READONLY) != 0);
+          EXPECT_EQ(edit->isReadOnly(), (control.style & res::ES::READONLY) != 0);
           EXPECT_TRUE(edit->hasFrame());
           break;
         }
@@ -118,7 +118,7 @@ TEST_F(TemplateWindowsTest, EveryTemplateIsLaidOutInDialogUnitsOfItsFont) {
           auto* button = qobject_cast<QPushButton*>(widget);
           ASSERT_NE(button, nullptr);
           EXPECT_EQ(button->text(), ui::qt::ToQString(control.text));
-          EXPECT_EQ(button->isDefault(), (control.style & ui::BS_DEFPUSHBUTTON) != 0);
+          EXPECT_EQ(button->isDefault(), (control.style & res::BS::DEFPUSHBUTTON) != 0);
           break;
         }
         case res::ControlClass::Static: {
@@ -176,7 +176,7 @@ TEST_F(TemplateWindowsTest, MessageBoxesCarryTheTextCaptionButtonAndIcon) {
     // Esc dismisses it too, with the one button's answer.
     PressKey(box, Qt::Key_Escape);
   });
-  EXPECT_EQ(platform.MessageBox(&owner, "新增节失败", "Vek", ui::MB_OK), ui::IDOK);
+  EXPECT_EQ(platform.MessageBoxUtf8(&owner, "新增节失败", "Vek", res::MB::OK), res::ID::OK);
 
   WhenMessageBoxOpens([&](QMessageBox& box) {
     ++shown;
@@ -186,8 +186,9 @@ TEST_F(TemplateWindowsTest, MessageBoxesCarryTheTextCaptionButtonAndIcon) {
     EXPECT_FALSE(box.windowFlags() & Qt::WindowStaysOnTopHint);
     ClickButton(*qobject_cast<QPushButton*>(box.buttons().front()));
   });
-  EXPECT_EQ(platform.MessageBox(nullptr, "不是有效的PE文件", "Morvane", ui::MB_OK | ui::MB_ICONEXCLAMATION),
-            ui::IDOK);
+  EXPECT_EQ(
+      platform.MessageBoxUtf8(nullptr, "不是有效的PE文件", "Morvane", res::MB::OK | res::MB::ICONEXCLAMATION),
+      res::ID::OK);
   EXPECT_EQ(shown, 2);
   platform.Destroy(owner);
 }
@@ -216,8 +217,8 @@ TEST_F(TemplateWindowsTest, PopupMenusOpenAtTheScreenPointAndReturnTheChosenComm
 
 TEST_F(TemplateWindowsTest, DebuggerOutputGoesToStandardErrorALineEach) {
   ::testing::internal::CaptureStderr();
-  platform.OutputDebugString("AddSection: cannot write the output file");
-  platform.OutputDebugString("second line\n");
+  platform.OutputDebugStringUtf8("AddSection: cannot write the output file");
+  platform.OutputDebugStringUtf8("second line\n");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "AddSection: cannot write the output file\nsecond line\n");
 }

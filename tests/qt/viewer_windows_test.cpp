@@ -65,8 +65,9 @@ class ViewerWindowsTest : public MainWindowTest {
 TEST_F(ViewerWindowsTest, ExportViewerShowsTheDirectoryAndTheFunctions) {
   InViewer("Export Directory", res::IDD_EXPORT, [&](QtDialogWindow& viewer) {
     const viewers::ExportModel model = viewers::BuildExportModel(image->exportInput());
-    for (const auto& [box, text] : model.boxes) EXPECT_EQ(viewer.GetDlgItemText(box), text) << "box " << box;
-    EXPECT_EQ(viewer.GetDlgItemText(viewers::export_box::kNameText), "sample.dll");
+    for (const auto& [box, text] : model.boxes)
+      EXPECT_EQ(viewer.GetDlgItemTextUtf8(box), text) << "box " << box;
+    EXPECT_EQ(viewer.GetDlgItemTextUtf8(viewers::export_box::kNameText), "sample.dll");
     QtListView& functions = *viewer.List(viewers::kExportFunctionList);
     EXPECT_EQ(Titles(functions), model.functions.columns);
     EXPECT_EQ(Rows(functions), model.functions.rows);
@@ -142,8 +143,8 @@ TEST_F(ViewerWindowsTest, ResourceViewerShowsTheTreeAndTheSelectedItem) {
     EXPECT_EQ(TopLevelTexts(resources), types);
     EXPECT_TRUE(Contains(types, "字符串"));
     EXPECT_TRUE(Contains(types, "\"MORVANE\""));
-    EXPECT_EQ(viewer.GetDlgItemText(viewers::resource_box::kRootNamedEntries), model.namedEntries);
-    EXPECT_EQ(viewer.GetDlgItemText(viewers::resource_box::kRootIdEntries), model.idEntries);
+    EXPECT_EQ(viewer.GetDlgItemTextUtf8(viewers::resource_box::kRootNamedEntries), model.namedEntries);
+    EXPECT_EQ(viewer.GetDlgItemTextUtf8(viewers::resource_box::kRootIdEntries), model.idEntries);
 
     // A click on a type shows its directory's counts; a click on a name shows its data.
     auto expectBoxes = [&](QTreeWidgetItem* item) {
@@ -157,17 +158,17 @@ TEST_F(ViewerWindowsTest, ResourceViewerShowsTheTreeAndTheSelectedItem) {
           viewers::BuildResourceSelection(input, static_cast<std::uint32_t>(resources.GetItemData(selected)),
                                           item->childCount() > 0, parentEntry);
       for (const auto& [box, text] : expected.boxes)
-        EXPECT_EQ(viewer.GetDlgItemText(box), text) << "box " << box;
+        EXPECT_EQ(viewer.GetDlgItemTextUtf8(box), text) << "box " << box;
     };
     ClickItem(resources, "字符串");
     expectBoxes(resources.Find("字符串"));
-    EXPECT_FALSE(viewer.GetDlgItemText(viewers::resource_box::kSelectedIdEntries).empty());
+    EXPECT_FALSE(viewer.GetDlgItemTextUtf8(viewers::resource_box::kSelectedIdEntries).empty());
     DoubleClickItem(resources, "\"MORVANE\"");
     EXPECT_TRUE(resources.Find("\"MORVANE\"")->isExpanded());
     ClickItem(resources, "\"NOTES\"");
     expectBoxes(resources.Find("\"NOTES\""));
-    EXPECT_FALSE(viewer.GetDlgItemText(viewers::resource_box::kItemRva).empty());
-    EXPECT_FALSE(viewer.GetDlgItemText(viewers::resource_box::kItemSize).empty());
+    EXPECT_FALSE(viewer.GetDlgItemTextUtf8(viewers::resource_box::kItemRva).empty());
+    EXPECT_FALSE(viewer.GetDlgItemTextUtf8(viewers::resource_box::kItemSize).empty());
   });
 }
 

@@ -27,7 +27,7 @@ TEST_F(AddSecDlgTest, ConfirmingTheDefaults) {
               EXPECT_EQ(w.focus, res::IDC_ADDSEC_CONFIRM) << "the button is the first tab stop";
               w.ClickButton(res::IDC_ADDSEC_CONFIRM);
             }}),
-            ui::IDOK);
+            res::ID::OK);
   EXPECT_EQ(dialog.sectionName, ".Vek");
   EXPECT_EQ(dialog.sectionSize, 0x1000u);
   EXPECT_EQ(dialog.fillByte, 0);
@@ -41,7 +41,7 @@ TEST_F(AddSecDlgTest, BoxesStartFromTheDefaultsAtEveryShowing) {
     w.ClickButton(res::IDC_ADDSEC_CONFIRM);
   }});
   EXPECT_EQ(dialog.sectionName, ".first");
-  EXPECT_EQ(Run({}), ui::IDCANCEL);
+  EXPECT_EQ(Run({}), res::ID::CANCEL);
   EXPECT_EQ(Last().EditText(res::IDC_ADDSEC_NAME), ".Vek");
   EXPECT_EQ(Last().EditText(res::IDC_ADDSEC_SIZE), "00001000");
   EXPECT_EQ(Last().EditText(res::IDC_ADDSEC_FILL), "00");
@@ -55,12 +55,12 @@ TEST_F(AddSecDlgTest, CloseBoxAndEscapeCancelWithoutReading) {
               w.Type(res::IDC_ADDSEC_NAME, ".closed");
               w.ClickCloseBox();
             }}),
-            ui::IDCANCEL);
+            res::ID::CANCEL);
   EXPECT_EQ(Run({[](HeadlessWindow& w) {
               w.Type(res::IDC_ADDSEC_NAME, ".escaped");
               w.PressEscape();
             }}),
-            ui::IDCANCEL);
+            res::ID::CANCEL);
   EXPECT_EQ(dialog.sectionName, "");
 }
 
@@ -72,7 +72,7 @@ TEST_F(AddSecDlgTest, EnterConfirmsWhatTheBoxesHold) {
               w.Type(res::IDC_ADDSEC_CHARACTERISTICS, "0x600000E0");
               w.PressEnter();
             }}),
-            ui::IDOK);
+            res::ID::OK);
   EXPECT_EQ(dialog.sectionName.size(), 16u) << "GBK bytes, cut later by the appender";
   EXPECT_EQ(dialog.sectionSize, 0x200u);
   EXPECT_EQ(dialog.fillByte, 0xFF);

@@ -17,14 +17,13 @@ using ui::headless::HeadlessWindow;
 pe::LoadedImage TwoSections() {
   pe::LoadedImage image;
   image.AdoptBuffer(test::BuildPe(test::TwoSectionPlan()));
-  pe::LoadFailure failure;
-  EXPECT_TRUE(image.ParseImage(failure));
+  EXPECT_EQ(image.ParseImage(), pe::LoadFailure::None);
   return image;
 }
 
 TEST(AddressConversionTest, ConvertsFromEachSource) {
   const pe::LoadedImage image = TwoSections();
-  ASSERT_EQ(image.layout.sizeOfImage(), 0x2200u);
+  ASSERT_EQ(image.layout().sizeOfImage(), 0x2200u);
   const struct {
     AddressSource source;
     const char* text;
@@ -47,7 +46,7 @@ TEST(AddressConversionTest, ConvertsFromEachSource) {
       {AddressSource::None, "1234", "", "", ""},
   };
   for (const auto& c : cases) {
-    const auto got = ConvertAddress(image.layout, c.source, c.text);
+    const auto got = ConvertAddress(image.layout(), c.source, c.text);
     EXPECT_EQ(got.rva, c.rva) << c.text;
     EXPECT_EQ(got.foa, c.foa) << c.text;
     EXPECT_EQ(got.va, c.va) << c.text;
@@ -56,7 +55,7 @@ TEST(AddressConversionTest, ConvertsFromEachSource) {
 
 class CalcDlgTest : public ::testing::Test {
  protected:
-  CalcDlgTest() : image(TwoSections()), calc(platform) { calc.layout = &image.layout; }
+  CalcDlgTest() : image(TwoSections()), calc(platform) { calc.layout = image.layout(); }
   const HeadlessWindow& Run(HeadlessPlatform::Script script) {
     platform.QueueModal(std::move(script));
     calc.DoModal();
@@ -70,7 +69,7 @@ class CalcDlgTest : public ::testing::Test {
 
 TEST_F(CalcDlgTest, RvaBoxHasTheFocusWhenTheDialogOpens) {
   const auto& closed = Run({[](HeadlessWindow& w) {
-    w.SetDlgItemText(res::IDC_CALC_RVA, "1a");  // typed without moving the focus
+    w.SetDlgItemTextUtf8(res::IDC_CALC_RVA, "1a");  // typed without moving the focus
     w.ClickButton(res::IDC_CALC_CONVERT);
   }});
   EXPECT_EQ(calc.source(), AddressSource::Rva);
@@ -80,14 +79,14 @@ TEST_F(CalcDlgTest, RvaBoxHasTheFocusWhenTheDialogOpens) {
 
 TEST_F(CalcDlgTest, LastFocusedBoxIsTheSourceAndClearKeepsIt) {
   const auto& closed = Run({[](HeadlessWindow& w) {
-                         w.Type(res::IDC_CALC_FOA, "634");
-                         w.ClickButton(res::IDC_CALC_CONVERT);
-                         EXPECT_EQ(w.EditText(res::IDC_CALC_RVA), "00001234");
-                         EXPECT_EQ(w.EditText(res::IDC_CALC_VA), "00401234");
-                         w.ClickButton(res::IDC_CALC_CLEAR);
-                         EXPECT_EQ(w.EditText(res::IDC_CALC_FOA), "");
-                       },
-                       [](HeadlessWindow& w) { w.ClickButton(res::IDC_CALC_CONVERT); }});
+                              w.Type(res::IDC_CALC_FOA, "634");
+                              w.ClickButton(res::IDC_CALC_CONVERT);
+                              EXPECT_EQ(w.EditText(res::IDC_CALC_RVA), "00001234");
+                              EXPECT_EQ(w.EditText(res::IDC_CALC_VA), "00401234");
+                              w.ClickButton(res::IDC_CALC_CLEAR);
+                              EXPECT_EQ(w.EditText(res::IDC_CALC_FOA), "");
+                            },
+                            [](HeadlessWindow& w) { w.ClickButton(res::IDC_CALC_CONVERT); }});
   EXPECT_EQ(calc.fromFoa, 1);
   // The empty FOA box counts as 0: every box is filled.
   EXPECT_EQ(closed.EditText(res::IDC_CALC_RVA), "00000000");
@@ -114,8 +113,8 @@ TEST_F(CalcDlgTest, ReopeningStartsEmptyWithTheRvaSource) {
   EXPECT_EQ(calc.source(), AddressSource::Va);
   const auto& closed = Run({[](HeadlessWindow& w) {
     EXPECT_EQ(w.EditText(res::IDC_CALC_VA), "");
-    w.SetDlgItemText(res::IDC_CALC_VA, "401234");
-    w.SetDlgItemText(res::IDC_CALC_RVA, "10");
+    w.SetDlgItemTextUtf8(res::IDC_CALC_VA, "401234");
+    w.SetDlgItemTextUtf8(res::IDC_CALC_RVA, "10");
     w.ClickButton(res::IDC_CALC_CONVERT);
   }});
   EXPECT_EQ(calc.source(), AddressSource::Rva);
@@ -123,8 +122,7 @@ TEST_F(CalcDlgTest, ReopeningStartsEmptyWithTheRvaSource) {
 }
 
 TEST_F(CalcDlgTest, InvalidLayoutTranslatesNothing) {
-  const pe::PeLayout none;
-  calc.layout = &none;
+  calc.layout = pe::PeLayout();
   const auto& closed = Run({[](HeadlessWindow& w) {
     w.Type(res::IDC_CALC_RVA, "1234");
     w.ClickButton(res::IDC_CALC_CONVERT);

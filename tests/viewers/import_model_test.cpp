@@ -79,7 +79,7 @@ TEST(ImportModelTest, ListsDescriptorsAndTheThunksOfTheOneClicked) {
   EXPECT_EQ(list.table.rows, dlls);
   EXPECT_TRUE(list.endedAtTerminator);
 
-  const ui::TableModel kernel32 = BuildImportThunkTable(image->importInput(), 0);
+  const table::TableModel kernel32 = BuildImportThunkTable(image->importInput(), 0);
   EXPECT_EQ(kernel32.columns, kThunkColumns);
   const Rows lookup = {
       {"00001100", "00000500", "00001200", "0248", "GetProcAddress"},
@@ -151,7 +151,7 @@ TEST(ImportModelTest, NoImportDirectoryGivesTheColumnsAndNoRows) {
     EXPECT_EQ(list.table.columns, kDllColumns);
     EXPECT_TRUE(list.table.rows.empty());
     EXPECT_FALSE(list.endedAtTerminator);
-    const ui::TableModel thunks = BuildImportThunkTable(image->importInput(), 0);
+    const table::TableModel thunks = BuildImportThunkTable(image->importInput(), 0);
     EXPECT_EQ(thunks.columns, kThunkColumns);
     EXPECT_TRUE(thunks.rows.empty());
   }
@@ -218,7 +218,7 @@ TEST(ImportModelTest, ThunkWalkOnOddAndHostileInput) {
   };
   for (const auto& c : cases) {
     const auto image = Load(DemoImports(c.change));
-    const ui::TableModel table = BuildImportThunkTable(image->importInput(), c.mark);
+    const table::TableModel table = BuildImportThunkTable(image->importInput(), c.mark);
     EXPECT_EQ(table.columns, kThunkColumns) << c.what;
     EXPECT_EQ(table.rows, c.rows) << c.what;
   }
@@ -247,7 +247,7 @@ TEST(ImportModelTest, NamesThatRunOnWithoutAZeroByteAreCutAtTheLongestText) {
   const ImportDllList list = BuildImportDllTable(image->importInput());
   ASSERT_EQ(list.table.rows.size(), 1u);
   EXPECT_EQ(list.table.rows[0][0], std::string(kLongestFileText, 'A'));
-  const ui::TableModel thunks = BuildImportThunkTable(image->importInput(), 0);
+  const table::TableModel thunks = BuildImportThunkTable(image->importInput(), 0);
   ASSERT_EQ(thunks.rows.size(), 2u);
   for (const auto& row : thunks.rows) {
     EXPECT_EQ(row[3], "4141");

@@ -54,7 +54,7 @@ std::unique_ptr<pe::LoadedImage> TwoBlocks() {
 
 TEST(RelocationModelTest, ListsBlocksAndTheEntriesOfTheOneClicked) {
   const auto image = TwoBlocks();
-  const ui::TableModel blocks = BuildRelocationBlockTable(image->relocInput());
+  const table::TableModel blocks = BuildRelocationBlockTable(image->relocInput());
   EXPECT_EQ(blocks.columns, kBlockColumns);
   const Rows blockRows = {
       {"0001", "00001000", "00000010", "4", "00000A00"},
@@ -73,7 +73,7 @@ TEST(RelocationModelTest, ListsBlocksAndTheEntriesOfTheOneClicked) {
       {"00000002", "3008", "00002008", "00000A08", "HIGHLOW"},
   };
   for (const int mark : {-1, 0}) {
-    const ui::TableModel entries = BuildRelocationEntryTable(image->relocInput(), mark);
+    const table::TableModel entries = BuildRelocationEntryTable(image->relocInput(), mark);
     EXPECT_EQ(entries.columns, kEntryColumns);
     EXPECT_EQ(entries.rows, first) << "mark " << mark << " gives the first block";
   }
@@ -136,7 +136,7 @@ TEST(RelocationModelTest, WhereTheBlockWalkEnds) {
   };
   for (const auto& c : cases) {
     const auto image = Relocations(c.rva, c.size, c.blocks);
-    const ui::TableModel table = BuildRelocationBlockTable(image->relocInput());
+    const table::TableModel table = BuildRelocationBlockTable(image->relocInput());
     EXPECT_EQ(table.columns, kBlockColumns) << c.what;
     EXPECT_EQ(table.rows, c.rows) << c.what;
   }
@@ -146,7 +146,7 @@ TEST(RelocationModelTest, BlockNumbersAreHexadecimal) {
   const auto image = Relocations(0x2000, 17 * 8, [](Bytes& b, std::size_t at) {
     for (std::uint32_t k = 0; k < 17; ++k) PutBlock(b, at + 8 * k, 0x1000 * k, 8);
   });
-  const ui::TableModel table = BuildRelocationBlockTable(image->relocInput());
+  const table::TableModel table = BuildRelocationBlockTable(image->relocInput());
   ASSERT_EQ(table.rows.size(), 17u);
   EXPECT_EQ(table.rows[15], (std::vector<std::string>{"0010", "0000F000", "00000008", "0", "00000A78"}));
   EXPECT_EQ(table.rows[16][0], "0011");
@@ -183,7 +183,7 @@ TEST(RelocationModelTest, EntryWalkOnOddAndHostileBlocks) {
   };
   for (const auto& c : cases) {
     const auto image = Relocations(c.rva, 0x100, c.blocks);
-    const ui::TableModel table = BuildRelocationEntryTable(image->relocInput(), c.mark);
+    const table::TableModel table = BuildRelocationEntryTable(image->relocInput(), c.mark);
     EXPECT_EQ(table.columns, kEntryColumns) << c.what;
     EXPECT_EQ(table.rows.size(), c.rows) << c.what;
   }

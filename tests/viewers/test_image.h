@@ -27,8 +27,7 @@ constexpr std::uint32_t kUnplaceableRva = 0x9000;
 inline std::unique_ptr<pe::LoadedImage> Load(std::vector<std::uint8_t> bytes) {
   auto image = std::make_unique<pe::LoadedImage>();
   image->AdoptBuffer(std::move(bytes));
-  pe::LoadFailure failure;
-  EXPECT_TRUE(image->ParseImage(failure)) << "the test image does not parse";
+  EXPECT_EQ(image->ParseImage(), pe::LoadFailure::None) << "the test image does not parse";
   return image;
 }
 

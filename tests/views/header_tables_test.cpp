@@ -14,14 +14,14 @@ using Row = std::vector<std::string>;
 pe::LoadedImage Parse(std::vector<std::uint8_t> bytes) {
   pe::LoadedImage image;
   image.AdoptBuffer(std::move(bytes));
-  pe::LoadFailure failure;
-  EXPECT_TRUE(image.ParseImage(failure));
+  EXPECT_EQ(image.ParseImage(), pe::LoadFailure::None);
   return image;
 }
 
 TEST(HeaderTablesTest, DosHeaderHasNineteenRowsWithArraysAsOneRowEach) {
   auto bytes = BuildPe(test::TwoSectionPlan());
-  for (std::size_t i = 0; i < 4; ++i) test::Put16(bytes, 0x1C + 2 * i, static_cast<std::uint16_t>(0x1111 * (i + 1)));
+  for (std::size_t i = 0; i < 4; ++i)
+    test::Put16(bytes, 0x1C + 2 * i, static_cast<std::uint16_t>(0x1111 * (i + 1)));
   test::Put16(bytes, 0x28 + 18, 0xBEEF);
   const auto table = BuildDosHeaderTable(Parse(bytes));
   EXPECT_EQ(table.columns, (Row{"成员", "偏移量", "大小", "值"}));
@@ -76,11 +76,21 @@ TEST(HeaderTablesTest, DataDirectoryHasFifteenRowsTranslatedThroughTheLayout) {
   EXPECT_EQ(table.rows[1], (Row{"Import Directory", "00002010", "00000A10", "00000028"}));
   EXPECT_EQ(table.rows[4], (Row{"Security Directory", "00001800", "00000000", "00000100"}));
   EXPECT_EQ(table.rows[9], (Row{"Tls Directory", "00000300", "00000300", "00000018"}));
-  const char* names[] = {"Export Directory", "Import Directory", "Resource Directory", "Exception Directory",
-                         "Security Directory", "Base Relocation Table", "Debug Directory",
-                         "Architecture Specific Data", "RVA Of GP", "Tls Directory", "Load Configuration Directory",
-                         "Bound Import Directory In Headers", "Import Address Table",
-                         "Delay Load Import Descriptors", "COM Runtime Description"};
+  const char* names[] = {"Export Directory",
+                         "Import Directory",
+                         "Resource Directory",
+                         "Exception Directory",
+                         "Security Directory",
+                         "Base Relocation Table",
+                         "Debug Directory",
+                         "Architecture Specific Data",
+                         "RVA Of GP",
+                         "Tls Directory",
+                         "Load Configuration Directory",
+                         "Bound Import Directory In Headers",
+                         "Import Address Table",
+                         "Delay Load Import Descriptors",
+                         "COM Runtime Description"};
   for (std::size_t i = 0; i < 15; ++i) EXPECT_EQ(table.rows[i][0], names[i]);
 }
 

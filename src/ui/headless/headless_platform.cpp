@@ -10,24 +10,41 @@ namespace morvane::ui::headless {
 namespace {
 
 // Dialog units to pixels with the metrics of an 8-point dialog font (6 x 13 pixels a character).
-int HorizontalPixels(int units) { return units * 6 / 4; }
-int VerticalPixels(int units) { return units * 13 / 8; }
+int HorizontalPixels(int units) {
+  return units * 6 / 4;
+}
+int VerticalPixels(int units) {
+  return units * 13 / 8;
+}
 
 constexpr Point kWindowOrigin{100, 100};
 
 }  // namespace
 
-HeadlessWindow::HeadlessWindow(HeadlessPlatform& platform, Dialog& dialog, const res::DialogTemplate& dialogTemplate)
-    : caption(dialogTemplate.caption), style(dialogTemplate.style), platform_(platform), dialog_(dialog),
+HeadlessWindow::HeadlessWindow(HeadlessPlatform& platform, Dialog& dialog,
+                               const res::DialogTemplate& dialogTemplate)
+    : caption(dialogTemplate.caption),
+      style(dialogTemplate.style),
+      platform_(platform),
+      dialog_(dialog),
       template_(dialogTemplate) {
   for (const auto& control : dialogTemplate.controls) {
     switch (control.kind) {
-      case res::ControlClass::ListView: lists.try_emplace(control.id, control.id, platform.log); break;
-      case res::ControlClass::TreeView: trees.try_emplace(control.id, control.id, platform.log); break;
-      case res::ControlClass::Edit: edits[control.id] = EditState{control.text, control.style}; break;
-      case res::ControlClass::Button: buttons[control.id] = control.text; break;
+      case res::ControlClass::ListView:
+        lists.try_emplace(control.id, control.id, platform.log);
+        break;
+      case res::ControlClass::TreeView:
+        trees.try_emplace(control.id, control.id, platform.log);
+        break;
+      case res::ControlClass::Edit:
+        edits[control.id] = EditState{control.text, control.style};
+        break;
+      case res::ControlClass::Button:
+        buttons[control.id] = control.text;
+        break;
       case res::ControlClass::Static:
-      case res::ControlClass::Icon: break;
+      case res::ControlClass::Icon:
+        break;
     }
   }
 }
@@ -46,23 +63,27 @@ TreeView* HeadlessWindow::GetTreeView(int id) {
   return it == trees.end() ? nullptr : &it->second;
 }
 
-HeadlessListView& HeadlessWindow::List(int id) { return lists.at(id); }
-HeadlessTreeView& HeadlessWindow::Tree(int id) { return trees.at(id); }
+HeadlessListView& HeadlessWindow::List(int id) {
+  return lists.at(id);
+}
+HeadlessTreeView& HeadlessWindow::Tree(int id) {
+  return trees.at(id);
+}
 
-void HeadlessWindow::SetDlgItemText(int id, const std::string& text) {
-  Log("SetDlgItemText " + std::to_string(id) + " " + text);
+void HeadlessWindow::SetDlgItemTextUtf8(int id, const std::string& text) {
+  Log("SetDlgItemTextUtf8 " + std::to_string(id) + " " + text);
   if (auto it = edits.find(id); it != edits.end()) it->second.text = text;
   if (auto it = buttons.find(id); it != buttons.end()) it->second = text;
 }
 
-std::string HeadlessWindow::GetDlgItemText(int id) const {
+std::string HeadlessWindow::GetDlgItemTextUtf8(int id) const {
   if (auto it = edits.find(id); it != edits.end()) return it->second.text;
   if (auto it = buttons.find(id); it != buttons.end()) return it->second;
   return {};
 }
 
-void HeadlessWindow::SetWindowText(const std::string& text) {
-  Log("SetWindowText " + text);
+void HeadlessWindow::SetWindowTextUtf8(const std::string& text) {
+  Log("SetWindowTextUtf8 " + text);
   caption = text;
 }
 
@@ -81,7 +102,9 @@ void HeadlessWindow::SetIcon(int iconId, bool big) {
   icons[big] = iconId;
 }
 
-void HeadlessWindow::AppendSystemMenuSeparator() { systemMenu.push_back("-"); }
+void HeadlessWindow::AppendSystemMenuSeparator() {
+  systemMenu.push_back("-");
+}
 
 void HeadlessWindow::AppendSystemMenuItem(int command, const std::string& text) {
   systemMenu.push_back(std::to_string(command) + " " + text);
@@ -90,11 +113,14 @@ void HeadlessWindow::AppendSystemMenuItem(int command, const std::string& text) 
 Point HeadlessWindow::ClientToScreen(int controlId, Point point) const {
   for (const auto& control : template_.controls)
     if (control.id == controlId)
-      return {kWindowOrigin.x + HorizontalPixels(control.x) + point.x, kWindowOrigin.y + VerticalPixels(control.y) + point.y};
+      return {kWindowOrigin.x + HorizontalPixels(control.x) + point.x,
+              kWindowOrigin.y + VerticalPixels(control.y) + point.y};
   return {kWindowOrigin.x + point.x, kWindowOrigin.y + point.y};
 }
 
-Point HeadlessWindow::ClientSize() const { return {HorizontalPixels(template_.cx), VerticalPixels(template_.cy)}; }
+Point HeadlessWindow::ClientSize() const {
+  return {HorizontalPixels(template_.cx), VerticalPixels(template_.cy)};
+}
 
 void HeadlessWindow::DrawIcon(int iconId, int x, int y) {
   drawnIcons.push_back(std::to_string(iconId) + " at " + std::to_string(x) + "," + std::to_string(y));
@@ -129,7 +155,9 @@ void HeadlessWindow::DoubleClickTreeItem(int treeId, TreeView::Item item) {
     if (!node.children.empty()) node.expanded = !node.expanded;
 }
 
-void HeadlessWindow::DoubleClickTreeEmptyArea(int treeId) { Send({Event::DblClk, treeId}); }
+void HeadlessWindow::DoubleClickTreeEmptyArea(int treeId) {
+  Send({Event::DblClk, treeId});
+}
 
 void HeadlessWindow::ClickListRow(int listId, int row) {
   auto& list = List(listId);
@@ -138,7 +166,9 @@ void HeadlessWindow::ClickListRow(int listId, int row) {
   Send({Event::Click, listId});
 }
 
-void HeadlessWindow::ClickListEmptyArea(int listId) { Send({Event::Click, listId}); }
+void HeadlessWindow::ClickListEmptyArea(int listId) {
+  Send({Event::Click, listId});
+}
 
 void HeadlessWindow::DoubleClickListRow(int listId, int row) {
   ClickListRow(listId, row);
@@ -183,11 +213,21 @@ void HeadlessWindow::ClickButton(int buttonId) {
   Send({Event::ButtonClicked, buttonId});
 }
 
-void HeadlessWindow::PressEnter() { Send({Event::Command, IDOK}); }
-void HeadlessWindow::PressEscape() { Send({Event::Command, IDCANCEL}); }
-void HeadlessWindow::ClickCloseBox() { Send({Event::Close, 0}); }
-void HeadlessWindow::SystemCommand(int command) { Send({Event::SysCommand, command}); }
-void HeadlessWindow::Paint() { Send({Event::Paint, 0}); }
+void HeadlessWindow::PressEnter() {
+  Send({Event::Command, res::ID::OK});
+}
+void HeadlessWindow::PressEscape() {
+  Send({Event::Command, res::ID::CANCEL});
+}
+void HeadlessWindow::ClickCloseBox() {
+  Send({Event::Close, 0});
+}
+void HeadlessWindow::SystemCommand(int command) {
+  Send({Event::SysCommand, command});
+}
+void HeadlessWindow::Paint() {
+  Send({Event::Paint, 0});
+}
 
 std::unique_ptr<HeadlessWindow> HeadlessPlatform::Create(Dialog& dialog) {
   const res::DialogTemplate* dialogTemplate = res::FindDialogTemplate(dialog.templateId());
@@ -201,7 +241,7 @@ void HeadlessPlatform::Initialise(HeadlessWindow& window) {
   if (!window.dialog().InitDialog(&window)) return;
   // The focus goes to the first tab stop, in template order.
   for (const auto& control : res::FindDialogTemplate(window.templateId())->controls) {
-    if (control.style & WS_TABSTOP) {
+    if (control.style & res::WS::TABSTOP) {
       window.Focus(control.id);
       break;
     }
@@ -244,7 +284,7 @@ int HeadlessPlatform::RunModal(Dialog& dialog) {
     action(window);
   }
   if (!window.ended_) window.PressEscape();
-  if (!window.ended_) EndModal(dialog, IDCANCEL);  // a dialog that refuses Esc still ends here
+  if (!window.ended_) EndModal(dialog, res::ID::CANCEL);  // a dialog that refuses Esc still ends here
   dialog.DetachWindow();
   open_.erase(std::remove(open_.begin(), open_.end(), &window), open_.end());
   log.push_back("dialog " + std::to_string(dialog.templateId()) + ": Destroy");
@@ -261,13 +301,13 @@ void HeadlessPlatform::EndModal(Dialog& dialog, int result) {
   }
 }
 
-int HeadlessPlatform::MessageBox(const Dialog* owner, const std::string& text, const std::string& caption,
-                                 unsigned flags) {
+int HeadlessPlatform::MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,
+                                     unsigned flags) {
   MessageBoxRecord record{std::nullopt, text, caption, flags};
   if (owner) record.ownerTemplateId = owner->templateId();
-  log.push_back("MessageBox " + caption + ": " + text);
+  log.push_back("MessageBoxUtf8 " + caption + ": " + text);
   messageBoxes.push_back(std::move(record));
-  return IDOK;
+  return res::ID::OK;
 }
 
 int HeadlessPlatform::TrackPopupMenu(int menuId, Point screen, const Dialog& owner) {

@@ -33,10 +33,10 @@ class HeadlessWindow : public DialogWindow {
   // DialogWindow
   ListView* GetListView(int id) override;
   TreeView* GetTreeView(int id) override;
-  void SetDlgItemText(int id, const std::string& text) override;
-  std::string GetDlgItemText(int id) const override;
-  void SetWindowText(const std::string& text) override;
-  std::string GetWindowText() const override { return caption; }
+  void SetDlgItemTextUtf8(int id, const std::string& text) override;
+  std::string GetDlgItemTextUtf8(int id) const override;
+  void SetWindowTextUtf8(const std::string& text) override;
+  std::string GetWindowTextUtf8() const override { return caption; }
   std::uint32_t GetStyle() const override { return style; }
   void SetStyle(std::uint32_t newStyle) override;
   void SetTopmost() override;
@@ -127,9 +127,10 @@ class HeadlessPlatform : public Platform {
   // Platform
   int RunModal(Dialog& dialog) override;
   void EndModal(Dialog& dialog, int result) override;
-  int MessageBox(const Dialog* owner, const std::string& text, const std::string& caption, unsigned flags) override;
+  int MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,
+                     unsigned flags) override;
   int TrackPopupMenu(int menuId, Point screen, const Dialog& owner) override;
-  void OutputDebugString(std::string_view text) override { debugOutput.emplace_back(text); }
+  void OutputDebugStringUtf8(std::string_view text) override { debugOutput.emplace_back(text); }
   std::string ApplicationTitle() const override { return title_; }
 
   // Opens dialog's window without a modal loop, so a test can act on it step by step.

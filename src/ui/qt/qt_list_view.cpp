@@ -10,7 +10,7 @@
 #include <array>
 #include <cmath>
 
-#include "ui/win_constants.h"
+#include "res/win_constants.h"
 
 namespace morvane::ui::qt {
 
@@ -167,8 +167,8 @@ bool QtListView::DeleteAllItems() {
 
 void QtListView::SetExtendedStyle(std::uint32_t style) {
   extendedStyle_ = style;
-  setSelectionBehavior((style & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
-                                                      : QAbstractItemView::SelectItems);
+  setSelectionBehavior((style & res::LVS_EX::FULLROWSELECT) ? QAbstractItemView::SelectRows
+                                                            : QAbstractItemView::SelectItems);
 }
 
 int QtListView::FittedWidth(int column) const {

@@ -21,14 +21,14 @@ namespace {
 
 QMessageBox::Icon BoxIcon(unsigned flags) {
   switch (flags & 0xF0) {
-    case 0x10:
-      return QMessageBox::Critical;  // MB_ICONHAND
-    case 0x20:
-      return QMessageBox::Question;  // MB_ICONQUESTION
-    case MB_ICONEXCLAMATION:
+    case res::MB::ICONHAND:
+      return QMessageBox::Critical;
+    case res::MB::ICONQUESTION:
+      return QMessageBox::Question;
+    case res::MB::ICONEXCLAMATION:
       return QMessageBox::Warning;
-    case 0x40:
-      return QMessageBox::Information;  // MB_ICONASTERISK
+    case res::MB::ICONASTERISK:
+      return QMessageBox::Information;
     default:
       return QMessageBox::NoIcon;
   }
@@ -57,7 +57,7 @@ void QtPlatform::Initialise(QtDialogWindow& window) {
   if (!window.dialog().InitDialog(&window)) return;
   // The focus goes to the first tab stop, in template order.
   for (const auto& [control, widget] : window.controls())
-    if ((control->style & WS_TABSTOP) && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus) {
+    if ((control->style & res::WS::TABSTOP) && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus) {
       widget->setFocus(Qt::TabFocusReason);
       break;
     }
@@ -127,8 +127,8 @@ void QtPlatform::Destroy(Dialog& dialog) {
                shown_.end());
 }
 
-int QtPlatform::MessageBox(const Dialog* owner, const std::string& text, const std::string& caption,
-                           unsigned flags) {
+int QtPlatform::MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,
+                               unsigned flags) {
   QtDialogWindow* parent = owner ? WindowOf(*owner) : nullptr;
   QMessageBox box(BoxIcon(flags), ToQString(caption), ToQString(text), QMessageBox::NoButton, parent);
   box.setObjectName(QStringLiteral("message-box"));
@@ -141,7 +141,7 @@ int QtPlatform::MessageBox(const Dialog* owner, const std::string& text, const s
   if (!parent && AnyTopmost()) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.exec();
   ActivateInnermost();
-  return IDOK;
+  return res::ID::OK;
 }
 
 int QtPlatform::TrackPopupMenu(int menuId, Point screen, const Dialog& owner) {
@@ -156,7 +156,7 @@ int QtPlatform::TrackPopupMenu(int menuId, Point screen, const Dialog& owner) {
   return chosen ? chosen->data().toInt() : 0;
 }
 
-void QtPlatform::OutputDebugString(std::string_view text) {
+void QtPlatform::OutputDebugStringUtf8(std::string_view text) {
   std::cerr << text;
   if (text.empty() || text.back() != '\n') std::cerr << '\n';
   std::cerr.flush();

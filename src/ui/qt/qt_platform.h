@@ -21,10 +21,10 @@ class QtPlatform : public Platform {
   // Platform
   int RunModal(Dialog& dialog) override;
   void EndModal(Dialog& dialog, int result) override;
-  int MessageBox(const Dialog* owner, const std::string& text, const std::string& caption,
-                 unsigned flags) override;
+  int MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,
+                     unsigned flags) override;
   int TrackPopupMenu(int menuId, Point screen, const Dialog& owner) override;
-  void OutputDebugString(std::string_view text) override;
+  void OutputDebugStringUtf8(std::string_view text) override;
   std::string ApplicationTitle() const override { return title_; }
 
   // Files to drop onto the first window that accepts files, once it is shown: `morvane FILE`.

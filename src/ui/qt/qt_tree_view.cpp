@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "ui/win_constants.h"
+#include "res/win_constants.h"
 
 namespace morvane::ui::qt {
 
@@ -28,8 +28,8 @@ void TreeBranchStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
     return;
   }
   const auto style = widget->property(kStyleProperty).toUInt();
-  const bool lines = (style & TVS_HASLINES) != 0;
-  const bool buttons = (style & TVS_HASBUTTONS) != 0;
+  const bool lines = (style & res::TVS::HASLINES) != 0;
+  const bool buttons = (style & res::TVS::HASBUTTONS) != 0;
   if (lines && lines_) {
     QStyleOption branch(*option);
     if (!buttons) branch.state &= ~QStyle::State_Children;
@@ -129,8 +129,8 @@ bool QtTreeView::DeleteAllItems() {
 void QtTreeView::SetStyle(std::uint32_t style) {
   style_ = style;
   setProperty(kStyleProperty, style);
-  // Top-level items get lines and buttons only with TVS_LINESATROOT.
-  setRootIsDecorated((style & TVS_LINESATROOT) != 0);
+  // Top-level items get lines and buttons only with res::TVS::LINESATROOT.
+  setRootIsDecorated((style & res::TVS::LINESATROOT) != 0);
   viewport()->update();
 }
 

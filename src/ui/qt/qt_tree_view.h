@@ -15,8 +15,8 @@
 
 namespace morvane::ui::qt {
 
-// Draws a tree's branches as the window framework does: dotted lines (TVS_HASLINES) and boxes
-// with plus and minus signs (TVS_HASBUTTONS), as the tree's style asks.
+// Draws a tree's branches as the window framework does: dotted lines (res::TVS::HASLINES) and boxes
+// with plus and minus signs (res::TVS::HASBUTTONS), as the tree's style asks.
 class TreeBranchStyle : public QProxyStyle {
  public:
   TreeBranchStyle();

@@ -23,9 +23,6 @@ namespace morvane::ui::qt {
 
 namespace {
 
-constexpr std::uint32_t kMaximizeBox = 0x00010000;   // WS_MAXIMIZEBOX on a window (WS_TABSTOP on a control)
-constexpr std::uint32_t kRightAlignedEdit = 0x0002;  // ES_RIGHT
-
 // An edit box that tells its dialog when it receives the keyboard focus.
 class TemplateEdit : public QLineEdit {
  public:
@@ -72,7 +69,7 @@ QtDialogWindow::QtDialogWindow(QtPlatform& platform, Dialog& dialog,
   setFont(TemplateFont(dialogTemplate));
   setWindowTitle(TitleText(caption_));
   resize(units_.X(dialogTemplate.cx), units_.Y(dialogTemplate.cy));
-  acceptsFiles_ = (dialogTemplate.exStyle & WS_EX_ACCEPTFILES) != 0;
+  acceptsFiles_ = (dialogTemplate.exStyle & res::WS_EX::ACCEPTFILES) != 0;
   setAcceptDrops(acceptsFiles_);
   for (const auto& control : dialogTemplate.controls) CreateControl(control);
   ApplyWindowFlags();
@@ -99,13 +96,13 @@ void QtDialogWindow::CreateControl(const res::ControlTemplate& control) {
     case res::ControlClass::Edit: {
       auto* edit = new TemplateEdit(*this, control.id, this);
       Qt::Alignment alignment = Qt::AlignLeft;
-      if (control.style & ES_CENTER)
+      if (control.style & res::ES::CENTER)
         alignment = Qt::AlignHCenter;
-      else if ((control.style & kRightAlignedEdit) || (control.exStyle & WS_EX_RIGHT))
+      else if ((control.style & res::ES::RIGHT) || (control.exStyle & res::WS_EX::RIGHT))
         alignment = Qt::AlignRight;
       edit->setAlignment(alignment | Qt::AlignVCenter);
-      edit->setReadOnly((control.style & ES_READONLY) != 0);
-      edit->setFrame((control.style & WS_BORDER) || (control.exStyle & WS_EX_CLIENTEDGE));
+      edit->setReadOnly((control.style & res::ES::READONLY) != 0);
+      edit->setFrame((control.style & res::WS::BORDER) || (control.exStyle & res::WS_EX::CLIENTEDGE));
       edit->setText(ToQString(control.text));
       edits_.try_emplace(control.id, edit);
       widget = edit;
@@ -113,9 +110,9 @@ void QtDialogWindow::CreateControl(const res::ControlTemplate& control) {
     }
     case res::ControlClass::Button: {
       auto* button = new QPushButton(ToQString(control.text), this);
-      // Enter is the dialog's: it goes to the focused button or becomes IDOK.
+      // Enter is the dialog's: it goes to the focused button or becomes res::ID::OK.
       button->setAutoDefault(false);
-      button->setDefault((control.style & BS_DEFPUSHBUTTON) != 0);
+      button->setDefault((control.style & res::BS::DEFPUSHBUTTON) != 0);
       const int id = control.id;
       connect(button, &QPushButton::clicked, this, [this, id] { ButtonClicked(id); });
       buttons_.try_emplace(control.id, button);
@@ -146,10 +143,10 @@ void QtDialogWindow::CreateControl(const res::ControlTemplate& control) {
   if (control.kind == res::ControlClass::Icon) geometry.setSize(widget->sizeHint());
   widget->setGeometry(geometry);
   if (focusable)
-    widget->setFocusPolicy((control.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    widget->setFocusPolicy((control.style & res::WS::TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
   else
     widget->setFocusPolicy(Qt::NoFocus);
-  widget->setVisible((control.style & WS_VISIBLE) != 0);
+  widget->setVisible((control.style & res::WS::VISIBLE) != 0);
   controls_.emplace_back(&control, widget);
 }
 
@@ -179,7 +176,7 @@ QWidget* QtDialogWindow::Control(int id) const {
   return nullptr;
 }
 
-void QtDialogWindow::SetDlgItemText(int id, const std::string& text) {
+void QtDialogWindow::SetDlgItemTextUtf8(int id, const std::string& text) {
   QWidget* widget = Control(id);
   if (auto* edit = qobject_cast<QLineEdit*>(widget))
     edit->setText(ToQString(text));
@@ -189,7 +186,7 @@ void QtDialogWindow::SetDlgItemText(int id, const std::string& text) {
     label->setText(ToQString(text));
 }
 
-std::string QtDialogWindow::GetDlgItemText(int id) const {
+std::string QtDialogWindow::GetDlgItemTextUtf8(int id) const {
   QWidget* widget = Control(id);
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) return ToUtf8(edit->text());
   if (auto* button = qobject_cast<QPushButton*>(widget)) return ToUtf8(button->text());
@@ -197,7 +194,7 @@ std::string QtDialogWindow::GetDlgItemText(int id) const {
   return {};
 }
 
-void QtDialogWindow::SetWindowText(const std::string& text) {
+void QtDialogWindow::SetWindowTextUtf8(const std::string& text) {
   caption_ = text;
   setWindowTitle(TitleText(text));
 }
@@ -213,20 +210,20 @@ void QtDialogWindow::SetTopmost() {
 }
 
 void QtDialogWindow::ApplyWindowFlags() {
-  Qt::WindowFlags flags = (template_.exStyle & WS_EX_APPWINDOW) ? Qt::Window : Qt::Dialog;
+  Qt::WindowFlags flags = (template_.exStyle & res::WS_EX::APPWINDOW) ? Qt::Window : Qt::Dialog;
   flags |= Qt::CustomizeWindowHint;
-  if ((style_ & WS_CAPTION) == WS_CAPTION) flags |= Qt::WindowTitleHint;
-  if (style_ & WS_SYSMENU) {
+  if ((style_ & res::WS::CAPTION) == res::WS::CAPTION) flags |= Qt::WindowTitleHint;
+  if (style_ & res::WS::SYSMENU) {
     flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (style_ & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
-    if (style_ & kMaximizeBox) flags |= Qt::WindowMaximizeButtonHint;
+    if (style_ & res::WS::MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+    if (style_ & res::WS::MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
   }
   if (topmost_) flags |= Qt::WindowStaysOnTopHint;
   const bool visible = isVisible();
   if (flags != windowFlags()) setWindowFlags(flags);
   // Without a sizing border the window keeps the template's size.
   const QSize client(units_.X(template_.cx), units_.Y(template_.cy));
-  if (style_ & WS_THICKFRAME) {
+  if (style_ & res::WS::THICKFRAME) {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     resize(client);
@@ -257,8 +254,8 @@ void QtDialogWindow::AppendSystemMenuItem(int command, const std::string& text) 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(help, &QShortcut::activated, this, [this] {
     for (const auto& item : systemMenu_)
-      if (item.first == IDM_ABOUTBOX) {
-        Send({Event::SysCommand, IDM_ABOUTBOX});
+      if (item.first == res::IDM_ABOUTBOX) {
+        Send({Event::SysCommand, res::IDM_ABOUTBOX});
         return;
       }
   });
@@ -299,7 +296,9 @@ Message QtDialogWindow::Send(Message message) {
   return message;
 }
 
-void QtDialogWindow::ButtonClicked(int id) { Send({Event::ButtonClicked, id}); }
+void QtDialogWindow::ButtonClicked(int id) {
+  Send({Event::ButtonClicked, id});
+}
 
 void QtDialogWindow::DropFiles(const std::vector<std::filesystem::path>& files) {
   Message message{Event::DropFiles, 0};
@@ -316,15 +315,15 @@ void QtDialogWindow::End(int result) {
 void QtDialogWindow::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
-      Send({Event::Command, IDCANCEL});
+      Send({Event::Command, res::ID::CANCEL});
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      // Enter presses the focused push button; anywhere else it is IDOK.
+      // Enter presses the focused push button; anywhere else it is res::ID::OK.
       if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && isAncestorOf(button))
         button->click();
       else
-        Send({Event::Command, IDOK});
+        Send({Event::Command, res::ID::OK});
       return;
     default:
       QDialog::keyPressEvent(event);
@@ -338,10 +337,10 @@ void QtDialogWindow::closeEvent(QCloseEvent* event) {
 }
 
 void QtDialogWindow::reject() {
-  Send({Event::Command, IDCANCEL});
+  Send({Event::Command, res::ID::CANCEL});
 }
 void QtDialogWindow::accept() {
-  Send({Event::Command, IDOK});
+  Send({Event::Command, res::ID::OK});
 }
 
 void QtDialogWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -35,15 +35,15 @@ class QtDialogWindow : public QDialog, public DialogWindow, public EventTarget {
   // DialogWindow
   ListView* GetListView(int id) override { return List(id); }
   TreeView* GetTreeView(int id) override { return Tree(id); }
-  void SetDlgItemText(int id, const std::string& text) override;
-  std::string GetDlgItemText(int id) const override;
-  void SetWindowText(const std::string& text) override;
-  std::string GetWindowText() const override { return caption_; }
+  void SetDlgItemTextUtf8(int id, const std::string& text) override;
+  std::string GetDlgItemTextUtf8(int id) const override;
+  void SetWindowTextUtf8(const std::string& text) override;
+  std::string GetWindowTextUtf8() const override { return caption_; }
   std::uint32_t GetStyle() const override { return style_; }
   void SetStyle(std::uint32_t style) override;
   void SetTopmost() override;
   void SetIcon(int iconId, bool big) override;
-  bool HasSystemMenu() const override { return (style_ & WS_SYSMENU) != 0; }
+  bool HasSystemMenu() const override { return (style_ & res::WS::SYSMENU) != 0; }
   void AppendSystemMenuSeparator() override;
   void AppendSystemMenuItem(int command, const std::string& text) override;
   Point ClientToScreen(int controlId, Point point) const override;
@@ -106,7 +106,7 @@ class QtDialogWindow : public QDialog, public DialogWindow, public EventTarget {
   bool topmost_ = false;
   bool acceptsFiles_ = false;
   bool ended_ = false;
-  int result_ = IDCANCEL;
+  int result_ = res::ID::CANCEL;
   bool painting_ = false;
   std::vector<std::pair<int, QPoint>> iconsToDraw_;
   std::vector<std::pair<int, std::string>> systemMenu_;

@@ -24,7 +24,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   morvane::ui::win32::Win32Platform platform;
   if (count > 2 || (count == 2 && AsksForHelp(arguments[1]))) {
     // A program without a console answers in a message box.
-    platform.MessageBox(nullptr,
+    platform.MessageBoxUtf8(nullptr,
                         "usage: morvane [FILE]\n"
                         "Opens the main window; with FILE, opens FILE as if it had been dropped onto it.",
                         platform.ApplicationTitle(), MB_OK | MB_ICONINFORMATION);

@@ -135,7 +135,7 @@ bool Win32Platform::TranslateDialogMessage(MSG& message) const {
   return false;
 }
 
-int Win32Platform::MessageBox(const Dialog* owner, const std::string& text, const std::string& caption,
+int Win32Platform::MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,
                               unsigned flags) {
   const Win32DialogWindow* window = owner ? WindowOf(*owner) : nullptr;
   // A box without an owner must not go behind a window that stays on top. Not every system
@@ -163,6 +163,6 @@ int Win32Platform::TrackPopupMenu(int menuId, Point screen, const Dialog& owner)
   return static_cast<int>(command);
 }
 
-void Win32Platform::OutputDebugString(std::string_view text) { OutputDebugStringW(Widen(text).c_str()); }
+void Win32Platform::OutputDebugStringUtf8(std::string_view text) { OutputDebugStringW(Widen(text).c_str()); }
 
 }  // namespace morvane::ui::win32

@@ -89,15 +89,15 @@ Win32TreeView* Win32DialogWindow::Tree(int id) const {
   return it == trees_.end() ? nullptr : it->second.get();
 }
 
-void Win32DialogWindow::SetDlgItemText(int id, const std::string& text) {
+void Win32DialogWindow::SetDlgItemTextUtf8(int id, const std::string& text) {
   SetDlgItemTextW(hwnd_, id, Widen(text).c_str());
 }
 
-std::string Win32DialogWindow::GetDlgItemText(int id) const { return WindowTextOf(GetDlgItem(hwnd_, id)); }
+std::string Win32DialogWindow::GetDlgItemTextUtf8(int id) const { return WindowTextOf(GetDlgItem(hwnd_, id)); }
 
-void Win32DialogWindow::SetWindowText(const std::string& text) { SetWindowTextW(hwnd_, Widen(text).c_str()); }
+void Win32DialogWindow::SetWindowTextUtf8(const std::string& text) { SetWindowTextW(hwnd_, Widen(text).c_str()); }
 
-std::string Win32DialogWindow::GetWindowText() const { return WindowTextOf(hwnd_); }
+std::string Win32DialogWindow::GetWindowTextUtf8() const { return WindowTextOf(hwnd_); }
 
 std::uint32_t Win32DialogWindow::GetStyle() const { return static_cast<std::uint32_t>(GetWindowLongW(hwnd_, GWL_STYLE)); }
 

@@ -27,10 +27,10 @@ class Win32DialogWindow : public DialogWindow {
   // DialogWindow
   ListView* GetListView(int id) override { return List(id); }
   TreeView* GetTreeView(int id) override { return Tree(id); }
-  void SetDlgItemText(int id, const std::string& text) override;
-  std::string GetDlgItemText(int id) const override;
-  void SetWindowText(const std::string& text) override;
-  std::string GetWindowText() const override;
+  void SetDlgItemTextUtf8(int id, const std::string& text) override;
+  std::string GetDlgItemTextUtf8(int id) const override;
+  void SetWindowTextUtf8(const std::string& text) override;
+  std::string GetWindowTextUtf8() const override;
   std::uint32_t GetStyle() const override;
   void SetStyle(std::uint32_t style) override;
   void SetTopmost() override;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace morvane::ui {
+namespace morvane::table {
 
 std::string Hex2(std::uint32_t value);      // "%02X"
 std::string Hex4(std::uint32_t value);      // "%04X"
@@ -13,4 +13,4 @@ std::string Hex8(std::uint32_t value);      // "%08X"
 std::string HexPlain(std::uint32_t value);  // "%X"
 std::string Decimal(std::int64_t value);    // "%d"
 
-}  // namespace morvane::ui
+}  // namespace morvane::table

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace morvane::ui {
+namespace morvane::table {
 
 struct TableModel {
   std::vector<std::string> columns;
@@ -13,4 +13,4 @@ struct TableModel {
   bool operator==(const TableModel&) const = default;
 };
 
-}  // namespace morvane::ui
+}  // namespace morvane::table
