@@ -373,8 +373,7 @@ TEST_F(MainWindowTest, AFailedOpenShowsItsMessageBox) {
   const auto aFolder = folder / "a folder.dll";
   std::filesystem::create_directory(aFolder);
   pe::LoadedImage probe;
-  pe::LoadFailure readFailure = pe::LoadFailure::None;
-  probe.ReadFileToBuffer(aFolder, readFailure);
+  const pe::LoadFailure readFailure = probe.ReadFileToBuffer(aFolder);
   ASSERT_NE(readFailure, pe::LoadFailure::None);
 
   struct Case {
