@@ -96,6 +96,24 @@ struct HeadlessReference {
   HeadlessWindow& window;
 };
 
+// Every column of a list is wide enough for its title as its header draws it (three edges of
+// margin each side).
+void ExpectTitlesFit(HWND list) {
+  HWND header = ListView_GetHeader(list);
+  HDC dc = GetDC(header);
+  HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)));
+  const auto titles = ListTitles(list);
+  for (std::size_t column = 0; column < titles.size(); ++column) {
+    const std::wstring title = ui::win32::Widen(titles[column]);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &extent);
+    EXPECT_GE(ListView_GetColumnWidth(list, static_cast<int>(column)), extent.cx + 6 * GetSystemMetrics(SM_CXEDGE))
+        << titles[column];
+  }
+  SelectObject(dc, before);
+  ReleaseDC(header, dc);
+}
+
 const std::vector<std::string> kViewerRows = {"Export Directory", "Import Directory", "Resource Directory",
                                               "Base Relocation Table", "Tls Directory"};
 
@@ -194,10 +212,7 @@ TEST_F(MainWindowTest, ADropOpensTheFirstFileAndShowsWhatTheHeadlessFrontEndShow
   // Buttons and lines at the root, and full-row selection, as the window set them.
   EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(tree, GWL_STYLE)) & 0x27u, 0x27u);
   EXPECT_TRUE(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT);
-  // Every column is wide enough for its title.
-  HWND header = ListView_GetHeader(list);
-  for (int column = 0; column < Header_GetItemCount(header); ++column)
-    EXPECT_GT(ListView_GetColumnWidth(list, column), 0) << column;
+  ExpectTitlesFit(list);
 }
 
 TEST_F(MainWindowTest, TreeDoubleClicksShowTheTablesTheHeadlessFrontEndShows) {
@@ -252,6 +267,8 @@ TEST_F(MainWindowTest, EachDataDirectoryRowOpensItsViewerModallyWithTheHeadlessF
       EXPECT_FALSE(IsWindowEnabled(main));
       EXPECT_EQ(ShownBy(viewer), expected);
       EXPECT_EQ(WindowText(viewer.hwnd()), res::FindDialogTemplate(expectedTemplate)->caption);
+      for (const auto& control : viewer.dialogTemplate().controls)
+        if (control.kind == res::ControlClass::ListView) ExpectTitlesFit(GetDlgItem(viewer.hwnd(), control.id));
       PostKey(viewer.hwnd(), VK_ESCAPE);
     });
     DoubleClickListRow(platform, list, row);

@@ -1,6 +1,7 @@
 #include "ui/win32/win32_list_view.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <unordered_map>
 
 #include "ui/win32/wide_text.h"
@@ -104,6 +105,10 @@ void Win32ListView::AutoSizeColumnUseHeader(int column) {
   SyncItemCount();
   const auto size = [&] {
     SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+    // Not every list control counts the title in (Wine's does not): the title is never cut.
+    const int title = TitleWidth(column);
+    if (SendMessageW(hwnd_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0) < title)
+      SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(title, 0));
   };
   if (rows_.size() <= kRowsMeasuredByTheControl) {
     size();
@@ -120,6 +125,27 @@ void Win32ListView::AutoSizeColumnUseHeader(int column) {
   SetControlItemCount(rows_.size());
   SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+int Win32ListView::TitleWidth(int column) const {
+  const auto header = reinterpret_cast<HWND>(SendMessageW(hwnd_, LVM_GETHEADER, 0, 0));
+  if (!header) return 0;
+  wchar_t title[512] = {};
+  HDITEMW item{};
+  item.mask = HDI_TEXT;
+  item.pszText = title;
+  item.cchTextMax = 512;
+  if (!SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item))) return 0;
+  HDC dc = GetDC(header);
+  auto font = reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0));
+  if (!font) font = reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0));
+  HGDIOBJ before = SelectObject(dc, font);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, title, static_cast<int>(wcslen(title)), &extent);
+  SelectObject(dc, before);
+  ReleaseDC(header, dc);
+  // A header draws its text three edges in from each side of the item.
+  return static_cast<int>(extent.cx) + 6 * GetSystemMetrics(SM_CXEDGE);
 }
 
 int Win32ListView::WidestRow(int column) const {

@@ -46,6 +46,8 @@ class Win32ListView : public ListView {
   void SetControlItemCount(std::size_t count);
   // The row whose cell in column is the widest as the list's font draws it.
   int WidestRow(int column) const;
+  // The width the header needs to show a column's title whole: the text and its margins.
+  int TitleWidth(int column) const;
 
   HWND hwnd_;
   std::deque<std::vector<std::string>> rows_;  // the cells set so far, by sub-item

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Takes the Win32 pictures of docs/screenshots (win32-*.png): morvane.exe's main window and export
+# viewer on the sample image, under Wine on a virtual X display in the Chinese locale. Needs the
+# mingw-x64 build (cmake --preset mingw-x64), the packages of scripts/install-windows-deps.sh and
+# imagemagick (convert).
+#   scripts/win32-screenshots.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build/mingw-x64}")
+cmake --build "$build" --target win32_screenshots
+export WINEPREFIX="${WINEPREFIX:-$build/wineprefix-screenshots}" WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+export build out
+xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
+  set -e
+  wineboot -i >/dev/null 2>&1
+  # No window manager runs on the virtual display: Wine draws the frames itself, with the
+  # Marlett font of its own for the caption buttons.
+  wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
+  wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Decorated /d N /f >/dev/null 2>&1
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  wine "$build/tests/win32/win32_screenshots.exe" "$(winepath -w "$out")"
+  wineserver -w'
+for bitmap in "$out"/*.bmp; do
+  convert "$bitmap" "docs/screenshots/$(basename "${bitmap%.bmp}").png"
+  echo "docs/screenshots/$(basename "${bitmap%.bmp}").png"
+done
