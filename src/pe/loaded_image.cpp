@@ -1,11 +1,8 @@
 #include "pe/loaded_image.h"
 
-#include <fstream>
-#include <limits>
-#include <new>
-#include <system_error>
 #include <utility>
 
+#include "pe/file_block.h"
 #include "pe/output_path.h"
 #include "pe/pe_format.h"
 
@@ -33,27 +30,10 @@ LoadFailure LoadedImage::Load(const std::filesystem::path& path) {
 }
 
 LoadFailure LoadedImage::ReadFileToBuffer(const std::filesystem::path& path) {
-  std::error_code ec;
-  // A folder cannot be opened as a file (on Windows the open itself fails).
-  if (std::filesystem::is_directory(path, ec)) return LoadFailure::OpenFailed;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return LoadFailure::OpenFailed;
-  file.seekg(0, std::ios::end);
-  const std::streamoff end = file.tellg();
-  file.seekg(0, std::ios::beg);
-  // The size is held in 32 bits: an empty file, an unknown size or one beyond 4 GiB cannot be read whole.
-  if (end <= 0 || static_cast<std::uint64_t>(end) > std::numeric_limits<std::uint32_t>::max())
-    return LoadFailure::ReadFailed;
-  const auto size = static_cast<std::uint32_t>(end);
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes.resize(size);
-  } catch (const std::bad_alloc&) {
-    return LoadFailure::AllocationFailed;
-  }
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-  if (file.gcount() != static_cast<std::streamsize>(size)) return LoadFailure::ReadFailed;
-  AdoptBuffer(std::move(bytes));
+  SharedBlock block;
+  if (const LoadFailure failure = ReadFileBlock(path, block); failure != LoadFailure::None) return failure;
+  block_ = std::move(block);
+  clearPositions();
   return LoadFailure::None;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/pe_builder.h"
 
 namespace morvane::pe {
@@ -41,6 +43,25 @@ TEST(LoadedImageTest, ReadFailures) {
   EXPECT_EQ(image.ReadFileToBuffer(dir.Write("empty.exe", {})), LoadFailure::ReadFailed);
   EXPECT_FALSE(image.block().held());
   EXPECT_EQ(image.ParseImage(), LoadFailure::NotValidPe) << "no block is no image";
+}
+
+// A large file takes the other way to memory (a block of our own that may use huge pages): it
+// must arrive byte for byte, and stay as read when the file is cut shorter or rewritten afterwards.
+TEST(LoadedImageTest, LargeFileIsReadWholeAndKeepsItsBytesWhenTheFileChanges) {
+  test::TempDir dir;
+  std::vector<std::uint8_t> bytes = BuildPe(test::TwoSectionPlan());
+  bytes.resize(3 * 1024 * 1024 + 7);
+  for (std::size_t i = 0x1000; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + (i >> 12));
+  const auto path = dir.Write("large.exe", bytes);
+  LoadedImage image;
+  ASSERT_EQ(image.Load(path), LoadFailure::None);
+  ASSERT_EQ(image.fileSize(), bytes.size());
+  const pe::ByteView view = image.view();
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), view.data())) << "the block differs from the file";
+
+  std::filesystem::resize_file(path, 100);
+  dir.Write("large.exe", std::vector<std::uint8_t>(50, 0xEE));
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.view().data())) << "the block followed the file";
 }
 
 TEST(LoadedImageTest, FileBeyondFourGibibytesIsRefusedBeforeAnythingIsAllocated) {
@@ -172,8 +193,9 @@ TEST(LoadedImageTest, LoadGivesOneResultForEveryStep) {
     EXPECT_EQ(image.filePath(), c.path) << c.what;
     EXPECT_EQ(image.outputPath().filename().string().find("_New"), c.path.stem().string().size()) << c.what;
     // A failed load leaves nothing of the image it replaced.
-    if (c.expected == LoadFailure::OpenFailed || c.expected == LoadFailure::ReadFailed)
+    if (c.expected == LoadFailure::OpenFailed || c.expected == LoadFailure::ReadFailed) {
       EXPECT_FALSE(image.block().held()) << c.what;
+    }
   }
 }
 
