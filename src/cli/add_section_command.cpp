@@ -19,9 +19,10 @@ int RunAddSection(const AddSectionOptions& options, std::ostream& out, std::ostr
   const tools::AddSectionValues values =
       tools::ParseAddSectionValues(options.name, options.size, options.fill, options.characteristics);
   // The image writer's debugger output goes to standard error.
+  const pe::DebugOutput debug = [&err](std::string_view text) { err << text << '\n'; };
+  const auto add = options.aligned ? pe::AddAlignedSection : pe::AddSection;
   const bool added =
-      pe::AddSection(image, values.sectionName, values.sectionSize, values.fillByte,
-                     values.sectionCharacteristics, [&err](std::string_view text) { err << text << '\n'; });
+      add(image, values.sectionName, values.sectionSize, values.fillByte, values.sectionCharacteristics, debug);
   if (!added) {
     err << "新增节失败" << '\n';
     return kExitFailure;

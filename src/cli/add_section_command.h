@@ -1,5 +1,5 @@
 #pragma once
-// `morvane-cli add-section FILE [--name N] [--size HEX] [--fill HEX] [--characteristics HEX]`
+// `morvane-cli add-section FILE [--name N] [--size HEX] [--fill HEX] [--characteristics HEX] [--aligned]`
 
 #include <ostream>
 #include <string>
@@ -15,6 +15,7 @@ struct AddSectionOptions {
   std::string size = tools::kDefaultSectionSize;
   std::string fill = tools::kDefaultFillByte;
   std::string characteristics = tools::kDefaultCharacteristics;
+  bool aligned = false;  // placed as the Windows loader requires, not as the window places it
 };
 
 // Parses the texts as the dialog does and appends the section, writing FILE's NAME_New.EXT.

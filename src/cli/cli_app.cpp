@@ -63,6 +63,11 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       ->add_option("--characteristics", add.characteristics,
                    "Characteristics, hexadecimal; its first 8 characters count")
       ->capture_default_str();
+  addCommand->add_flag("--aligned", add.aligned,
+                       "Place the section as the Windows loader requires: its address and sizes rounded up to "
+                       "SectionAlignment and FileAlignment, SizeOfImage and the size of code or data grown, data "
+                       "after the last section (a payload, a certificate table) kept after the new one. Without "
+                       "it the section follows the last one's raw size unrounded, as the window places it.");
   addCommand->footer(kNumberNote);
 
   ConvertOptions convert;

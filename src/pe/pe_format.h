@@ -19,11 +19,17 @@ enum class DataDirectoryIndex : std::uint32_t {
   Export = 0,
   Import = 1,
   Resource = 2,
+  Security = 4,  // its VirtualAddress is a file offset: the certificate table is never mapped
   BaseRelocation = 5,
   Tls = 9,
 };
 
 constexpr std::uint32_t kOrdinalFlag32 = 0x80000000;
+
+// Section characteristics that say what a section holds (each counted in its own optional-header size).
+constexpr std::uint32_t kScnCntCode = 0x00000020;
+constexpr std::uint32_t kScnCntInitializedData = 0x00000040;
+constexpr std::uint32_t kScnCntUninitializedData = 0x00000080;
 constexpr std::uint32_t kResourceHighBit = 0x80000000;
 
 struct ImageDosHeader {

@@ -37,6 +37,46 @@ std::optional<std::filesystem::perms> PermissionsOf(const std::filesystem::path&
   return status.permissions() & std::filesystem::perms::all;
 }
 
+struct NewHeader {
+  std::uint32_t virtualSize, virtualAddress, sizeOfRawData, pointerToRawData, characteristics;
+};
+
+// Table entry `at`: all 40 bytes zero, then the name's first (at most 8) bytes and the fields.
+void WriteNewHeader(std::vector<std::uint8_t>& block, std::uint64_t at, const std::string& sectionName,
+                    const NewHeader& header) {
+  std::fill_n(block.begin() + static_cast<std::ptrdiff_t>(at), sizeof(ImageSectionHeader), std::uint8_t{0});
+  std::memcpy(block.data() + at, sectionName.data(), std::min<std::size_t>(sectionName.size(), 8));
+  Put32(block, at + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualSize), header.virtualSize);
+  Put32(block, at + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualAddress), header.virtualAddress);
+  Put32(block, at + MORVANE_FIELD_OFFSET(ImageSectionHeader, SizeOfRawData), header.sizeOfRawData);
+  Put32(block, at + MORVANE_FIELD_OFFSET(ImageSectionHeader, PointerToRawData), header.pointerToRawData);
+  Put32(block, at + MORVANE_FIELD_OFFSET(ImageSectionHeader, Characteristics), header.characteristics);
+}
+
+// Writes the new image afresh; the loaded image changes only once the output holds it.
+bool WriteAndAdopt(LoadedImage& image, std::vector<std::uint8_t> block, const DebugOutput& debug) {
+  if (MemoryToFile(block.data(), static_cast<std::uint32_t>(block.size()), image.outputPath(), debug,
+                   PermissionsOf(image.filePath())) == 0) {
+    Report(debug, "新增节失败: MemeryTOFile 失败!");
+    return false;
+  }
+  image.AdoptBuffer(std::move(block));
+  image.ParseImage();  // the same headers at the same places, so it parses as the old block did
+  return true;
+}
+
+// A new block of `size` bytes, or none (reported) when there is no memory for it.
+std::optional<std::vector<std::uint8_t>> NewBlock(std::uint64_t size, const DebugOutput& debug) {
+  std::vector<std::uint8_t> block;
+  try {
+    block.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    Report(debug, "新增节失败:申请空间失败!");
+    return std::nullopt;
+  }
+  return block;
+}
+
 }  // namespace
 
 int MemoryToFile(const std::uint8_t* block, std::uint32_t size, const std::filesystem::path& path,
@@ -97,13 +137,9 @@ bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_
   }
 
   // 2-4. The new image: the loaded file with the header changes, then sectionSize fill bytes.
-  std::vector<std::uint8_t> block;
-  try {
-    block.resize(static_cast<std::size_t>(newSize));
-  } catch (const std::bad_alloc&) {
-    Report(debug, "新增节失败:申请空间失败!");
-    return false;
-  }
+  std::optional<std::vector<std::uint8_t>> allocated = NewBlock(newSize, debug);
+  if (!allocated) return false;
+  std::vector<std::uint8_t>& block = *allocated;
   const auto fileEnd = static_cast<std::ptrdiff_t>(image.fileSize());
   std::copy(image.view().data(), image.view().data() + fileEnd, block.begin());
   std::fill(block.begin() + fileEnd, block.end(), fillByte);
@@ -122,27 +158,166 @@ bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_
         static_cast<std::uint16_t>(count + 1));
   Put32(block, optionalAt + MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfImage),
         sizeOfImage + sectionSize);
-  std::fill_n(block.begin() + static_cast<std::ptrdiff_t>(newHeaderAt), sizeof(ImageSectionHeader),
-              std::uint8_t{0});
-  std::memcpy(block.data() + newHeaderAt, sectionName.data(), std::min<std::size_t>(sectionName.size(), 8));
-  Put32(block, newHeaderAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualSize), sectionSize);
-  Put32(block, newHeaderAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualAddress),
-        previousVa + previousRawSize);
-  Put32(block, newHeaderAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, SizeOfRawData), sectionSize);
-  Put32(block, newHeaderAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, PointerToRawData),
-        previousRawPointer + previousRawSize);
-  Put32(block, newHeaderAt + MORVANE_FIELD_OFFSET(ImageSectionHeader, Characteristics),
-        sectionCharacteristics);
+  WriteNewHeader(block, newHeaderAt, sectionName,
+                 {sectionSize, previousVa + previousRawSize, sectionSize, previousRawPointer + previousRawSize,
+                  sectionCharacteristics});
 
-  // 5-6. Written afresh; the loaded image changes only once the output holds the new image.
-  if (MemoryToFile(block.data(), static_cast<std::uint32_t>(newSize), image.outputPath(), debug,
-                   PermissionsOf(image.filePath())) == 0) {
-    Report(debug, "新增节失败: MemeryTOFile 失败!");
+  // 5-6.
+  return WriteAndAdopt(image, std::move(block), debug);
+}
+
+namespace {
+
+bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
+// value rounded up to a multiple of `alignment` (a power of two), in 64 bits so that it cannot wrap.
+std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
+  return (value + alignment - 1) & ~(alignment - 1);
+}
+
+// Where the existing sections end, as the loader and as the file see them.
+struct SectionExtent {
+  std::uint64_t virtualEnd = 0;  // rounded up to SectionAlignment
+  std::uint64_t rawEnd = 0;      // at least SizeOfHeaders
+  std::uint64_t firstRaw = std::numeric_limits<std::uint64_t>::max();  // the lowest PointerToRawData
+};
+
+SectionExtent MeasureSections(const ByteView& view, std::uint64_t table, std::uint16_t count,
+                              std::uint32_t sizeOfHeaders, std::uint32_t sectionAlignment) {
+  // The headers take the first pages of the image and the first bytes of the file.
+  SectionExtent extent{AlignUp(sizeOfHeaders, sectionAlignment), sizeOfHeaders};
+  for (std::uint64_t at = table; at < table + std::uint64_t{count} * sizeof(ImageSectionHeader);
+       at += sizeof(ImageSectionHeader)) {
+    const std::uint32_t virtualSize = view.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualSize)).value_or(0);
+    const std::uint32_t virtualAddress =
+        view.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualAddress)).value_or(0);
+    const std::uint32_t rawSize = view.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, SizeOfRawData)).value_or(0);
+    const std::uint32_t rawPointer =
+        view.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, PointerToRawData)).value_or(0);
+    // The loader's span of a section: VirtualSize, or SizeOfRawData when VirtualSize is 0.
+    const std::uint32_t span = virtualSize != 0 ? virtualSize : rawSize;
+    extent.virtualEnd = std::max(extent.virtualEnd, AlignUp(std::uint64_t{virtualAddress} + span, sectionAlignment));
+    if (rawSize != 0) {
+      extent.rawEnd = std::max(extent.rawEnd, std::uint64_t{rawPointer} + rawSize);
+      extent.firstRaw = std::min<std::uint64_t>(extent.firstRaw, rawPointer);
+    }
+  }
+  return extent;
+}
+
+void Add32(std::vector<std::uint8_t>& block, std::uint64_t at, std::uint32_t amount) {
+  const ByteView view(block.data(), block.size());
+  Put32(block, at, view.u32(at).value_or(0) + amount);  // modulo 2^32, as the field is
+}
+
+}  // namespace
+
+bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::uint32_t sectionSize,
+                       std::uint8_t fillByte, std::uint32_t sectionCharacteristics, const DebugOutput& debug) {
+  if (!image.parsed()) {
+    Report(debug, "新增节失败:没有已载入的PE文件!");
     return false;
   }
-  image.AdoptBuffer(std::move(block));
-  image.ParseImage();  // the same headers at the same places, so it parses as the old block did
-  return true;
+  const ByteView view = image.view();
+  const std::uint64_t fileHeaderAt = image.fileHeader();
+  const std::uint64_t optionalAt = image.optionalHeader();
+  const auto optional32 = [&](std::uint64_t field) { return view.u32(optionalAt + field).value_or(0); };
+  const std::uint16_t count =
+      view.u16(fileHeaderAt + MORVANE_FIELD_OFFSET(ImageFileHeader, NumberOfSections)).value_or(0);
+  const std::uint32_t sizeOfHeaders = optional32(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfHeaders));
+  const std::uint32_t sectionAlignment = optional32(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SectionAlignment));
+  const std::uint32_t fileAlignment = optional32(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, FileAlignment));
+  const std::uint64_t newHeaderAt =
+      std::uint64_t{image.sectionTable()} + std::uint64_t{count} * sizeof(ImageSectionHeader);
+
+  if (!IsPowerOfTwo(sectionAlignment) || !IsPowerOfTwo(fileAlignment)) {
+    Report(debug, "新增节失败:SectionAlignment或FileAlignment为0或不是2的幂,无法对齐!");
+    return false;
+  }
+  if (fileAlignment > sectionAlignment) {
+    Report(debug, "新增节失败:FileAlignment大于SectionAlignment,无法对齐!");
+    return false;
+  }
+  if (sectionSize == 0) {
+    // VirtualSize 0 would make the loader take SizeOfRawData, itself 0: no section at all.
+    Report(debug, "新增节失败:对齐放置的节大小不能为0!");
+    return false;
+  }
+  if (newHeaderAt + sizeof(ImageSectionHeader) > sizeOfHeaders) {
+    Report(debug, "新增节失败:PE头的大小不足以放下一个节表的大小!");
+    return false;
+  }
+  if (!view.canRead(newHeaderAt, sizeof(ImageSectionHeader))) {
+    Report(debug, "新增节失败:文件太短,放不下新的节表!");
+    return false;
+  }
+  const SectionExtent extent = MeasureSections(view, image.sectionTable(), count, sizeOfHeaders, sectionAlignment);
+  if (newHeaderAt + sizeof(ImageSectionHeader) > extent.firstRaw) {
+    Report(debug, "新增节失败:新的节表会覆盖第一个节的数据!");
+    return false;
+  }
+  if (extent.rawEnd > image.fileSize()) {
+    Report(debug, "新增节失败:节的数据超出了文件末尾!");
+    return false;
+  }
+
+  const std::uint64_t virtualAddress = extent.virtualEnd;
+  const std::uint64_t sizeOfImage = AlignUp(virtualAddress + sectionSize, sectionAlignment);
+  const std::uint64_t rawPointer = AlignUp(extent.rawEnd, fileAlignment);
+  const std::uint64_t rawSize = AlignUp(sectionSize, fileAlignment);
+  // Trailing data moves by a multiple of `unit`, so its offsets keep their alignment (8 for a
+  // certificate table, FileAlignment for a payload that its reader looks for at such offsets).
+  const std::uint64_t overlayAt = extent.rawEnd;
+  const std::uint64_t overlaySize = image.fileSize() - overlayAt;
+  const std::uint64_t unit = std::max<std::uint64_t>(fileAlignment, 8);
+  const std::uint64_t sectionEnd = rawPointer + rawSize;
+  const std::uint64_t newOverlayAt = overlaySize == 0 ? sectionEnd : AlignUp(sectionEnd, unit) + overlayAt % unit;
+  const std::uint64_t shift = newOverlayAt - overlayAt;
+  const std::uint64_t newSize = newOverlayAt + overlaySize;
+  if (sizeOfImage > std::numeric_limits<std::uint32_t>::max()) {
+    Report(debug, "新增节失败:新节太大,映像将超过4GB!");
+    return false;
+  }
+  if (newSize > std::numeric_limits<std::uint32_t>::max()) {
+    Report(debug, "新增节失败:新节太大,文件将超过4GB!");
+    return false;
+  }
+
+  std::optional<std::vector<std::uint8_t>> allocated = NewBlock(newSize, debug);
+  if (!allocated) return false;
+  std::vector<std::uint8_t>& block = *allocated;  // zero bytes wherever nothing is copied or filled
+  const std::uint8_t* input = view.data();
+  std::copy(input, input + overlayAt, block.begin());
+  std::fill_n(block.begin() + static_cast<std::ptrdiff_t>(rawPointer), sectionSize, fillByte);
+  std::copy(input + overlayAt, input + overlayAt + overlaySize, block.begin() + static_cast<std::ptrdiff_t>(newOverlayAt));
+
+  Put16(block, fileHeaderAt + MORVANE_FIELD_OFFSET(ImageFileHeader, NumberOfSections),
+        static_cast<std::uint16_t>(count + 1));
+  Put32(block, optionalAt + MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfImage),
+        static_cast<std::uint32_t>(sizeOfImage));
+  const auto raw32 = static_cast<std::uint32_t>(rawSize);
+  if (sectionCharacteristics & kScnCntCode)
+    Add32(block, optionalAt + MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfCode), raw32);
+  if (sectionCharacteristics & kScnCntInitializedData)
+    Add32(block, optionalAt + MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfInitializedData), raw32);
+  if (sectionCharacteristics & kScnCntUninitializedData)
+    Add32(block, optionalAt + MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfUninitializedData), raw32);
+
+  // File offsets that point into the moved trailing data follow it.
+  const auto follow = [&](std::uint64_t at) {
+    const std::uint32_t offset = view.u32(at).value_or(0);
+    if (offset != 0 && offset >= overlayAt) Put32(block, at, static_cast<std::uint32_t>(offset + shift));
+  };
+  follow(fileHeaderAt + MORVANE_FIELD_OFFSET(ImageFileHeader, PointerToSymbolTable));
+  const std::uint32_t directories = optional32(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, NumberOfRvaAndSizes));
+  const auto security = static_cast<std::uint32_t>(DataDirectoryIndex::Security);
+  if (directories > security && image.dataDirectoryField(DataDirectoryIndex::Security, true) != 0)
+    follow(std::uint64_t{image.dataDirectory()} + std::uint64_t{security} * sizeof(ImageDataDirectory));
+
+  WriteNewHeader(block, newHeaderAt, sectionName,
+                 {sectionSize, static_cast<std::uint32_t>(virtualAddress), raw32,
+                  static_cast<std::uint32_t>(rawPointer), sectionCharacteristics});
+  return WriteAndAdopt(image, std::move(block), debug);
 }
 
 }  // namespace morvane::pe

@@ -21,6 +21,28 @@ namespace morvane::pe {
 bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_t sectionSize,
                 std::uint8_t fillByte, std::uint32_t sectionCharacteristics, const DebugOutput& debug);
 
+// The same edit placed as the Windows loader requires, written and adopted the same way:
+// - VirtualAddress: the end of the furthest section's virtual range rounded up to SectionAlignment
+//   (for an image the loader accepts, the last section's). A section spans VirtualSize, or
+//   SizeOfRawData when VirtualSize is 0, as the loader counts it: the sections must follow one
+//   another without a gap, so a larger SizeOfRawData does not move the next one.
+// - PointerToRawData: the end of the furthest section's raw data (at least SizeOfHeaders) rounded
+//   up to FileAlignment; SizeOfRawData: sectionSize rounded up to FileAlignment; VirtualSize:
+//   sectionSize. The section's sectionSize bytes hold fillByte, its padding zero bytes.
+// - SizeOfImage: the new section's end rounded up to SectionAlignment. SizeOfCode,
+//   SizeOfInitializedData and SizeOfUninitializedData each grow by SizeOfRawData when the
+//   characteristics carry IMAGE_SCN_CNT_CODE, _INITIALIZED_DATA or _UNINITIALIZED_DATA.
+// - Data after the last section's raw data (an installer's payload, a certificate table) is kept
+//   whole after the new section, moved by a multiple of max(FileAlignment, 8) so that every offset
+//   in it keeps its alignment; the security directory and PointerToSymbolTable, which hold file
+//   offsets, follow it when they point there. A signed file is no longer validly signed after any
+//   edit: the certificate is kept, but its hash no longer matches.
+// Refused, with nothing changed: alignments that are 0, not powers of two, or a FileAlignment
+// above SectionAlignment; a sectionSize of 0; no room for the header before SizeOfHeaders or
+// before the first section's raw data; raw data past the end of the file; an image over 4 GiB.
+bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::uint32_t sectionSize,
+                       std::uint8_t fillByte, std::uint32_t sectionCharacteristics, const DebugOutput& debug);
+
 // Writes size bytes at block to path, afresh and durably (ReplaceFileDurably): path then holds
 // either what it held before or the whole block, and a link at path is replaced, not followed.
 // Returns 1 when the whole block was written, else 0.

@@ -213,6 +213,78 @@ TEST(AddSectionCommandTest, WithoutRoomForAHeaderItSaysWhyOnStandardErrorAndExit
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "tight_New.exe"));
 }
 
+// --aligned on the sample: the new section where the Windows loader wants it, and the written
+// file dumps whole, its old sections unchanged.
+TEST(AddSectionCommandTest, AlignedPlacesTheSectionOnTheLoadersBoundaries) {
+  const test::TempDir dir;
+  const std::vector<std::uint8_t> input = test::ReadAll(MORVANE_SAMPLE_DLL);
+  ASSERT_EQ(input.size(), 0x4600u);
+  const std::filesystem::path file = dir.Write("sample.dll", input);
+  const std::filesystem::path output = dir.path() / "sample_New.dll";
+  const testing::CliRun added = RunProgram({"add-section", file.string(), "--aligned", "--name", ".extra", "--size",
+                                            "123", "--fill", "CC", "--characteristics", "40000040"});
+  ASSERT_EQ(added.exitCode, 0) << added.err;
+  EXPECT_EQ(added.out, output.string() + "\n");
+  EXPECT_EQ(added.err, "");
+  EXPECT_EQ(test::ReadAll(file), input);
+
+  const auto dump = [](const std::filesystem::path& path) {
+    const testing::CliRun run = RunProgram({"dump", "--json", path.string(), "--view", "file,optional,sections"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return Json::parse(run.out)["views"];
+  };
+  const Json before = dump(file);
+  const Json after = dump(output);
+  const auto sectionsBefore = before["sections"]["rows"].get<std::vector<Strings>>();
+  const auto sectionsAfter = after["sections"]["rows"].get<std::vector<Strings>>();
+  ASSERT_EQ(sectionsAfter.size(), sectionsBefore.size() + 1);
+  EXPECT_EQ(std::vector<Strings>(sectionsAfter.begin(), sectionsAfter.end() - 1), sectionsBefore);
+  // .reloc spans RVA 0xC000 to 0xC204 and file offsets 0x4200 to 0x4600.
+  EXPECT_EQ(sectionsAfter.back(), (Strings{".extra", "0000D000", "00000123", "00004600", "00000200", "40000040"}));
+  EXPECT_EQ(FieldValue(after["file"], "NumberOfSections"), "000C");
+  EXPECT_EQ(FieldValue(after["optional"], "SizeOfImage"), "0000E000");
+  EXPECT_EQ(FieldValue(before["optional"], "SizeOfInitializedData"), "00004200");
+  EXPECT_EQ(FieldValue(after["optional"], "SizeOfInitializedData"), "00004400");
+  EXPECT_EQ(FieldValue(after["optional"], "SizeOfCode"), FieldValue(before["optional"], "SizeOfCode"));
+
+  const std::vector<std::uint8_t> written = test::ReadAll(output);
+  ASSERT_EQ(written.size(), 0x4800u);
+  EXPECT_EQ(written[0x4600], 0xCC);
+  EXPECT_EQ(written[0x4600 + 0x122], 0xCC);
+  EXPECT_EQ(written[0x4600 + 0x123], 0x00) << "padding to FileAlignment is zero bytes";
+
+  // Every table and viewer of the written file, as text and as JSON.
+  const testing::CliRun text = RunProgram({"dump", output.string()});
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find(".extra    0000D000"), std::string::npos);
+  const testing::CliRun json = RunProgram({"dump", "--json", output.string()});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const Json whole = Json::parse(json.out);
+  const Json original = Json::parse(RunProgram({"dump", "--json", file.string()}).out);
+  EXPECT_EQ(whole["viewers"], original["viewers"]) << "every directory reads as before";
+}
+
+TEST(AddSectionCommandTest, AlignedRefusesAlignmentsItCannotKeep) {
+  test::ImagePlan plan = testing::PlainPlan();
+  plan.fileAlignment = 0x300;
+  const test::TempDir dir;
+  const std::filesystem::path file = dir.Write("odd.exe", test::BuildPe(plan));
+  const testing::CliRun run = RunProgram({"add-section", file.string(), "--aligned"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "新增节失败:SectionAlignment或FileAlignment为0或不是2的幂,无法对齐!\n新增节失败\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "odd_New.exe"));
+  // Without --aligned the window's placement needs no alignment and goes ahead.
+  EXPECT_EQ(RunProgram({"add-section", file.string()}).exitCode, 0);
+}
+
+TEST(AddSectionCommandTest, HelpExplainsAligned) {
+  const testing::CliRun run = RunProgram({"add-section", "--help"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.out.find("--aligned"), std::string::npos);
+  EXPECT_NE(run.out.find("SectionAlignment"), std::string::npos);
+}
+
 TEST(AddSectionCommandTest, AFileThatDoesNotOpenGivesItsMessage) {
   const test::TempDir dir;
   const testing::CliRun run = RunProgram({"add-section", (dir.path() / "absent.exe").string()});
