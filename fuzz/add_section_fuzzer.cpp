@@ -1,6 +1,7 @@
 // Appends sections to arbitrary bytes that parse as an image, writing each result to a temporary
 // folder, and checks what the appender promises: on success the output holds the old file plus
-// the new section's bytes and becomes the loaded image; on failure the loaded image is unchanged.
+// the new section's bytes (placed on the loader's boundaries with --aligned) and becomes the loaded
+// image; on failure the loaded image is unchanged.
 
 #include <unistd.h>
 
@@ -69,16 +70,32 @@ Values ValuesFrom(const std::uint8_t* data, std::size_t size) {
   return values;
 }
 
-void AddOnce(pe::LoadedImage& image, const Values& values) {
+std::uint32_t Field32(const pe::LoadedImage& image, std::uint64_t at) { return image.view().u32(at).value_or(0); }
+
+void AddOnce(pe::LoadedImage& image, const Values& values, bool aligned) {
   const std::vector<std::uint8_t> before = image.view().bytes();
-  const bool added =
-      pe::AddSection(image, values.name, values.size, values.fill, values.characteristics, pe::DebugOutput());
+  const auto add = aligned ? pe::AddAlignedSection : pe::AddSection;
+  const bool added = add(image, values.name, values.size, values.fill, values.characteristics, pe::DebugOutput());
   if (!added) {
     Check(image.view().bytes() == before, "a failed addition changed the loaded image");
     return;
   }
-  Check(image.view().bytes().size() == before.size() + values.size,
-        "the new image is not the old file plus the section");
+  if (aligned) {
+    // The new header sits on the loader's boundaries.
+    const std::uint64_t optional = image.optionalHeader();
+    const std::uint32_t sa = Field32(image, optional + 32), fa = Field32(image, optional + 36);
+    const std::uint64_t header = image.sectionTable() + 40ull * (image.layout().numberOfSections() - 1u);
+    Check(Field32(image, header + 12) % sa == 0, "VirtualAddress is not on SectionAlignment");
+    Check(Field32(image, header + 16) % fa == 0, "SizeOfRawData is not on FileAlignment");
+    Check(Field32(image, header + 20) % fa == 0, "PointerToRawData is not on FileAlignment");
+    Check(Field32(image, optional + 56) % sa == 0, "SizeOfImage is not on SectionAlignment");
+    Check(Field32(image, optional + 56) >= Field32(image, header + 12) + values.size, "SizeOfImage is too small");
+    Check(std::uint64_t{Field32(image, header + 20)} + Field32(image, header + 16) <= image.fileSize(),
+          "the new section's raw data is not in the file");
+  } else {
+    Check(image.view().bytes().size() == before.size() + values.size,
+          "the new image is not the old file plus the section");
+  }
   Check(ReadAll(image.outputPath()) == image.view().bytes(),
         "the output file differs from the new loaded image");
   Check(image.parsed(), "the new image does not parse");
@@ -101,14 +118,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Opened from a file as the program opens one, so that the output goes beside it.
+  const std::filesystem::path input = g_folder / "input.exe";
+  {
+    std::ofstream out(input, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
   pe::LoadedImage image;
-  image.filePath() = g_folder / "input.exe";
-  image.outputPath() = g_folder / "input_New.exe";
-  image.AdoptBuffer(std::vector<std::uint8_t>(data, data + size));
-  if (image.ParseImage() != pe::LoadFailure::None || image.Is64Bit()) return 0;
+  if (image.Load(input) != pe::LoadFailure::None) return 0;  // not an image, or a 64-bit one
   const Values values = ValuesFrom(data, size);
-  // A second addition builds on the first, as it does in the program.
-  AddOnce(image, values);
-  AddOnce(image, values);
+  const pe::LoadedImage original = image;  // shares the block, which is never written
+  // A second addition builds on the first, as it does in the program; each placement in turn.
+  for (const bool aligned : {false, true}) {
+    image = original;
+    AddOnce(image, values, aligned);
+    AddOnce(image, values, aligned);
+  }
   return 0;
 }
