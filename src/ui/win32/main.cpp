@@ -7,14 +7,19 @@
 #include <system_error>
 
 #include "app/morvane_app.h"
-#include "ui/win32/wide_text.h"
+#include "res/version.h"
 #include "ui/win32/win32_platform.h"
 
 namespace {
 
-bool AsksForHelp(const wchar_t* argument) {
-  return std::wcscmp(argument, L"/?") == 0 || std::wcscmp(argument, L"-h") == 0 || std::wcscmp(argument, L"--help") == 0;
-}
+constexpr const char* kUsage =
+    "usage: morvane [FILE]\n"
+    "Opens the main window; with FILE, opens FILE as if it had been dropped onto it.\n"
+    "\n"
+    "  /?, -h, --help   show this help\n"
+    "  --version        show the version";
+
+bool Is(const wchar_t* argument, const wchar_t* option) { return std::wcscmp(argument, option) == 0; }
 
 }  // namespace
 
@@ -22,14 +27,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int count = 0;
   LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   morvane::ui::win32::Win32Platform platform;
-  if (count > 2 || (count == 2 && AsksForHelp(arguments[1]))) {
-    // A program without a console answers in a message box.
-    platform.MessageBoxUtf8(nullptr,
-                        "usage: morvane [FILE]\n"
-                        "Opens the main window; with FILE, opens FILE as if it had been dropped onto it.",
-                        platform.ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+  // A program without a console answers in a message box.
+  const bool help = count == 2 && (Is(arguments[1], L"/?") || Is(arguments[1], L"-h") || Is(arguments[1], L"--help"));
+  if (count > 2 || help) {
+    platform.MessageBoxUtf8(nullptr, kUsage, platform.ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
     LocalFree(arguments);
-    return count == 2 ? 0 : 2;
+    return help ? 0 : 2;
+  }
+  if (count == 2 && Is(arguments[1], L"--version")) {
+    platform.MessageBoxUtf8(nullptr, std::string("morvane ") + morvane::res::kVersion, platform.ApplicationTitle(),
+                            MB_OK | MB_ICONINFORMATION);
+    LocalFree(arguments);
+    return 0;
   }
   if (count == 2) {
     // A dropped file comes with its full path; so does a file named on the command line.
