@@ -1,7 +1,7 @@
 // Real messages of the real controls reach a dialog's message map as the other front ends
 // deliver them: WM_COMMAND (BN_CLICKED, EN_SETFOCUS, Enter and Esc), WM_SYSCOMMAND and the close
 // box, WM_NOTIFY (NM_CLICK, NM_DBLCLK, NM_RCLICK with its point, TVN_SELCHANGEDW),
-// WM_DROPFILES and WM_QUERYDRAGICON.
+// WM_DROPFILES and WM_QUERYDRAGICON; and the debugger channel carries a text whole.
 
 #include "app/morvane_dlg.h"
 #include "res/resource_ids.h"
@@ -180,6 +180,42 @@ TEST_F(EventMappingTest, DroppedFilesArriveInDropOrderAndTheDragIconIsTheApplica
   EXPECT_NE(dragIcon, 0);
   EXPECT_EQ(dragIcon, SendMessageW(mainWindow, WM_GETICON, ICON_BIG, 0));
   platform.Destroy(main);
+}
+
+}  // namespace morvane::test::win32
+
+namespace morvane::test::win32 {
+
+namespace {
+
+std::vector<std::wstring> debugTexts;
+
+// Without a debugger, OutputDebugString raises an exception that a vectored handler sees first:
+// DBG_PRINTEXCEPTION_WIDE_C with the wide text, or DBG_PRINTEXCEPTION_C with the ANSI one.
+LONG CALLBACK RecordDebugOutput(EXCEPTION_POINTERS* exception) {
+  const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+  if (record.ExceptionCode == 0x4001000A && record.NumberParameters >= 2) {
+    debugTexts.emplace_back(reinterpret_cast<const wchar_t*>(record.ExceptionInformation[1]));
+  } else if (record.ExceptionCode == 0x40010006 && record.NumberParameters >= 2) {
+    const auto* text = reinterpret_cast<const char*>(record.ExceptionInformation[1]);
+    wchar_t wide[512] = {};
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 512);
+    debugTexts.emplace_back(wide);
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+TEST_F(EventMappingTest, TheDebuggerChannelCarriesTheTextWhole) {
+  debugTexts.clear();
+  void* handler = AddVectoredExceptionHandler(1, RecordDebugOutput);
+  ASSERT_NE(handler, nullptr);
+  platform.OutputDebugStringUtf8("新增节 .Vek: 00001000\n");
+  RemoveVectoredExceptionHandler(handler);
+  // Some systems pass the text on in both forms; each is the whole text.
+  ASSERT_FALSE(debugTexts.empty());
+  for (const auto& text : debugTexts) EXPECT_EQ(text, L"新增节 .Vek: 00001000\n");
 }
 
 }  // namespace morvane::test::win32
