@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The Windows builds, from Linux: scripts/test-windows.sh
+#  - every shared header compiles after <windows.h> (scripts/check-windows-headers.sh);
+#  - x86_64: builds the programs and the tests, runs the tests under Wine on a virtual X display in
+#    the Chinese locale (ANSI code page 936), and checks that morvane-cli.exe prints what the Linux
+#    morvane-cli prints (scripts/compare-windows-dump.sh);
+#  - i686: builds everything with warnings as errors and checks that both programs are 32-bit PE
+#    images of their subsystems (they cannot run here).
+# Uses the Linux build of the preset "default" for the comparison, building what it lacks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-windows-deps.sh
+
+step() { echo "== test-windows: $* ($(date +%T))"; }
+
+step "headers beside <windows.h>"
+scripts/check-windows-headers.sh
+
+step "x86_64 build"
+cmake --preset mingw-x64 >/dev/null
+cmake --build --preset mingw-x64
+
+step "the Linux programs to compare with"
+[ -f build/default/CMakeCache.txt ] || cmake --preset default >/dev/null
+cmake --build --preset default --target morvane-cli write_dump_images
+
+step "x86_64 tests under Wine"
+# One Wine prefix for the whole run, made once; everything that runs Windows code shares one display.
+export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  set -euo pipefail
+  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i
+  ctest --preset mingw-x64
+  scripts/compare-windows-dump.sh build/default build/mingw-x64
+  wineserver -k || true'
+
+step "i686 build, warnings as errors"
+cmake --preset mingw-x86 >/dev/null
+cmake --build --preset mingw-x86
+scripts/check-windows-exe.sh build/default/src/cli/morvane-cli build/mingw-x86
+step "done"
