@@ -1,11 +1,14 @@
 #include "cli/cli_app.h"
 
+#include <iostream>
+
 #include <CLI/CLI.hpp>
 
 #include "cli/add_section_command.h"
 #include "cli/convert_command.h"
 #include "cli/dump_command.h"
 #include "cli/exit_codes.h"
+#include "cli/progress_bar.h"
 #include "cli/terminal_text.h"
 #include "cli/view_names.h"
 #include "res/version.h"
@@ -24,6 +27,25 @@ constexpr const char* kNumberNote =
     "Numbers are hexadecimal, read as the dialogs read them: an optional 0x, digits up to the first "
     "other character; no digits gives 0.";
 
+constexpr const char* kManyFilesNote =
+    "Several paths, or a folder (walked recursively, its files sorted by path): every file in the "
+    "order given, on every core. With --json each file is one line (JSON Lines), a file that does "
+    "not open is its {\"path\", \"error\"} line; as text each file stands under a line "
+    "\"==> PATH <==\". The exit status is 1 when any file did not open. On a terminal, standard "
+    "error shows the files done, files per second and the time left.";
+
+// The numbers are those of viewers::OutputBudget::ForFile and viewers::kLongestFileText.
+constexpr const char* kBudgetNote =
+    "Texts from the file (DLL and function names) are shown up to 4096 bytes. The work and output "
+    "of a dump stay in proportion to the file, whatever it says: the rows of the import lower lists "
+    "(thunk entries, every row's list) may number a quarter of the file's size in bytes, at least "
+    "65536, and texts from the file may take as many bytes as the file, at least 1 MiB: what the "
+    "file could hold if no list and no name shared bytes with another. What is cut is marked: in JSON a TABLE gets "
+    "\"truncated\": {\"rows\": true} when rows were left out and \"cells\": [[ROW, COLUMN], ...] "
+    "for texts cut short, the exports object \"truncated\": {\"boxes\": [ID]}; in text a line "
+    "\"(truncated: ...)\" under the table; and one note on standard error. --no-limit lifts the "
+    "budget (texts still end at 4096 bytes).";
+
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -38,16 +60,21 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   app.footer("Run 'morvane-cli COMMAND --help' for the options of a command.");
 
   DumpOptions dump;
-  CLI::App* dumpCommand =
-      app.add_subcommand("dump", "Print every header table and what every directory viewer shows.");
-  dumpCommand->add_option("FILE", dump.file, "The PE file")->required();
-  dumpCommand->add_flag("--json", dump.json, "One JSON object instead of text tables");
+  CLI::App* dumpCommand = app.add_subcommand(
+      "dump",
+      "Print every header table and what every directory viewer shows, for one file or many.");
+  dumpCommand->add_option("PATH", dump.paths, "PE files, or folders whose files are all dumped")->required();
+  dumpCommand->add_flag("--json", dump.json, "JSON instead of text tables: one object per file, one line each");
   dumpCommand
       ->add_option("--view", dump.views, "Only these parts; repeat the option or separate names by commas")
       ->check(CLI::IsMember(ViewNames()))
       ->delimiter(',')
       ->allow_extra_args(false);
-  dumpCommand->footer(kTerminalTextNote);
+  dumpCommand->add_flag("--no-limit", dump.noLimit,
+                        "Dump every list and text whole, however much work the file asks for");
+  dumpCommand->add_option("--jobs", dump.jobs, "Files dumped at once (default: one per core)")
+      ->check(CLI::PositiveNumber);
+  dumpCommand->footer(std::string(kManyFilesNote) + "\n\n" + kBudgetNote + "\n\n" + kTerminalTextNote);
 
   AddSectionOptions add;
   CLI::App* addCommand = app.add_subcommand(
@@ -107,7 +134,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     return kExitUsage;
   }
 
-  if (dumpCommand->parsed()) return RunDump(dump, out, err);
+  if (dumpCommand->parsed()) {
+    dump.progress = &err == &std::cerr && StandardErrorIsTerminal();
+    return RunDump(dump, out, err);
+  }
   if (addCommand->parsed()) return RunAddSection(add, out, err);
   return RunConvert(convert, out, err);
 }

@@ -1,13 +1,14 @@
 #include "cli/dump_command.h"
 
-#include <memory>
+#include <filesystem>
+#include <system_error>
 
 #include "cli/exit_codes.h"
-#include "cli/image_dump.h"
-#include "cli/json_dump.h"
-#include "pe/loaded_image.h"
+#include "cli/file_dump.h"
+#include "cli/in_order.h"
+#include "cli/progress_bar.h"
+#include "cli/terminal_text.h"
 #include "cli/utf8_path.h"
-#include "cli/text_dump.h"
 
 namespace morvane::cli {
 
@@ -21,28 +22,44 @@ ViewSet SelectedViews(const std::vector<std::string>& names) {
   return views;
 }
 
+bool IsOneFile(const std::vector<std::string>& paths) {
+  std::error_code ec;
+  return paths.size() == 1 && !std::filesystem::is_directory(PathFromUtf8(paths.front()), ec);
+}
+
 }  // namespace
 
 int RunDump(const DumpOptions& options, std::ostream& out, std::ostream& err) {
-  pe::LoadedImage image;
-  const pe::LoadFailure failure = image.Load(PathFromUtf8(options.file));
-  if (failure != pe::LoadFailure::None) {
-    const std::string_view message = pe::LoadFailureText(failure);
-    if (options.json) {
-      out << JsonText(ErrorToJson(options.file, message)) << '\n';
-    } else {
-      err << message << '\n';
-    }
-    return kExitFailure;
+  const FileDumpOptions each{options.json, SelectedViews(options.views), !options.noLimit};
+  if (IsOneFile(options.paths)) {
+    const FileDump dump = DumpFile(options.paths.front(), each);
+    out << dump.out;
+    out.flush();
+    err << dump.err;
+    return dump.opened ? kExitSuccess : kExitFailure;
   }
-  const ImageDump dump = BuildImageDump(image, SelectedViews(options.views));
-  if (options.json) {
-    WriteDumpJson(out, options.file, dump);
-  } else {
-    out << TextDump(dump);
-  }
+
+  const std::vector<std::string> files = ExpandPaths(options.paths);
+  ProgressBar bar(err, files.size(), options.progress);
+  std::size_t done = 0;
+  bool anyFailed = false;
+  ForEachInOrder(
+      files.size(), options.jobs, [&](std::size_t i) { return DumpFile(files[i], each); },
+      [&](FileDump& dump) {
+        const std::string& path = files[done];
+        if (!options.json) out << (done > 0 ? "\n" : "") << "==> " << TerminalText(path) << " <==\n";
+        out << dump.out;
+        if (!dump.err.empty()) {
+          bar.Clear();
+          err << (dump.opened || options.json ? "" : path + ": ") << dump.err;
+        }
+        if (!dump.opened && !options.json) out << "(" << dump.err.substr(0, dump.err.size() - 1) << ")\n";
+        anyFailed = anyFailed || !dump.opened;
+        bar.Update(++done);
+      });
+  bar.Clear();
   out.flush();
-  return kExitSuccess;
+  return anyFailed ? kExitFailure : kExitSuccess;
 }
 
 }  // namespace morvane::cli

@@ -67,17 +67,19 @@ table::TableModel HeaderTable(const pe::LoadedImage& image, View view) {
   }
 }
 
-ExportDump Exports(const pe::LoadedImage& image) {
-  viewers::ExportModel model = viewers::BuildExportModel(image.exportInput());
-  return {AllBoxes(model.boxes, kExportBoxes), std::move(model.functions)};
+ExportDump Exports(const pe::LoadedImage& image, viewers::OutputBudget& budget) {
+  viewers::ExportModel model = viewers::BuildExportModel(image.exportInput(), budget);
+  return {AllBoxes(model.boxes, kExportBoxes), std::move(model.functions), std::move(model.cutBoxes)};
 }
 
-ImportDump Imports(const pe::LoadedImage& image) {
+// Every row's thunk list is walked from its start: descriptors that share one long array would
+// walk it once each. The shared budget ends that after rows in proportion to the file.
+ImportDump Imports(const pe::LoadedImage& image, viewers::OutputBudget& budget) {
   const pe::DirectoryInput input = image.importInput();
-  ImportDump dump{viewers::BuildImportDllTable(input).table, {}};
+  ImportDump dump{viewers::BuildImportDllTable(input, budget).table, {}};
   dump.thunks.reserve(dump.dlls.rows.size());
   for (std::size_t row = 0; row < dump.dlls.rows.size(); ++row)
-    dump.thunks.push_back(viewers::BuildImportThunkTable(input, static_cast<int>(row)));
+    dump.thunks.push_back(viewers::BuildImportThunkTable(input, static_cast<int>(row), budget));
   return dump;
 }
 
@@ -122,19 +124,39 @@ ResourceDump Resources(const pe::LoadedImage& image) {
 
 }  // namespace
 
-ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views) {
+ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views, bool limited) {
+  viewers::OutputBudget budget =
+      limited ? viewers::OutputBudget::ForFile(image.fileSize()) : viewers::OutputBudget::Unlimited();
   ImageDump dump;
   dump.views = views;
   for (const View view : kAllViews)
     if (IsHeaderTable(view) && Contains(views, view))
       dump.headerTables.emplace_back(view, HeaderTable(image, view));
   auto opens = [&](View viewer) { return Contains(views, viewer) && ViewerOpens(image, viewer); };
-  if (opens(View::Exports)) dump.exports = Exports(image);
-  if (opens(View::Imports)) dump.imports = Imports(image);
+  if (opens(View::Exports)) dump.exports = Exports(image, budget);
+  if (opens(View::Imports)) dump.imports = Imports(image, budget);
   if (opens(View::Resources)) dump.resources = Resources(image);
   if (opens(View::Relocations)) dump.relocations = Relocations(image);
   if (opens(View::Tls)) dump.tls = viewers::BuildTlsTable(image.tlsInput());
+  dump.budgetSpent = budget.spent();
   return dump;
+}
+
+CutCount CountCuts(const ImageDump& dump) {
+  CutCount count;
+  auto add = [&count](const table::TableModel& table) {
+    count.texts += table.cutCells.size();
+    if (table.rowsCut) ++count.lists;
+  };
+  if (dump.exports) {
+    count.texts += dump.exports->cutBoxes.size();
+    add(dump.exports->functions);
+  }
+  if (dump.imports) {
+    add(dump.imports->dlls);
+    for (const table::TableModel& thunks : dump.imports->thunks) add(thunks);
+  }
+  return count;
 }
 
 }  // namespace morvane::cli

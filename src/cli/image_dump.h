@@ -19,6 +19,7 @@ using Boxes = std::vector<std::pair<int, std::string>>;
 struct ExportDump {
   Boxes boxes;  // the ten boxes 1014, 1016, 1023, 1015, 1018, 1022, 1021, 1020, 1019, 1017
   table::TableModel functions;
+  std::vector<int> cutBoxes;  // boxes whose text from the file was cut short
 };
 
 struct ImportDump {
@@ -51,9 +52,20 @@ struct ImageDump {
   std::optional<ResourceDump> resources;
   std::optional<RelocationDump> relocations;
   std::optional<table::TableModel> tls;
+  // The output budget ran out: lists or texts were cut for want of it, not only at their limits.
+  bool budgetSpent = false;
 };
 
-// The image must be open (Load succeeded).
-ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views);
+// The image must be open (Load succeeded). With `limited`, every list and text of the dump is
+// spent from one viewers::OutputBudget::ForFile of the file's size, so that the work and the output
+// stay linear in the file whatever it says; without, nothing but the longest text is cut.
+ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views, bool limited = true);
+
+// What was cut: texts cut short (cells and boxes) and lists that lost rows.
+struct CutCount {
+  std::size_t texts = 0;
+  std::size_t lists = 0;
+};
+CutCount CountCuts(const ImageDump& dump);
 
 }  // namespace morvane::cli

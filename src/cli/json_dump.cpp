@@ -1,5 +1,7 @@
 #include "cli/json_dump.h"
 
+#include <algorithm>
+
 namespace morvane::cli {
 
 namespace {
@@ -20,11 +22,51 @@ Json Node(const ResourceNodeDump& node) {
   return json;
 }
 
-// A TABLE a row at a time: the JSON values of one row are all that is held at once.
+// A JSON string as JsonText writes it. Most cells are numbers in hex and plain names: those are
+// written as they stand, and only a text that needs an escape (or may not be UTF-8) goes through
+// the JSON library, so that the bytes are the library's either way.
+void WriteString(std::ostream& out, const std::string& text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+  });
+  if (plain)
+    out << '"' << text << '"';
+  else
+    out << JsonText(Json(text));
+}
+
+void WriteRow(std::ostream& out, const std::vector<std::string>& cells) {
+  out << '[';
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    if (c > 0) out << ',';
+    WriteString(out, cells[c]);
+  }
+  out << ']';
+}
+
+// A TABLE a row at a time: the JSON values of one row are all that is held at once. A table that
+// was cut says so after its rows: "truncated": {"rows": true} when rows were left out, and
+// "cells": [[row, column], ...] for texts cut short.
 void WriteTable(std::ostream& out, const table::TableModel& table) {
   out << "{\"columns\":" << JsonText(table.columns) << ",\"rows\":[";
-  for (std::size_t r = 0; r < table.rows.size(); ++r) out << (r > 0 ? "," : "") << JsonText(table.rows[r]);
-  out << "]}";
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    if (r > 0) out << ',';
+    WriteRow(out, table.rows[r]);
+  }
+  out << ']';
+  if (table.rowsCut || !table.cutCells.empty()) {
+    out << ",\"truncated\":{";
+    if (table.rowsCut) out << "\"rows\":true" << (table.cutCells.empty() ? "" : ",");
+    if (!table.cutCells.empty()) {
+      out << "\"cells\":[";
+      for (std::size_t k = 0; k < table.cutCells.size(); ++k)
+        out << (k > 0 ? ",[" : "[") << table.cutCells[k].first << ',' << table.cutCells[k].second << ']';
+      out << ']';
+    }
+    out << '}';
+  }
+  out << '}';
 }
 
 // Writes the members of one object: a comma before every key but the first.
@@ -66,6 +108,11 @@ void WriteViewer(ObjectWriter& viewers, std::ostream& out, const ImageDump& dump
       ObjectWriter exports(out);
       exports.Member("boxes", BoxesJson(dump.exports->boxes));
       exports.Member("functions", dump.exports->functions);
+      if (!dump.exports->cutBoxes.empty()) {
+        Json boxes = Json::array();
+        for (const int box : dump.exports->cutBoxes) boxes.push_back(std::to_string(box));
+        exports.Member("truncated", Json{{"boxes", std::move(boxes)}});
+      }
       return;
     }
     case View::Imports: {

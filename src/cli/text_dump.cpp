@@ -1,5 +1,7 @@
 #include "cli/text_dump.h"
 
+#include <cstdint>
+
 #include "cli/box_labels.h"
 #include "cli/terminal_text.h"
 #include "cli/text_table.h"
@@ -72,6 +74,33 @@ void AppendBoxes(std::string& out, View viewer, const Boxes& boxes) {
   out.append(lines, lines.find('\n') + 1);  // without the empty title line
 }
 
+// A line under a table that was cut, saying what is missing.
+void AppendCutNote(std::string& out, const table::TableModel& table) {
+  if (!table.cutCells.empty()) {
+    out += "(truncated: texts cut short in row";
+    out += table.cutCells.size() > 1 ? "s" : "";
+    constexpr std::size_t kRowsNamed = 8;
+    std::size_t named = 0, last = SIZE_MAX;
+    for (const auto& cell : table.cutCells) {
+      if (cell.first == last) continue;
+      last = cell.first;
+      if (named++ == kRowsNamed) {
+        out += " ...";
+        break;
+      }
+      out += ' ';
+      out += std::to_string(cell.first + 1);
+    }
+    out += ")\n";
+  }
+  if (table.rowsCut) out += "(truncated: the rest of this list is beyond the output budget; --no-limit shows it)\n";
+}
+
+void AppendTable(std::string& out, const table::TableModel& table) {
+  AppendTextTable(out, table);
+  AppendCutNote(out, table);
+}
+
 void AppendResourceNode(table::TableModel& table, const ResourceNodeDump& node, int depth) {
   std::vector<std::string> row{std::string(2 * static_cast<std::size_t>(depth), ' ') + node.label};
   for (const auto& box : node.boxes) row.push_back(box.second);
@@ -98,7 +127,7 @@ void AppendLowerLists(std::string& out, View viewer, const table::TableModel& up
     AppendHeading(out, viewer,
                   ViewerTitle(viewer) + " / " +
                       (k < upper.rows.size() && !upper.rows[k].empty() ? upper.rows[k][0] : ""));
-    AppendTextTable(out, lower[k]);
+    AppendTable(out, lower[k]);
   }
 }
 
@@ -108,12 +137,14 @@ void AppendViewer(std::string& out, const ImageDump& dump, View viewer) {
     case View::Exports:
       if (!dump.exports) break;
       AppendBoxes(out, viewer, dump.exports->boxes);
+      for (const int box : dump.exports->cutBoxes)
+        out += "(truncated: the text of " + BoxLabel(ViewerDialog(viewer), box) + " is cut short)\n";
       out += '\n';
-      AppendTextTable(out, dump.exports->functions);
+      AppendTable(out, dump.exports->functions);
       return;
     case View::Imports:
       if (!dump.imports) break;
-      AppendTextTable(out, dump.imports->dlls);
+      AppendTable(out, dump.imports->dlls);
       AppendLowerLists(out, viewer, dump.imports->dlls, dump.imports->thunks);
       return;
     case View::Resources:

@@ -1,7 +1,9 @@
 #pragma once
 // A table as a list view shows it: column titles and rows of cell texts (UTF-8).
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace morvane::table {
@@ -9,6 +11,10 @@ namespace morvane::table {
 struct TableModel {
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;  // each row has one cell per column
+  // {row, column} of every cell whose text from the file was cut short, in row order.
+  std::vector<std::pair<std::size_t, std::size_t>> cutCells = {};
+  // Rows were left out at the end: the list is longer than the budget it was built with.
+  bool rowsCut = false;
 
   bool operator==(const TableModel&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "pe/pe_format.h"
 #include "viewers/model_support.h"
@@ -38,6 +39,11 @@ std::vector<std::uint32_t> FirstNameIndex(pe::ByteView file, std::uint32_t ordin
 }  // namespace
 
 ExportModel BuildExportModel(const pe::DirectoryInput& input) {
+  OutputBudget budget = OutputBudget::ForFile(input.base.size());
+  return BuildExportModel(input, budget);
+}
+
+ExportModel BuildExportModel(const pe::DirectoryInput& input, OutputBudget& budget) {
   ExportModel model;
   if (input.directory == 0) return model;
   model.present = true;
@@ -57,7 +63,11 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input) {
   std::string nameText;
   if (name) {
     const std::uint32_t at = translate(*name);
-    if (at != 0) nameText = FileText(file, at);
+    if (at != 0) {
+      FileText text = ReadFileText(file, at, budget);
+      if (text.cut) model.cutBoxes.push_back(export_box::kNameText);
+      nameText = std::move(text.text);
+    }
   }
   model.boxes = {
       {export_box::kDirectoryOffset, Hex8(input.directory)},
@@ -100,7 +110,11 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input) {
       functionName.clear();
       const auto nameRva = namesAt == 0 ? std::nullopt : file.u32(namesAt + 4 * std::uint64_t{firstName[slot]});
       const std::uint32_t nameAt = nameRva ? translate(*nameRva) : 0;
-      if (nameAt != 0) functionName = FileText(file, nameAt);
+      if (nameAt != 0) {
+        FileText text = ReadFileText(file, nameAt, budget);
+        if (text.cut) model.functions.cutCells.emplace_back(model.functions.rows.size(), 3);
+        functionName = std::move(text.text);
+      }
     }
     model.functions.rows.push_back({Hex4(ordinalBase + static_cast<std::uint32_t>(i)), Hex8(rva),
                                     Hex8(translate(rva)), std::move(functionName)});

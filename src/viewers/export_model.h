@@ -9,6 +9,7 @@
 #include "pe/loaded_image.h"
 #include "res/resource_ids.h"
 #include "table/table_model.h"
+#include "viewers/output_budget.h"
 
 namespace morvane::viewers {
 
@@ -40,10 +41,15 @@ struct ExportModel {
   // address table, by rising index. The name is that of the first ordinal-table entry naming the
   // index, "-" when none does, empty when its name pointer or name RVA cannot be read or placed.
   table::TableModel functions;
+  // Boxes whose text from the file was cut short (the DLL name, box 1018).
+  std::vector<int> cutBoxes;
 };
 
 // Builds the viewer's content from its input. The export address table and the ordinal table are
 // clamped to what the file holds; the name lookup is indexed, so the work is linear in the tables.
+// Names longer than kLongestFileText bytes are cut there and listed in cutCells / cutBoxes.
+// Without a budget, the model has one of its own, proportional to the file.
 ExportModel BuildExportModel(const pe::DirectoryInput& input);
+ExportModel BuildExportModel(const pe::DirectoryInput& input, OutputBudget& budget);
 
 }  // namespace morvane::viewers

@@ -1,6 +1,7 @@
 #include "viewers/import_model.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "pe/pe_format.h"
 #include "viewers/model_support.h"
@@ -31,6 +32,11 @@ bool ReadDescriptor(pe::ByteView file, std::uint64_t at, Descriptor& out) {
 }  // namespace
 
 ImportDllList BuildImportDllTable(const pe::DirectoryInput& input) {
+  OutputBudget budget = OutputBudget::ForFile(input.base.size());
+  return BuildImportDllTable(input, budget);
+}
+
+ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget& budget) {
   ImportDllList list;
   list.table.columns = {"DllName", " OriginalFirstThunk", "TimeDateStamp", "ForwarderChain",
                         "名称",    "FirstThunk"};
@@ -47,13 +53,21 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input) {
     }
     const std::uint32_t nameAt = translate(d.name);
     if (nameAt == 0) break;  // also a Name of 0: the rows before it stay
-    list.table.rows.push_back({FileText(file, nameAt), Hex8(d.originalFirstThunk), Hex8(d.timeDateStamp),
+    FileText dllName = ReadFileText(file, nameAt, budget);
+    if (dllName.cut) list.table.cutCells.emplace_back(list.table.rows.size(), 0);
+    list.table.rows.push_back({std::move(dllName.text), Hex8(d.originalFirstThunk), Hex8(d.timeDateStamp),
                                Hex8(d.forwarderChain), Hex8(d.name), Hex8(d.firstThunk)});
   }
   return list;
 }
 
 table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark) {
+  OutputBudget budget = OutputBudget::ForFile(input.base.size());
+  return BuildImportThunkTable(input, selectionMark, budget);
+}
+
+table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark,
+                                        OutputBudget& budget) {
   table::TableModel table;
   table.columns = {"ThunkRva", " ThunkOffset", "ThunkValue", "Hint", "ApiName"};
   if (selectionMark < 0 || input.directory == 0) return table;
@@ -73,6 +87,10 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
     const std::uint64_t at = std::uint64_t{first} + 4 * std::uint64_t{row};
     const auto value = file.u32(at);
     if (!value || *value == 0) break;
+    if (!budget.TakeRow()) {
+      table.rowsCut = true;
+      break;
+    }
     std::string hint = "----";
     std::string apiName;
     if (*value & pe::kOrdinalFlag32) {
@@ -80,7 +98,9 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
     } else if (const std::uint32_t byName = translate(*value); byName != 0) {
       if (const auto hintValue = file.u16(byName)) {
         hint = Hex4(*hintValue);
-        apiName = FileText(file, std::uint64_t{byName} + 2);
+        FileText name = ReadFileText(file, std::uint64_t{byName} + 2, budget);
+        if (name.cut) table.cutCells.emplace_back(table.rows.size(), 4);
+        apiName = std::move(name.text);
       }
     }
     table.rows.push_back(

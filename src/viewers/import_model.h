@@ -5,6 +5,7 @@
 #include "pe/loaded_image.h"
 #include "res/resource_ids.h"
 #include "table/table_model.h"
+#include "viewers/output_budget.h"
 
 namespace morvane::viewers {
 
@@ -24,7 +25,10 @@ struct ImportDllList {
 
 // The upper list. No import directory (input.directory 0) gives the columns and no rows. The walk
 // also stops at a descriptor that does not lie whole in the file.
+// DLL names longer than kLongestFileText bytes are cut there and listed in the table's cutCells.
+// Without a budget, the list has one of its own, proportional to the file.
 ImportDllList BuildImportDllTable(const pe::DirectoryInput& input);
+ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget& budget);
 
 // The lower list after a click while row `selectionMark` of the upper list holds the selection
 // mark: columns "ThunkRva", " ThunkOffset", "ThunkValue", "Hint", "ApiName", and one row per
@@ -32,6 +36,11 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input);
 // the zero entry or the end of the file. A mark of -1 reads no descriptor and gives no rows; an
 // array that cannot be placed gives no rows; a name entry whose RVA cannot be placed or whose
 // IMAGE_IMPORT_BY_NAME lies beyond the file shows "----" and an empty name.
+// Every row is taken from the budget: when it has none left the list ends there with rowsCut.
+// Without a budget, the list has one of its own, proportional to the file, which a single list of
+// thunk entries never spends.
 table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark);
+table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark,
+                                        OutputBudget& budget);
 
 }  // namespace morvane::viewers

@@ -1,11 +1,19 @@
 #include "viewers/model_support.h"
 
+#include <algorithm>
+
 #include "pe/text_codec.h"
 
 namespace morvane::viewers {
 
-std::string FileText(pe::ByteView file, std::uint64_t offset) {
-  return pe::GbkToUtf8(file.cstring(offset, kLongestFileText));
+FileText ReadFileText(pe::ByteView file, std::uint64_t offset, OutputBudget& budget) {
+  const std::uint64_t room = std::min<std::uint64_t>(kLongestFileText, budget.textRoom());
+  // One byte more than may be kept tells whether the text goes on.
+  std::string bytes = file.cstring(offset, static_cast<std::size_t>(room) + 1);
+  const bool cut = bytes.size() > room;
+  if (cut) bytes.resize(static_cast<std::size_t>(room));
+  budget.SpendText(bytes.size(), cut && room < kLongestFileText);
+  return {pe::GbkToUtf8(bytes), cut};
 }
 
 std::uint32_t TranslateRva(const pe::DirectoryInput& input, std::uint32_t rva) {

@@ -11,6 +11,7 @@
 #include "pe/loaded_image.h"
 #include "pe/rva_lookup.h"
 #include "table/number_text.h"
+#include "viewers/output_budget.h"
 
 namespace morvane::viewers {
 
@@ -19,15 +20,22 @@ using table::Hex4;
 using table::Hex8;
 using table::HexPlain;
 
-// The most bytes a text read from the file (a DLL or function name) may take: about what a
-// list-view cell shows (259 characters), and far more than names in sound images need. Without a
-// limit, a table whose entries all point at one long run of non-zero bytes would copy that run
-// once per entry: work and memory would grow with the square of the file's size.
-constexpr std::size_t kLongestFileText = 256;
+// The most bytes a text read from the file (a DLL or function name) may take: the longest
+// decorated name the Windows compilers write (4,096 characters). Longer runs of non-zero bytes are
+// cut there; the budget keeps many entries naming one long run linear in the file.
+constexpr std::size_t kLongestFileText = 4096;
 
-// The 8-bit text at offset up to its zero byte, the end of the file or kLongestFileText bytes,
-// decoded from GBK to UTF-8.
-std::string FileText(pe::ByteView file, std::uint64_t offset);
+// A text read from the file, decoded from GBK to UTF-8, and whether it was cut short: at
+// kLongestFileText bytes, or where the budget had no more room. A text that ends at the end of the
+// file is whole.
+struct FileText {
+  std::string text;
+  bool cut = false;
+};
+
+// The 8-bit text at offset up to its zero byte, the end of the file, kLongestFileText bytes or the
+// budget's room, whichever comes first; its bytes are spent from the budget.
+FileText ReadFileText(pe::ByteView file, std::uint64_t offset, OutputBudget& budget);
 
 // RvaToFoa through the input's layout; 0 (cannot be placed) when there is no layout.
 std::uint32_t TranslateRva(const pe::DirectoryInput& input, std::uint32_t rva);

@@ -61,10 +61,10 @@ TEST(CommandLineTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
   const Case cases[] = {
       {{}, "subcommand is required"},
       {{"frobnicate"}, "frobnicate"},
-      {{"dump"}, "FILE is required"},
+      {{"dump"}, "PATH is required"},
       {{"dump", "--bogus", file}, "--bogus"},
       {{"dump", "--view", "headers", file}, "headers"},
-      {{"dump", file, "extra"}, "extra"},
+      {{"dump", "--jobs", "0", file}, "--jobs"},
       {{"add-section"}, "FILE is required"},
       {{"add-section", file, "--size"}, "--size"},
       {{"convert", file}, "[--rva,--foa,--va]"},

@@ -323,3 +323,34 @@ TEST(ExportModelTest, NamesThatRunOnWithoutAZeroByteAreCutAtTheLongestText) {
 
 }  // namespace
 }  // namespace morvane::viewers
+
+namespace morvane::viewers {
+namespace {
+
+// Decorated C++ names run to hundreds of characters: a 300-byte name is shown whole, and a name
+// that goes beyond the budget given is cut and marked.
+TEST(ExportModelTest, LongNamesAreWholeAndTheBudgetCutsAndMarksTheRest) {
+  const std::string longName(300, 'L');
+  const auto bytes = DemoExports([&](ExportDirectory&, std::vector<std::uint8_t>& b) {
+    Put32(b, TextFoa(0x1300), 0x2020);  // the first name pointer: Gamma's place, index 2
+    PutString(b, DataFoa(0x2020), longName);
+  });
+  const ExportModel model = Build(bytes);
+  ASSERT_EQ(model.functions.rows.size(), 3u);
+  EXPECT_EQ(model.functions.rows[1][3], longName);
+  EXPECT_TRUE(model.functions.cutCells.empty());
+  EXPECT_TRUE(model.cutBoxes.empty());
+
+  // Room for the DLL name ("demo.dll", 8 bytes), "Alpha" and 100 bytes of the long name.
+  const auto image = Load(bytes);
+  OutputBudget budget(0, 8 + 5 + 100);
+  const ExportModel cut = BuildExportModel(image->exportInput(), budget);
+  ASSERT_EQ(cut.functions.rows.size(), 3u);
+  EXPECT_EQ(cut.functions.rows[0][3], "Alpha");
+  EXPECT_EQ(cut.functions.rows[1][3], std::string(100, 'L'));
+  EXPECT_EQ(cut.functions.cutCells, (std::vector<std::pair<std::size_t, std::size_t>>{{1, 3}}));
+  EXPECT_TRUE(budget.spent());
+}
+
+}  // namespace
+}  // namespace morvane::viewers

@@ -242,17 +242,52 @@ TEST(ImportModelTest, NamesThatRunOnWithoutAZeroByteAreCutAtTheLongestText) {
   Put32(b, TextFoa(0x1104), 0x1200);
   for (std::uint32_t at = TextFoa(0x1200); at < TextFoa(0x1600); ++at) b[at] = 'A';
   for (std::uint32_t at = DataFoa(0x2000); at < DataFoa(0x2200); ++at) b[at] = 'A';  // .data follows .text
+  b.resize(b.size() + kLongestFileText, 'A');  // and the run goes on to the end of the file
   const auto image = Load(b);
 
   const ImportDllList list = BuildImportDllTable(image->importInput());
   ASSERT_EQ(list.table.rows.size(), 1u);
   EXPECT_EQ(list.table.rows[0][0], std::string(kLongestFileText, 'A'));
+  EXPECT_EQ(list.table.cutCells, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}}));
   const table::TableModel thunks = BuildImportThunkTable(image->importInput(), 0);
+  EXPECT_EQ(thunks.cutCells, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 4}, {1, 4}}));
+  EXPECT_FALSE(thunks.rowsCut);
   ASSERT_EQ(thunks.rows.size(), 2u);
   for (const auto& row : thunks.rows) {
     EXPECT_EQ(row[3], "4141");
     EXPECT_EQ(row[4], std::string(kLongestFileText, 'A'));
   }
+}
+
+}  // namespace
+}  // namespace morvane::viewers
+
+namespace morvane::viewers {
+namespace {
+
+// The command line spends one budget on every row's thunk list: a list ends where the budget's
+// rows end, says so, and the lists after it get no rows.
+TEST(ImportModelTest, ThunkListsEndWhereTheBudgetEnds) {
+  test::ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[1] = {0x1000, 0x28};
+  Bytes b = test::BuildPe(plan);
+  PutDescriptor(b, DescriptorAt(0), 0x1100, 0, 0, 0x1200, 0x1100);
+  PutString(b, TextFoa(0x1200), "a.dll");
+  for (std::uint32_t k = 0; k < 3; ++k) Put32(b, TextFoa(0x1100) + 4 * k, 0x80000001 + k);
+  const auto image = Load(b);
+
+  OutputBudget budget(2, 1024);
+  const table::TableModel first = BuildImportThunkTable(image->importInput(), 0, budget);
+  EXPECT_EQ(first.rows.size(), 2u);
+  EXPECT_TRUE(first.rowsCut);
+  EXPECT_TRUE(budget.spent());
+  const table::TableModel again = BuildImportThunkTable(image->importInput(), 0, budget);
+  EXPECT_TRUE(again.rows.empty());
+  EXPECT_TRUE(again.rowsCut);
+  // Without a budget of its own the list has one proportional to the file, which it does not reach.
+  const table::TableModel whole = BuildImportThunkTable(image->importInput(), 0);
+  EXPECT_EQ(whole.rows.size(), 3u);
+  EXPECT_FALSE(whole.rowsCut);
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+#include "cli/file_dump.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+#include "cli/image_dump.h"
+#include "cli/json_dump.h"
+#include "cli/text_dump.h"
+#include "cli/utf8_path.h"
+#include "pe/loaded_image.h"
+#include "viewers/model_support.h"
+
+namespace morvane::cli {
+
+namespace {
+
+// One line on standard error when the dump is not whole, so that a script that reads only the
+// output's shape still hears of it.
+std::string CutNote(const std::string& path, const ImageDump& dump) {
+  const CutCount cuts = CountCuts(dump);
+  if (cuts.texts == 0 && cuts.lists == 0) return {};
+  std::string note = "morvane-cli: " + path + ": ";
+  if (dump.budgetSpent)
+    note += "the output budget for a file of this size is spent; ";
+  note += std::to_string(cuts.texts) + " texts cut short (at " + std::to_string(viewers::kLongestFileText) +
+          " bytes or by the budget) and " + std::to_string(cuts.lists) +
+          " lists cut by the budget, each marked \"truncated\"";
+  if (dump.budgetSpent) note += "; --no-limit lifts the budget";
+  return note + '\n';
+}
+
+}  // namespace
+
+FileDump DumpFile(const std::string& path, const FileDumpOptions& options) {
+  FileDump result;
+  pe::LoadedImage image;
+  const pe::LoadFailure failure = image.Load(PathFromUtf8(path));
+  if (failure != pe::LoadFailure::None) {
+    const std::string_view message = pe::LoadFailureText(failure);
+    if (options.json)
+      result.out = JsonText(ErrorToJson(path, message)) + '\n';
+    else
+      result.err = std::string(message) + '\n';
+    return result;
+  }
+  result.opened = true;
+  const ImageDump dump = BuildImageDump(image, options.views, options.limited);
+  if (options.json) {
+    std::ostringstream out;
+    WriteDumpJson(out, path, dump);
+    result.out = std::move(out).str();
+  } else {
+    result.out = TextDump(dump);
+  }
+  result.err = CutNote(path, dump);
+  return result;
+}
+
+std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths) {
+  std::vector<std::string> files;
+  for (const std::string& given : paths) {
+    const std::filesystem::path path = PathFromUtf8(given);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) {
+      files.push_back(given);
+      continue;
+    }
+    std::vector<std::filesystem::path> found;
+    const auto options = std::filesystem::directory_options::skip_permission_denied;
+    for (std::filesystem::recursive_directory_iterator it(path, options, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      std::error_code typeError;
+      if (it->is_regular_file(typeError)) found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    for (const std::filesystem::path& file : found) files.push_back(Utf8FromPath(file));
+  }
+  return files;
+}
+
+}  // namespace morvane::cli

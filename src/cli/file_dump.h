@@ -1,0 +1,32 @@
+#pragma once
+// The dump of one file as text, ready to be printed: what goes to standard output, what goes to
+// standard error, and whether the file opened.
+
+#include <string>
+#include <vector>
+
+#include "cli/view_names.h"
+
+namespace morvane::cli {
+
+struct FileDumpOptions {
+  bool json = false;
+  ViewSet views;         // the parts asked for
+  bool limited = true;  // spend one output budget proportional to the file (see dump --help)
+};
+
+struct FileDump {
+  std::string out;  // the dump; with --json one line (the object, or {"path", "error"})
+  std::string err;  // the refusal's message without --json, and the note when something was cut
+  bool opened = false;
+};
+
+// Loads the file at `path` (UTF-8, printed as given) and dumps it.
+FileDump DumpFile(const std::string& path, const FileDumpOptions& options);
+
+// Every file that `paths` name, in the order given: a folder stands for the files under it, walked
+// recursively and sorted by path; anything else is taken as it stands (a missing file included, so
+// that it is reported). Paths are UTF-8.
+std::vector<std::string> ExpandPaths(const std::vector<std::string>& paths);
+
+}  // namespace morvane::cli
