@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Times `morvane-cli dump --json` against `objdump -p` and `readpe` on real 32-bit PE files.
+"""Times `morvane-cli dump --json` against `objdump -p`, `readpe -A` and `cat` on real 32-bit PE files,
+and a whole folder of them in one run against one process per file and against Python's pefile.
 
 The files come from Debian packages fetched at run time (never committed): the i686 DLLs, EXEs and
 stubs of nsis-common and libz-mingw-w64, and, when the MinGW-w64 i686 assembler and linker are
@@ -7,11 +8,14 @@ installed, two large DLLs linked here from the objects of g++-mingw-w64-i686-win
 (every symbol exported): one as linked, and one with 17 MiB of data added, about 20 MB in all.
 
 Each tool runs on each file --runs times after one warm-up run, output to /dev/null; the median wall
-time counts. Prints per-file times and the ratios morvane / objdump and morvane / readpe, then their
-geometric means.
+time counts. Prints per-file times (also `dump --view dos`, which is little more than the load) and
+the ratios morvane / objdump, morvane / readpe and dos / cat, then their geometric means. Then the
+folder of every file: `dump --json FOLDER` (one process, every core), one `dump --json` process per
+file, and pefile's full parse of each file in one Python process; and checks that every line of the
+folder run equals the single-file dump of its file.
 
 Needs: apt-get (download only), dpkg-deb, binutils-mingw-w64-i686 (i686-w64-mingw32-objdump, -ld,
--as) and pev (readpe). A Release build of morvane-cli, e.g.:
+-as), pev (readpe) and python3-pefile. A Release build of morvane-cli, e.g.:
   cmake --preset release && cmake --build --preset release --target morvane-cli
   bench/cli/dump_speed.py --cli build/release/src/cli/morvane-cli
 """
@@ -79,7 +83,11 @@ def link_large_dlls(root: Path, cache: Path) -> list:
     blob_source.write_text(f'.section .blob,"dr"\n.globl _blob_data\n_blob_data:\n.fill {BLOB_BYTES},1,0x5A\n')
     run([as_, "--32", str(blob_source), "-o", str(cache / "blob.o")])
     dlls = []
-    for name, extra in (("libstdcxx-all.dll", []), ("libstdcxx-20mb.dll", [str(cache / "blob.o")])):
+    blob24 = cache / "blob24.s"
+    blob24.write_text(f'.section .blob,"dr"\n.globl _blob_data\n_blob_data:\n.fill {BLOB_BYTES + 4 * 1024 * 1024},1,0x5A\n')
+    run([as_, "--32", str(blob24), "-o", str(cache / "blob24.o")])
+    for name, extra in (("libstdcxx-all.dll", []), ("libstdcxx-20mb.dll", [str(cache / "blob.o")]),
+                        ("libstdcxx-24mb.dll", [str(cache / "blob24.o")])):
         out = cache / name
         if not out.exists():
             # Symbols from other libraries stay unresolved: the image is complete for reading.
@@ -137,26 +145,74 @@ def main() -> int:
     tools = {
         "morvane": lambda f: [str(cli), "dump", "--json", str(f)],
         "objdump": lambda f: [objdump, "-p", str(f)],
-        "readpe": lambda f: [readpe, str(f)],
+        "readpe": lambda f: [readpe, "-A", str(f)],
+        "dos": lambda f: [str(cli), "dump", "--view", "dos", str(f)],
+        "cat": lambda f: ["cat", str(f)],
     }
-
-    print(f"{'file':40} {'bytes':>9} {'morvane ms':>10} {'objdump ms':>10} {'readpe ms':>9} "
-          f"{'/objdump':>8} {'/readpe':>7}")
-    ratios = {"objdump": [], "readpe": []}
-    for f in files:
-        ms = {name: 1000 * median_seconds(command(f), args.runs) for name, command in tools.items()}
-        for other in ratios:
-            ratios[other].append(ms["morvane"] / ms[other])
-        shown = str(f.relative_to(root) if f.is_relative_to(root) else f.name)[-40:]
-        print(f"{shown:40} {f.stat().st_size:9} {ms['morvane']:10.1f} {ms['objdump']:10.1f} {ms['readpe']:9.1f} "
-              f"{ratios['objdump'][-1]:8.2f} {ratios['readpe'][-1]:7.2f}")
 
     def geomean(values):
         return math.exp(sum(map(math.log, values)) / len(values))
 
-    print(f"\n{len(files)} files; geometric mean of the time ratios: morvane/objdump "
-          f"{geomean(ratios['objdump']):.2f}, morvane/readpe {geomean(ratios['readpe']):.2f}")
-    return 0
+    print(f"{'file':34} {'bytes':>9} {'morvane':>8} {'objdump':>8} {'readpe':>7} {'dos':>6} {'cat':>6} "
+          f"{'/objdump':>8} {'/readpe':>7} {'dos/cat':>7}   (ms)")
+    ratios = {"objdump": [], "readpe": [], "cat": []}
+    big = {"objdump": [], "cat": []}
+    for f in files:
+        ms = {name: 1000 * median_seconds(command(f), args.runs) for name, command in tools.items()}
+        ratios["objdump"].append(ms["morvane"] / ms["objdump"])
+        ratios["readpe"].append(ms["morvane"] / ms["readpe"])
+        ratios["cat"].append(ms["dos"] / ms["cat"])
+        if f.stat().st_size >= 20_000_000:
+            big["objdump"].append(ratios["objdump"][-1])
+            big["cat"].append(ratios["cat"][-1])
+        shown = str(f.relative_to(root) if f.is_relative_to(root) else f.name)[-34:]
+        print(f"{shown:34} {f.stat().st_size:9} {ms['morvane']:8.1f} {ms['objdump']:8.1f} {ms['readpe']:7.1f} "
+              f"{ms['dos']:6.1f} {ms['cat']:6.1f} {ratios['objdump'][-1]:8.2f} {ratios['readpe'][-1]:7.2f} "
+              f"{ratios['cat'][-1]:7.2f}")
+
+    print(f"\n{len(files)} files; geometric means: morvane/objdump {geomean(ratios['objdump']):.2f} (target <= 0.8), "
+          f"morvane/readpe {geomean(ratios['readpe']):.2f}, dos/cat {geomean(ratios['cat']):.2f}")
+    if big["objdump"]:
+        print(f"files of 20 MB or more: morvane/objdump at most {max(big['objdump']):.2f} (target <= 1), "
+              f"dos/cat at most {max(big['cat']):.2f} (target <= 2)")
+    return folder_run(cli, files, cache)
+
+
+PEFILE_SCRIPT = """
+import sys, pefile
+for path in sys.argv[1:]:
+    pe = pefile.PE(path, fast_load=False)   # every directory parsed
+    pe.dump_dict()
+"""
+
+
+def folder_run(cli: Path, files: list, cache: Path) -> int:
+    """The files linked into one folder: one run over it, one process per file, pefile."""
+    folder = cache / "folder"
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir()
+    for k, f in enumerate(files):
+        if f.stat().st_size < 20_000_000:  # the folder is many ordinary DLLs
+            (folder / f"{k:04d}-{f.name}").symlink_to(f.resolve())
+    paths = sorted(folder.iterdir())
+
+    start = time.perf_counter()
+    whole = subprocess.run([str(cli), "dump", "--json", str(folder)], capture_output=True, check=False)
+    one_run = time.perf_counter() - start
+    start = time.perf_counter()
+    singles = [subprocess.run([str(cli), "dump", "--json", str(p)], capture_output=True).stdout for p in paths]
+    per_process = time.perf_counter() - start
+    start = time.perf_counter()
+    subprocess.run([sys.executable, "-c", PEFILE_SCRIPT, *map(str, paths)], stdout=subprocess.DEVNULL, check=True)
+    pefile_time = time.perf_counter() - start
+
+    lines = whole.stdout.splitlines(keepends=True)
+    equal = len(lines) == len(singles) and all(a == b for a, b in zip(lines, singles))
+    print(f"\nfolder of {len(paths)} files: one run {1000 * one_run:.0f} ms, one process per file "
+          f"{1000 * per_process:.0f} ms, pefile {1000 * pefile_time:.0f} ms; pefile / one run "
+          f"{pefile_time / one_run:.1f}x (target >= 20), per process / one run {per_process / one_run:.1f}x; "
+          f"every line equal to its single-file dump: {equal}")
+    return 0 if equal else 1
 
 
 if __name__ == "__main__":
