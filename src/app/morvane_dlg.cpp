@@ -16,12 +16,8 @@ namespace morvane::app {
 namespace {
 
 constexpr const char* kInitialCaption = "PE解析";
-constexpr const char* kDosNode = "Dos 头部";
-constexpr const char* kNtNode = "NT 头部";
-constexpr const char* kFileNode = "文件头部";
-constexpr const char* kOptionalNode = "可选头部";
-constexpr const char* kDirectoryNode = "数据目录";
-constexpr const char* kSectionNode = "节头部";
+using views::HeaderNode;
+using views::HeaderNodeText;
 constexpr const char* kVek = "Vek";
 
 std::string PathText(const std::filesystem::path& path) {
@@ -74,6 +70,7 @@ bool CMorvaneDlg::OnInitDialog() {
   // Replaced, not combined: a title bar, a system menu and a minimize box; no sizing border.
   w.SetStyle(res::WS::CAPTION | res::WS::SYSMENU | res::WS::MINIMIZEBOX);
   w.SetTopmost();
+  if (!startFiles.empty()) platform().PostDropFiles(*this, startFiles);
   return true;
 }
 
@@ -145,12 +142,12 @@ void CMorvaneDlg::FillHeaderTree() {
   ui::TreeView& tree = Tree(res::IDC_MAIN_TREE);
   tree.SetStyle(tree.GetStyle() | res::TVS::HASBUTTONS | res::TVS::HASLINES | res::TVS::LINESATROOT |
                 res::TVS::SHOWSELALWAYS);
-  tree.InsertItem(kDosNode, ui::TreeView::kRoot);
-  const auto nt = tree.InsertItem(kNtNode, ui::TreeView::kRoot);
-  tree.InsertItem(kFileNode, nt);
-  const auto optional = tree.InsertItem(kOptionalNode, ui::TreeView::kRoot);
-  tree.InsertItem(kDirectoryNode, optional);
-  tree.InsertItem(kSectionNode, ui::TreeView::kRoot);
+  tree.InsertItem(HeaderNodeText(HeaderNode::Dos), ui::TreeView::kRoot);
+  const auto nt = tree.InsertItem(HeaderNodeText(HeaderNode::Nt), ui::TreeView::kRoot);
+  tree.InsertItem(HeaderNodeText(HeaderNode::File), nt);
+  const auto optional = tree.InsertItem(HeaderNodeText(HeaderNode::Optional), ui::TreeView::kRoot);
+  tree.InsertItem(HeaderNodeText(HeaderNode::Directories), optional);
+  tree.InsertItem(HeaderNodeText(HeaderNode::Sections), ui::TreeView::kRoot);
 }
 
 void CMorvaneDlg::ClearTable() {
@@ -185,17 +182,17 @@ void CMorvaneDlg::OnDblclkTree(ui::Message& message) {
   const ui::TreeView& tree = Tree(res::IDC_MAIN_TREE);
   const std::string text = tree.GetItemText(tree.GetSelection());
   if (!imageShown_) return;
-  if (text == kDosNode)
+  if (text == HeaderNodeText(HeaderNode::Dos))
     ShowDosHeader();
-  else if (text == kNtNode)
+  else if (text == HeaderNodeText(HeaderNode::Nt))
     ShowNtHeaders();
-  else if (text == kFileNode)
+  else if (text == HeaderNodeText(HeaderNode::File))
     ShowFileHeader();
-  else if (text == kOptionalNode)
+  else if (text == HeaderNodeText(HeaderNode::Optional))
     ShowOptionalHeader();
-  else if (text == kDirectoryNode)
+  else if (text == HeaderNodeText(HeaderNode::Directories))
     ShowDataDirectory();
-  else if (text == kSectionNode)
+  else if (text == HeaderNodeText(HeaderNode::Sections))
     ShowSectionTable();
 }
 
@@ -206,7 +203,7 @@ void CMorvaneDlg::OnRclickList(ui::Message& message) {
   const ui::TreeView& tree = Tree(res::IDC_MAIN_TREE);
   const std::string selected = tree.GetItemText(tree.GetSelection());
   int menu = 0;
-  if (selected == kSectionNode) menu = res::IDR_MENU_SECTIONS;
+  if (selected == HeaderNodeText(HeaderNode::Sections)) menu = res::IDR_MENU_SECTIONS;
   // The converter is offered only while an image is shown: after a failed drop the caption
   // still names the last file, but there is no image to translate through.
   else if (caption != kInitialCaption && imageShown_)

@@ -3,7 +3,9 @@
 // checked and shown; double-clicks switch tables and open the directory viewers; the table's
 // context menu runs the address converter and the add-section command.
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "pe/loaded_image.h"
 #include "res/resource_ids.h"
@@ -24,6 +26,8 @@ class CMorvaneDlg : public ui::Dialog {
 
   // The open file: path, output path, block, header and directory positions, layout.
   pe::LoadedImage image;
+  // Files to open as a drop once the window shows (the command line's file).
+  std::vector<std::filesystem::path> startFiles;
   tools::CCalcDlg calcDlg;
   tools::CAddSecDlg addSecDlg;
   viewers::CExportTableDlg exportDlg;

@@ -48,25 +48,6 @@ Boxes AllBoxes(const Boxes& given, const int (&ids)[N]) {
   return boxes;
 }
 
-table::TableModel HeaderTable(const pe::LoadedImage& image, View view) {
-  switch (view) {
-    case View::Dos:
-      return views::BuildDosHeaderTable(image);
-    case View::Nt:
-      return views::BuildNtHeadersTable(image);
-    case View::File:
-      return views::BuildFileHeaderTable(image);
-    case View::Optional:
-      return views::BuildOptionalHeaderTable(image);
-    case View::Directories:
-      return views::BuildDataDirectoryTable(image);
-    case View::Sections:
-      return views::BuildSectionTable(image);
-    default:
-      return {};
-  }
-}
-
 ExportDump Exports(const pe::LoadedImage& image, viewers::OutputBudget& budget) {
   viewers::ExportModel model = viewers::BuildExportModel(image.exportInput(), budget);
   return {AllBoxes(model.boxes, kExportBoxes), std::move(model.functions), std::move(model.cutBoxes)};
@@ -131,7 +112,7 @@ ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views, boo
   dump.views = views;
   for (const View view : kAllViews)
     if (IsHeaderTable(view) && Contains(views, view))
-      dump.headerTables.emplace_back(view, HeaderTable(image, view));
+      dump.headerTables.emplace_back(view, views::BuildHeaderTable(image, HeaderNodeOf(view)));
   auto opens = [&](View viewer) { return Contains(views, viewer) && ViewerOpens(image, viewer); };
   if (opens(View::Exports)) dump.exports = Exports(image, budget);
   if (opens(View::Imports)) dump.imports = Imports(image, budget);

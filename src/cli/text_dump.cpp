@@ -13,26 +13,6 @@ namespace morvane::cli {
 
 namespace {
 
-// The header tree's node texts.
-const char* HeaderTitle(View view) {
-  switch (view) {
-    case View::Dos:
-      return "Dos 头部";
-    case View::Nt:
-      return "NT 头部";
-    case View::File:
-      return "文件头部";
-    case View::Optional:
-      return "可选头部";
-    case View::Directories:
-      return "数据目录";
-    case View::Sections:
-      return "节头部";
-    default:
-      return "";
-  }
-}
-
 int ViewerDialog(View viewer) {
   switch (viewer) {
     case View::Exports:
@@ -171,7 +151,7 @@ void AppendViewer(std::string& out, const ImageDump& dump, View viewer) {
 std::string TextDump(const ImageDump& dump) {
   std::string out;
   for (const auto& [view, table] : dump.headerTables) {
-    AppendHeading(out, view, HeaderTitle(view));
+    AppendHeading(out, view, views::HeaderNodeText(HeaderNodeOf(view)));
     AppendTextTable(out, table);
   }
   for (const View view : kAllViews)

@@ -40,4 +40,15 @@ bool IsHeaderTable(View view) {
   return view <= View::Sections;
 }
 
+views::HeaderNode HeaderNodeOf(View headerTable) {
+  switch (headerTable) {
+    case View::Nt: return views::HeaderNode::Nt;
+    case View::File: return views::HeaderNode::File;
+    case View::Optional: return views::HeaderNode::Optional;
+    case View::Directories: return views::HeaderNode::Directories;
+    case View::Sections: return views::HeaderNode::Sections;
+    default: return views::HeaderNode::Dos;
+  }
+}
+
 }  // namespace morvane::cli

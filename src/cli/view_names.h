@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "views/header_tables.h"
+
 namespace morvane::cli {
 
 // The six header tables in the order of the header tree, then the five viewers in the order of
@@ -37,6 +39,8 @@ using ViewSet = std::bitset<kViewCount>;
 std::string_view ViewName(View view);
 std::optional<View> ViewByName(std::string_view name);
 bool IsHeaderTable(View view);
+// The header tree's node of a header table.
+views::HeaderNode HeaderNodeOf(View headerTable);
 
 inline bool Contains(const ViewSet& set, View view) {
   return set.test(static_cast<std::size_t>(view));

@@ -83,6 +83,9 @@ class Platform {
                              unsigned flags) = 0;
   // Shows the first popup of a menu resource at a screen point; returns the chosen command, 0 for none.
   virtual int TrackPopupMenu(int menuId, Point screen, const Dialog& owner) = 0;
+  // Delivers a DropFiles event with files to dialog's window once its modal loop runs, as a file
+  // manager's drop arrives; nothing when the dialog has no window by then.
+  virtual void PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) = 0;
   // The debugger output channel.
   virtual void OutputDebugStringUtf8(std::string_view text) = 0;
   // The application's title: the executable's name without folder and extension.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/morvane_app.h"
 #include "res/resource_ids.h"
 #include "support/pe_builder.h"
 #include "ui/headless/headless_platform.h"
@@ -62,6 +63,36 @@ class MainWindowTest : public ::testing::Test {
   CMorvaneDlg dialog;
   HeadlessWindow& window;
 };
+
+// A file named at start, relative as typed on a command line, opens as a drop of its full path
+// once the main window shows; one that cannot be read shows its message then.
+TEST(MorvaneAppTest, AFileNamedAtStartOpensAsADropOnceTheWindowShows) {
+  test::TempDir dir;
+  const auto path = dir.Write("good.exe", BuildPe(test::TwoSectionPlan()));
+  const auto workingFolder = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  struct Case {
+    const char* given;
+    std::string caption;
+    int rows;
+    std::size_t boxes;
+  };
+  const Case cases[] = {{"good.exe", Text(path), 19, 0}, {"missing.exe", "PE解析", 0, 1}};
+  for (const Case& c : cases) {
+    HeadlessPlatform platform;
+    std::string caption;
+    int rows = -1;
+    platform.QueueModal({[&](HeadlessWindow& main) {
+      caption = main.caption;
+      rows = main.List(kList).GetItemCount();
+    }});
+    EXPECT_FALSE(CMorvaneApp(platform, std::filesystem::path(c.given)).InitInstance());
+    EXPECT_EQ(caption, c.caption) << c.given;
+    EXPECT_EQ(rows, c.rows) << c.given;
+    EXPECT_EQ(platform.messageBoxes.size(), c.boxes) << c.given;
+  }
+  std::filesystem::current_path(workingFolder);
+}
 
 TEST_F(MainWindowTest, StartsEmptyWithItsWindowSetUp) {
   EXPECT_EQ(window.caption, "PE解析");

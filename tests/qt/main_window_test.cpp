@@ -370,7 +370,6 @@ TEST_F(QtFrontEndTest, TheProgramOpensItsFileAndEndsOnTheCloseBoxOrEsc) {
   TempDir folder;
   const auto sample = folder.path() / "sample.dll";
   std::filesystem::copy_file(MORVANE_SAMPLE_DLL, sample);
-  platform.DropOnStart({sample});
   bool shown = false;
   WhenWindowOpens(res::IDD_MORVANE_DIALOG, [&](QtDialogWindow& main) {
     shown = WaitUntil([&] { return main.GetWindowTextUtf8() == PathText(sample); });
@@ -378,7 +377,7 @@ TEST_F(QtFrontEndTest, TheProgramOpensItsFileAndEndsOnTheCloseBoxOrEsc) {
     EXPECT_EQ(main.List(res::IDC_MAIN_LIST)->GetItemText(0, 0), "e_magic");
     main.close();
   });
-  EXPECT_FALSE(app::CMorvaneApp(platform).InitInstance());
+  EXPECT_FALSE(app::CMorvaneApp(platform, sample).InitInstance());
   EXPECT_TRUE(shown);
 
   // Without a file, Esc ends the empty window.

@@ -237,7 +237,7 @@ std::unique_ptr<HeadlessWindow> HeadlessPlatform::Create(Dialog& dialog) {
 }
 
 void HeadlessPlatform::Initialise(HeadlessWindow& window) {
-  open_.push_back(&window);
+  windows_.Open(window);
   if (!window.dialog().InitDialog(&window)) return;
   // The focus goes to the first tab stop, in template order.
   for (const auto& control : res::FindDialogTemplate(window.templateId())->controls) {
@@ -248,32 +248,42 @@ void HeadlessPlatform::Initialise(HeadlessWindow& window) {
   }
 }
 
+void HeadlessPlatform::PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) {
+  log.push_back("dialog " + std::to_string(dialog.templateId()) + ": PostDropFiles");
+  postedDrops_.emplace_back(&dialog, std::move(files));
+}
+
+void HeadlessPlatform::DeliverPostedDrops(HeadlessWindow& window) {
+  std::vector<std::pair<const Dialog*, std::vector<std::filesystem::path>>> posted;
+  posted.swap(postedDrops_);
+  for (auto& post : posted) {
+    if (post.first != &window.dialog())
+      postedDrops_.push_back(std::move(post));
+    else if (!window.ended())
+      window.DropFiles(post.second);
+  }
+}
+
 HeadlessWindow& HeadlessPlatform::Show(Dialog& dialog) {
-  shown_.push_back(Create(dialog));
-  HeadlessWindow& window = *shown_.back();
+  HeadlessWindow& window = windows_.Keep(Create(dialog));
   Initialise(window);
+  DeliverPostedDrops(window);
   return window;
 }
 
 void HeadlessPlatform::Destroy(Dialog& dialog) {
-  HeadlessWindow* window = WindowOf(dialog);
-  if (!window) return;
-  dialog.DetachWindow();
-  open_.erase(std::remove(open_.begin(), open_.end(), window), open_.end());
-  shown_.erase(std::remove_if(shown_.begin(), shown_.end(), [&](const auto& w) { return w.get() == window; }),
-               shown_.end());
+  if (HeadlessWindow* window = WindowOf(dialog)) windows_.Close(*window);
 }
 
 HeadlessWindow* HeadlessPlatform::WindowOf(const Dialog& dialog) {
-  for (HeadlessWindow* window : open_)
-    if (&window->dialog() == &dialog) return window;
-  return nullptr;
+  return windows_.Find(dialog);
 }
 
 int HeadlessPlatform::RunModal(Dialog& dialog) {
   auto owned = Create(dialog);
   HeadlessWindow& window = *owned;
   Initialise(window);
+  DeliverPostedDrops(window);
   Script script;
   if (!scripts_.empty()) {
     script = std::move(scripts_.front());
@@ -285,8 +295,7 @@ int HeadlessPlatform::RunModal(Dialog& dialog) {
   }
   if (!window.ended_) window.PressEscape();
   if (!window.ended_) EndModal(dialog, res::ID::CANCEL);  // a dialog that refuses Esc still ends here
-  dialog.DetachWindow();
-  open_.erase(std::remove(open_.begin(), open_.end(), &window), open_.end());
+  windows_.Close(window);
   log.push_back("dialog " + std::to_string(dialog.templateId()) + ": Destroy");
   const int result = window.result_;
   closed_.push_back(std::move(owned));

@@ -14,6 +14,7 @@
 
 #include "res/resources.h"
 #include "ui/dialog.h"
+#include "ui/window_stack.h"
 #include "ui/headless/headless_widgets.h"
 
 namespace morvane::ui::headless {
@@ -130,6 +131,7 @@ class HeadlessPlatform : public Platform {
   int MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,
                      unsigned flags) override;
   int TrackPopupMenu(int menuId, Point screen, const Dialog& owner) override;
+  void PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) override;
   void OutputDebugStringUtf8(std::string_view text) override { debugOutput.emplace_back(text); }
   std::string ApplicationTitle() const override { return title_; }
 
@@ -157,10 +159,12 @@ class HeadlessPlatform : public Platform {
  private:
   std::unique_ptr<HeadlessWindow> Create(Dialog& dialog);
   void Initialise(HeadlessWindow& window);
+  // Posted drops arrive once the window is initialised, before the user acts.
+  void DeliverPostedDrops(HeadlessWindow& window);
 
   std::string title_;
-  std::vector<HeadlessWindow*> open_;  // innermost last
-  std::vector<std::unique_ptr<HeadlessWindow>> shown_;
+  WindowStack<HeadlessWindow> windows_;
+  std::vector<std::pair<const Dialog*, std::vector<std::filesystem::path>>> postedDrops_;
   std::vector<std::unique_ptr<HeadlessWindow>> closed_;
   std::deque<Script> scripts_;
   std::deque<int> menuChoices_;

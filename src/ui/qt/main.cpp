@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <system_error>
+#include <optional>
 
 #include "app/morvane_app.h"
 #include "res/version.h"
@@ -48,12 +48,8 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   morvane::ui::qt::QtPlatform platform;
-  if (argc == 2) {
-    // A dropped file comes with its full path; so does a file named on the command line.
-    std::error_code error;
-    std::filesystem::path file = std::filesystem::absolute(argv[1], error);
-    platform.DropOnStart({error ? std::filesystem::path(argv[1]) : file});
-  }
-  morvane::app::CMorvaneApp(platform).InitInstance();
+  std::optional<std::filesystem::path> file;
+  if (argc == 2) file = std::filesystem::path(argv[1]);
+  morvane::app::CMorvaneApp(platform, file).InitInstance();
   return 0;
 }

@@ -48,12 +48,12 @@ std::unique_ptr<QtDialogWindow> QtPlatform::Create(Dialog& dialog) {
   const res::DialogTemplate* dialogTemplate = res::FindDialogTemplate(dialog.templateId());
   if (!dialogTemplate) return nullptr;
   // The innermost open window owns the new one, so that it stays above it and is centred on it.
-  QWidget* owner = open_.empty() ? nullptr : open_.back();
+  QWidget* owner = windows_.Innermost();
   return std::make_unique<QtDialogWindow>(*this, dialog, *dialogTemplate, owner);
 }
 
 void QtPlatform::Initialise(QtDialogWindow& window) {
-  open_.push_back(&window);
+  windows_.Open(window);
   if (!window.dialog().InitDialog(&window)) return;
   // The focus goes to the first tab stop, in template order.
   for (const auto& [control, widget] : window.controls())
@@ -68,11 +68,6 @@ int QtPlatform::RunModal(Dialog& dialog) {
   if (!window) return -1;
   Initialise(*window);
   if (!window->ended()) {
-    if (!startFiles_.empty() && window->acceptsFiles()) {
-      QtDialogWindow* target = window.get();
-      QTimer::singleShot(0, target, [target, files = std::move(startFiles_)] { target->DropFiles(files); });
-      startFiles_.clear();
-    }
     window->setModal(true);
     // A new modal window takes the keyboard, also where no window manager gives it.
     window->show();
@@ -80,11 +75,17 @@ int QtPlatform::RunModal(Dialog& dialog) {
     window->exec();
   }
   const int result = window->endResult();
-  dialog.DetachWindow();
-  open_.erase(std::remove(open_.begin(), open_.end(), window.get()), open_.end());
+  windows_.Close(*window);
   window.reset();
   ActivateInnermost();
   return result;
+}
+
+void QtPlatform::PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) {
+  QtDialogWindow* window = WindowOf(dialog);
+  if (!window) return;
+  // Delivered once the window's loop runs, as a file manager's drop is.
+  QTimer::singleShot(0, window, [window, files = std::move(files)] { window->DropFiles(files); });
 }
 
 void QtPlatform::EndModal(Dialog& dialog, int result) {
@@ -92,26 +93,24 @@ void QtPlatform::EndModal(Dialog& dialog, int result) {
 }
 
 QtDialogWindow* QtPlatform::WindowOf(const Dialog& dialog) const {
-  for (QtDialogWindow* window : open_)
-    if (&window->dialog() == &dialog) return window;
-  return nullptr;
+  return windows_.Find(dialog);
 }
 
 void QtPlatform::ActivateInnermost() {
   // As when a modal dialog ends, the window below it becomes the active one again.
-  if (!open_.empty() && open_.back()->isVisible()) open_.back()->activateWindow();
+  QtDialogWindow* innermost = windows_.Innermost();
+  if (innermost && innermost->isVisible()) innermost->activateWindow();
 }
 
 bool QtPlatform::AnyTopmost() const {
-  return std::any_of(open_.begin(), open_.end(),
+  return std::any_of(windows_.open().begin(), windows_.open().end(),
                      [](const QtDialogWindow* window) { return window->topmost(); });
 }
 
 QtDialogWindow& QtPlatform::Show(Dialog& dialog) {
   std::unique_ptr<QtDialogWindow> window = Create(dialog);
   if (!window) throw std::logic_error("no dialog template " + std::to_string(dialog.templateId()));
-  shown_.push_back(std::move(window));
-  QtDialogWindow& shown = *shown_.back();
+  QtDialogWindow& shown = windows_.Keep(std::move(window));
   Initialise(shown);
   shown.show();
   shown.activateWindow();
@@ -119,12 +118,7 @@ QtDialogWindow& QtPlatform::Show(Dialog& dialog) {
 }
 
 void QtPlatform::Destroy(Dialog& dialog) {
-  QtDialogWindow* window = WindowOf(dialog);
-  if (!window) return;
-  dialog.DetachWindow();
-  open_.erase(std::remove(open_.begin(), open_.end(), window), open_.end());
-  shown_.erase(std::remove_if(shown_.begin(), shown_.end(), [&](const auto& w) { return w.get() == window; }),
-               shown_.end());
+  if (QtDialogWindow* window = WindowOf(dialog)) windows_.Close(*window);
 }
 
 int QtPlatform::MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,

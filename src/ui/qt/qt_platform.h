@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/dialog.h"
+#include "ui/window_stack.h"
 #include "ui/qt/qt_window.h"
 
 namespace morvane::ui::qt {
@@ -24,11 +25,9 @@ class QtPlatform : public Platform {
   int MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,
                      unsigned flags) override;
   int TrackPopupMenu(int menuId, Point screen, const Dialog& owner) override;
+  void PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) override;
   void OutputDebugStringUtf8(std::string_view text) override;
   std::string ApplicationTitle() const override { return title_; }
-
-  // Files to drop onto the first window that accepts files, once it is shown: `morvane FILE`.
-  void DropOnStart(std::vector<std::filesystem::path> files) { startFiles_ = std::move(files); }
 
   // Opens a dialog's window without a modal loop, so that a test can act on it step by step.
   QtDialogWindow& Show(Dialog& dialog);
@@ -44,9 +43,7 @@ class QtPlatform : public Platform {
   void ActivateInnermost();
 
   std::string title_;
-  std::vector<QtDialogWindow*> open_;  // innermost last
-  std::vector<std::unique_ptr<QtDialogWindow>> shown_;
-  std::vector<std::filesystem::path> startFiles_;
+  WindowStack<QtDialogWindow> windows_;
 };
 
 }  // namespace morvane::ui::qt

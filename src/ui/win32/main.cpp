@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <string>
-#include <system_error>
+#include <optional>
 
 #include "app/morvane_app.h"
 #include "res/version.h"
@@ -40,14 +40,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     LocalFree(arguments);
     return 0;
   }
-  if (count == 2) {
-    // A dropped file comes with its full path; so does a file named on the command line.
-    std::error_code error;
-    const std::filesystem::path given(arguments[1]);
-    const std::filesystem::path file = std::filesystem::absolute(given, error);
-    platform.DropOnStart({error ? given : file});
-  }
+  std::optional<std::filesystem::path> file;
+  if (count == 2) file = std::filesystem::path(arguments[1]);
   LocalFree(arguments);
-  morvane::app::CMorvaneApp(platform).InitInstance();
+  morvane::app::CMorvaneApp(platform, file).InitInstance();
   return 0;
 }

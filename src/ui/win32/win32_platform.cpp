@@ -55,33 +55,30 @@ Win32Platform::Win32Platform(std::string applicationTitle)
 }
 
 Win32Platform::~Win32Platform() {
-  while (!shown_.empty()) Destroy(shown_.back()->dialog());
+  while (!windows_.kept().empty()) Destroy(windows_.kept().back()->dialog());
 }
 
 HWND Win32Platform::Innermost() const {
   // The innermost open window owns the new one: it stays above it, and is disabled while a
   // modal window is open over it.
-  return open_.empty() ? nullptr : open_.back()->hwnd();
+  const Win32DialogWindow* innermost = windows_.Innermost();
+  return innermost ? innermost->hwnd() : nullptr;
 }
 
 bool Win32Platform::AnyTopmost() const {
-  return std::any_of(open_.begin(), open_.end(), [](const Win32DialogWindow* window) { return window->topmost(); });
+  return std::any_of(windows_.open().begin(), windows_.open().end(),
+                     [](const Win32DialogWindow* window) { return window->topmost(); });
 }
 
-void Win32Platform::Opened(Win32DialogWindow& window) { open_.push_back(&window); }
+void Win32Platform::Opened(Win32DialogWindow& window) { windows_.Open(window); }
 
-void Win32Platform::Initialised(Win32DialogWindow& window) {
-  if (startFiles_.empty() || window.ended() || !(window.dialogTemplate().exStyle & WS_EX_ACCEPTFILES)) return;
-  // Delivered once the window's message loop runs, as a file manager's drop is.
-  if (HDROP drop = MakeDropHandle(startFiles_)) {
-    if (!PostMessageW(window.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0)) GlobalFree(drop);
+void Win32Platform::PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) {
+  const Win32DialogWindow* window = WindowOf(dialog);
+  if (!window) return;
+  // A real WM_DROPFILES, delivered once the window's message loop runs, as a file manager's drop is.
+  if (HDROP drop = MakeDropHandle(files)) {
+    if (!PostMessageW(window->hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0)) GlobalFree(drop);
   }
-  startFiles_.clear();
-}
-
-void Win32Platform::Close(Win32DialogWindow& window) {
-  window.dialog().DetachWindow();
-  open_.erase(std::remove(open_.begin(), open_.end(), &window), open_.end());
 }
 
 int Win32Platform::RunModal(Dialog& dialog) {
@@ -91,7 +88,7 @@ int Win32Platform::RunModal(Dialog& dialog) {
   Win32DialogWindow window(*this, dialog, *dialogTemplate, true);
   const INT_PTR result = DialogBoxIndirectParamW(instance_, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()),
                                                  Innermost(), DialogProc, reinterpret_cast<LPARAM>(&window));
-  Close(window);
+  windows_.Close(window);
   // As when a modal dialog ends, the window below it becomes the active one again.
   if (HWND below = Innermost(); below && IsWindowVisible(below)) SetActiveWindow(below);
   return static_cast<int>(result);
@@ -102,9 +99,7 @@ void Win32Platform::EndModal(Dialog& dialog, int result) {
 }
 
 Win32DialogWindow* Win32Platform::WindowOf(const Dialog& dialog) const {
-  for (Win32DialogWindow* window : open_)
-    if (&window->dialog() == &dialog) return window;
-  return nullptr;
+  return windows_.Find(dialog);
 }
 
 Win32DialogWindow& Win32Platform::Show(Dialog& dialog) {
@@ -116,21 +111,21 @@ Win32DialogWindow& Win32Platform::Show(Dialog& dialog) {
                                          DialogProc, reinterpret_cast<LPARAM>(window.get()));
   if (!hwnd) throw std::runtime_error("the dialog manager did not create dialog " + std::to_string(dialog.templateId()));
   ShowWindow(hwnd, SW_SHOWNORMAL);
-  shown_.push_back(std::move(window));
-  return *shown_.back();
+  return windows_.Keep(std::move(window));
 }
 
 void Win32Platform::Destroy(Dialog& dialog) {
-  auto it = std::find_if(shown_.begin(), shown_.end(), [&](const auto& window) { return &window->dialog() == &dialog; });
-  if (it == shown_.end()) return;
-  Win32DialogWindow& window = **it;
-  Close(window);
-  DestroyWindow(window.hwnd());
-  shown_.erase(it);
+  // Only a window opened with Show: a modal one ends through its loop.
+  const auto& kept = windows_.kept();
+  const auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& window) { return &window->dialog() == &dialog; });
+  if (it == kept.end()) return;
+  // The window object outlives its HWND: WM_DESTROY still reaches it through the dialog procedure.
+  const std::unique_ptr<Win32DialogWindow> owned = windows_.Close(**it);
+  DestroyWindow(owned->hwnd());
 }
 
 bool Win32Platform::TranslateDialogMessage(MSG& message) const {
-  for (const auto& window : shown_)
+  for (const auto& window : windows_.kept())
     if (IsDialogMessageW(window->hwnd(), &message)) return true;
   return false;
 }

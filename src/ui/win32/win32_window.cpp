@@ -44,9 +44,7 @@ INT_PTR Win32DialogWindow::Initialise(HWND hwnd) {
   SetIcon(res::IDR_MAINFRAME, false);
   CentreOnOwner();
   platform_.Opened(*this);
-  const bool focusFirst = dialog_.InitDialog(this);
-  platform_.Initialised(*this);
-  return focusFirst ? TRUE : FALSE;
+  return dialog_.InitDialog(this) ? TRUE : FALSE;
 }
 
 void Win32DialogWindow::SetControlIcons() {
