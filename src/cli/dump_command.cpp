@@ -32,7 +32,7 @@ bool IsOneFile(const std::vector<std::string>& paths) {
 int RunDump(const DumpOptions& options, std::ostream& out, std::ostream& err) {
   const FileDumpOptions each{options.json, SelectedViews(options.views), !options.noLimit};
   if (IsOneFile(options.paths)) {
-    const FileDump dump = DumpFile(options.paths.front(), each);
+    const FileDump dump = DumpFile(options.paths.front(), each, &out);
     out << dump.out;
     out.flush();
     err << dump.err;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <system_error>
 
 #include "cli/image_dump.h"
@@ -33,7 +32,7 @@ std::string CutNote(const std::string& path, const ImageDump& dump) {
 
 }  // namespace
 
-FileDump DumpFile(const std::string& path, const FileDumpOptions& options) {
+FileDump DumpFile(const std::string& path, const FileDumpOptions& options, std::ostream* stream) {
   FileDump result;
   pe::LoadedImage image;
   const pe::LoadFailure failure = image.Load(PathFromUtf8(path));
@@ -48,9 +47,10 @@ FileDump DumpFile(const std::string& path, const FileDumpOptions& options) {
   result.opened = true;
   const ImageDump dump = BuildImageDump(image, options.views, options.limited);
   if (options.json) {
-    std::ostringstream out;
-    WriteDumpJson(out, path, dump);
-    result.out = std::move(out).str();
+    if (stream)
+      WriteDumpJson(*stream, path, dump);
+    else
+      AppendDumpJson(result.out, path, dump);
   } else {
     result.out = TextDump(dump);
   }

@@ -2,6 +2,7 @@
 // The dump of one file as text, ready to be printed: what goes to standard output, what goes to
 // standard error, and whether the file opened.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ struct FileDump {
   bool opened = false;
 };
 
-// Loads the file at `path` (UTF-8, printed as given) and dumps it.
-FileDump DumpFile(const std::string& path, const FileDumpOptions& options);
+// Loads the file at `path` (UTF-8, printed as given) and dumps it. With `stream`, the JSON of an
+// image that opened is written there as it is made (FileDump::out stays empty), so that a large
+// dump is never held whole.
+FileDump DumpFile(const std::string& path, const FileDumpOptions& options, std::ostream* stream = nullptr);
 
 // Every file that `paths` name, in the order given: a folder stands for the files under it, walked
 // recursively and sorted by path; anything else is taken as it stands (a missing file included, so

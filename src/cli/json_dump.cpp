@@ -1,6 +1,8 @@
 #include "cli/json_dump.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 namespace morvane::cli {
 
@@ -22,21 +24,59 @@ Json Node(const ResourceNodeDump& node) {
   return json;
 }
 
+// Where the JSON goes: a text that grows, handed on to a stream in pieces of about 64 KiB when there
+// is one, so that a large dump is never held whole and no character goes through the stream alone.
+class JsonOut {
+ public:
+  explicit JsonOut(std::string& text, std::ostream* stream = nullptr) : text_(text), stream_(stream) {
+    if (stream_) text_.reserve(kPiece + kPiece / 2);
+  }
+  ~JsonOut() { Flush(); }
+  JsonOut(const JsonOut&) = delete;
+  JsonOut& operator=(const JsonOut&) = delete;
+
+  JsonOut& operator<<(char c) {
+    text_.push_back(c);
+    return *this;
+  }
+  JsonOut& operator<<(std::string_view text) {
+    text_.append(text);
+    if (stream_ && text_.size() >= kPiece) Flush();
+    return *this;
+  }
+  JsonOut& operator<<(std::size_t number) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
+  }
+
+ private:
+  void Flush() {
+    if (!stream_ || text_.empty()) return;
+    stream_->write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+  }
+
+  static constexpr std::size_t kPiece = 64 * 1024;
+  std::string& text_;
+  std::ostream* stream_;
+};
+
 // A JSON string as JsonText writes it. Most cells are numbers in hex and plain names: those are
 // written as they stand, and only a text that needs an escape (or may not be UTF-8) goes through
 // the JSON library, so that the bytes are the library's either way.
-void WriteString(std::ostream& out, const std::string& text) {
+void WriteString(JsonOut& out, const std::string& text) {
   const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
   });
   if (plain)
-    out << '"' << text << '"';
+    out << '"' << std::string_view(text) << '"';
   else
-    out << JsonText(Json(text));
+    out << std::string_view(JsonText(Json(text)));
 }
 
-void WriteRow(std::ostream& out, const std::vector<std::string>& cells) {
+void WriteRow(JsonOut& out, const std::vector<std::string>& cells) {
   out << '[';
   for (std::size_t c = 0; c < cells.size(); ++c) {
     if (c > 0) out << ',';
@@ -48,20 +88,22 @@ void WriteRow(std::ostream& out, const std::vector<std::string>& cells) {
 // A TABLE a row at a time: the JSON values of one row are all that is held at once. A table that
 // was cut says so after its rows: "truncated": {"rows": true} when rows were left out, and
 // "cells": [[row, column], ...] for texts cut short.
-void WriteTable(std::ostream& out, const table::TableModel& table) {
-  out << "{\"columns\":" << JsonText(table.columns) << ",\"rows\":[";
+void WriteTable(JsonOut& out, const table::TableModel& table) {
+  out << std::string_view("{\"columns\":") << std::string_view(JsonText(table.columns))
+      << std::string_view(",\"rows\":[");
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     if (r > 0) out << ',';
     WriteRow(out, table.rows[r]);
   }
   out << ']';
   if (table.rowsCut || !table.cutCells.empty()) {
-    out << ",\"truncated\":{";
-    if (table.rowsCut) out << "\"rows\":true" << (table.cutCells.empty() ? "" : ",");
+    out << std::string_view(",\"truncated\":{");
+    if (table.rowsCut) out << std::string_view("\"rows\":true") << std::string_view(table.cutCells.empty() ? "" : ",");
     if (!table.cutCells.empty()) {
-      out << "\"cells\":[";
+      out << std::string_view("\"cells\":[");
       for (std::size_t k = 0; k < table.cutCells.size(); ++k)
-        out << (k > 0 ? ",[" : "[") << table.cutCells[k].first << ',' << table.cutCells[k].second << ']';
+        out << std::string_view(k > 0 ? ",[" : "[") << table.cutCells[k].first << ',' << table.cutCells[k].second
+            << ']';
       out << ']';
     }
     out << '}';
@@ -72,25 +114,25 @@ void WriteTable(std::ostream& out, const table::TableModel& table) {
 // Writes the members of one object: a comma before every key but the first.
 class ObjectWriter {
  public:
-  explicit ObjectWriter(std::ostream& out) : out_(out) { out_ << '{'; }
+  explicit ObjectWriter(JsonOut& out) : out_(out) { out_ << '{'; }
   ~ObjectWriter() { out_ << '}'; }
   ObjectWriter(const ObjectWriter&) = delete;
   ObjectWriter& operator=(const ObjectWriter&) = delete;
 
-  std::ostream& Key(std::string_view key) {
+  JsonOut& Key(std::string_view key) {
     if (!first_) out_ << ',';
     first_ = false;
-    return out_ << JsonText(Json(std::string(key))) << ':';
+    return out_ << std::string_view(JsonText(Json(std::string(key)))) << ':';
   }
-  void Member(std::string_view key, const Json& value) { Key(key) << JsonText(value); }
+  void Member(std::string_view key, const Json& value) { Key(key) << std::string_view(JsonText(value)); }
   void Member(std::string_view key, const table::TableModel& table) { WriteTable(Key(key), table); }
 
  private:
-  std::ostream& out_;
+  JsonOut& out_;
   bool first_ = true;
 };
 
-void WriteTables(std::ostream& out, const std::vector<table::TableModel>& tables) {
+void WriteTables(JsonOut& out, const std::vector<table::TableModel>& tables) {
   out << '[';
   for (std::size_t k = 0; k < tables.size(); ++k) {
     if (k > 0) out << ',';
@@ -99,7 +141,7 @@ void WriteTables(std::ostream& out, const std::vector<table::TableModel>& tables
   out << ']';
 }
 
-void WriteViewer(ObjectWriter& viewers, std::ostream& out, const ImageDump& dump, View viewer) {
+void WriteViewer(ObjectWriter& viewers, JsonOut& out, const ImageDump& dump, View viewer) {
   const std::string key(ViewName(viewer));
   switch (viewer) {
     case View::Exports: {
@@ -150,9 +192,7 @@ void WriteViewer(ObjectWriter& viewers, std::ostream& out, const ImageDump& dump
   viewers.Member(key, nullptr);
 }
 
-}  // namespace
-
-void WriteDumpJson(std::ostream& out, std::string_view path, const ImageDump& dump) {
+void WriteJson(JsonOut& out, std::string_view path, const ImageDump& dump) {
   {
     ObjectWriter top(out);
     top.Member("path", std::string(path));
@@ -170,6 +210,18 @@ void WriteDumpJson(std::ostream& out, std::string_view path, const ImageDump& du
   out << '\n';
 }
 
+}  // namespace
+
+void WriteDumpJson(std::ostream& out, std::string_view path, const ImageDump& dump) {
+  std::string piece;
+  JsonOut json(piece, &out);
+  WriteJson(json, path, dump);
+}
+
+void AppendDumpJson(std::string& text, std::string_view path, const ImageDump& dump) {
+  JsonOut json(text);
+  WriteJson(json, path, dump);
+}
 Json ErrorToJson(std::string_view path, std::string_view message) {
   Json json = Json::object();
   json["path"] = std::string(path);

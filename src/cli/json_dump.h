@@ -18,6 +18,8 @@ using Json = nlohmann::ordered_json;  // keys keep the order of the windows
 // for are left out. Written a table at a time, so that the JSON values of a large image are never
 // all held at once.
 void WriteDumpJson(std::ostream& out, std::string_view path, const ImageDump& dump);
+// The same JSON and newline, added to the end of `text`.
+void AppendDumpJson(std::string& text, std::string_view path, const ImageDump& dump);
 // {"path": ..., "error": ...}
 Json ErrorToJson(std::string_view path, std::string_view message);
 // UTF-8 on one line; a byte sequence that is not UTF-8 (a path, say) becomes U+FFFD.
