@@ -1,37 +1,46 @@
 #include "table/number_text.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
+#include <iterator>
 
 namespace morvane::table {
 
 namespace {
 
-std::string Format(const char* format, std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof(text), format, static_cast<unsigned>(value));
+// Upper-case hexadecimal without leading zeros, padded with zeros to `width` digits, as printf's
+// "%0*X" writes it; a list of many rows formats millions of these, and printf's parsing of the
+// format was most of the time.
+std::string Hex(std::uint32_t value, int width) {
+  char digits[8];
+  int count = 0;
+  do {
+    digits[count++] = "0123456789ABCDEF"[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  std::string text(static_cast<std::size_t>(count < width ? width : count), '0');
+  for (int k = 0; k < count; ++k) text[text.size() - 1 - static_cast<std::size_t>(k)] = digits[k];
   return text;
 }
 
 }  // namespace
 
 std::string Hex2(std::uint32_t value) {
-  return Format("%02X", value);
+  return Hex(value, 2);
 }
 std::string Hex4(std::uint32_t value) {
-  return Format("%04X", value);
+  return Hex(value, 4);
 }
 std::string Hex8(std::uint32_t value) {
-  return Format("%08X", value);
+  return Hex(value, 8);
 }
 std::string HexPlain(std::uint32_t value) {
-  return Format("%X", value);
+  return Hex(value, 1);
 }
 
 std::string Decimal(std::int64_t value) {
   char text[24];
-  std::snprintf(text, sizeof(text), "%" PRId64, value);
-  return text;
+  const auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
+  return std::string(text, end);
 }
 
 }  // namespace morvane::table
