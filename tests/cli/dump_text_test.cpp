@@ -94,8 +94,9 @@ TEST(DumpTextTest, AlignsEveryCellUnderItsTitle) {
   const std::string functions = LineStarting(text, "Ordinal");
   const std::string gamma = LineStarting(text, "0003");
   EXPECT_EQ(ColumnOf(gamma, "Gamma"), ColumnOf(functions, "Function Name"));
+  // Blank lines stand between the tables: only a line with text can end in a blank.
   for (const std::string& line : Lines(text))
-    EXPECT_NE(line.back(), ' ') << "a line ends in a blank: " << line;
+    EXPECT_TRUE(line.empty() || line.back() != ' ') << "a line ends in a blank: " << line;
 }
 
 TEST(DumpTextTest, ShowsBoxesBesideTheirLabels) {
