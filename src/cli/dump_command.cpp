@@ -47,11 +47,11 @@ int RunDump(const DumpOptions& options, std::ostream& out, std::ostream& err) {
       files.size(), options.jobs, [&](std::size_t i) { return DumpFile(files[i], each); },
       [&](FileDump& dump) {
         const std::string& path = files[done];
-        if (!options.json) out << (done > 0 ? "\n" : "") << "==> " << TerminalText(path) << " <==\n";
+        if (!options.json) out << (done > 0 ? "\n" : "") << "==> " << TerminalPath(path) << " <==\n";
         out << dump.out;
         if (!dump.err.empty()) {
           bar.Clear();
-          err << (dump.opened || options.json ? "" : path + ": ") << dump.err;
+          err << (dump.opened || options.json ? "" : TerminalPath(path) + ": ") << dump.err;
         }
         if (!dump.opened && !options.json) out << "(" << dump.err.substr(0, dump.err.size() - 1) << ")\n";
         anyFailed = anyFailed || !dump.opened;

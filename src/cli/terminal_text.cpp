@@ -1,5 +1,6 @@
 #include "cli/terminal_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace morvane::cli {
@@ -93,6 +94,24 @@ std::string_view TerminalText(std::string_view utf8, std::string& scratch) {
   if (NeedsNoEscape(utf8)) return utf8;
   scratch = TerminalText(utf8);
   return scratch;
+}
+
+std::string TerminalPath(std::string_view utf8Path) {
+#ifdef _WIN32
+  constexpr std::string_view kSeparators = "/\\";
+#else
+  constexpr std::string_view kSeparators = "/";
+#endif
+  std::string shown;
+  shown.reserve(utf8Path.size());
+  while (!utf8Path.empty()) {
+    const std::size_t end = std::min(utf8Path.find_first_of(kSeparators), utf8Path.size());
+    shown += TerminalText(utf8Path.substr(0, end));
+    if (end == utf8Path.size()) break;
+    shown += utf8Path[end];
+    utf8Path.remove_prefix(end + 1);
+  }
+  return shown;
 }
 
 }  // namespace morvane::cli

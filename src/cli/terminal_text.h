@@ -17,6 +17,10 @@ std::string TerminalText(std::string_view utf8);
 // The text as TerminalText shows it, without a copy when nothing in it needs an escape.
 std::string_view TerminalText(std::string_view utf8, std::string& scratch);
 
+// A path (UTF-8) as a terminal shows it: each name escaped as TerminalText does, the separators
+// between names as they are ('/', and on Windows '\\' too, where a backslash parts folders).
+std::string TerminalPath(std::string_view utf8Path);
+
 inline constexpr const char* kTerminalTextNote =
     "Texts from the file are shown with every control character escaped: \\xNN for bytes 00-1F "
     "and 7F and for a byte that is not UTF-8, \\u0080-\\u009f for the C1 controls, \\\\ for a "

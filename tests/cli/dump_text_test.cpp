@@ -259,5 +259,21 @@ TEST(BoxLabelTest, NamesEachBoxByTheLabelBesideIt) {
   for (const Case& c : cases) EXPECT_EQ(BoxLabel(c.dialog, c.box), c.label) << c.dialog << " " << c.box;
 }
 
+// A path's names are escaped as file texts are; the separators between them are shown as they are.
+TEST(TerminalPathTest, EscapesNamesAndKeepsSeparators) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/tmp/a.dll", "/tmp/a.dll"},
+      {"/tmp/\x1b[31m/a.dll", "/tmp/\\x1b[31m/a.dll"},
+      {"/tmp/a\x07.dll", "/tmp/a\\x07.dll"},
+      {"/样本 文件夹/富 映像.dll", "/样本 文件夹/富 映像.dll"},
+#ifdef _WIN32
+      {"C:\\Users\\a.dll", "C:\\Users\\a.dll"},  // a backslash parts folders there
+#else
+      {"a\\b.dll", "a\\\\b.dll"},  // a backslash is part of a name here
+#endif
+  };
+  for (const auto& [path, shown] : cases) EXPECT_EQ(TerminalPath(path), shown) << path;
+}
+
 }  // namespace
 }  // namespace morvane::cli
