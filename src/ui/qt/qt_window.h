@@ -65,7 +65,6 @@ class QtDialogWindow : public QDialog, public DialogWindow, public EventTarget {
   const res::DialogTemplate& dialogTemplate() const { return template_; }
   const DialogUnits& units() const { return units_; }
   bool topmost() const { return topmost_; }
-  bool acceptsFiles() const { return acceptsFiles_; }
   bool ended() const { return ended_; }
   int endResult() const { return result_; }
   // Ends the window with a result, as the modal loop's end.
