@@ -1,27 +1,35 @@
 #!/usr/bin/env python3
 """Times `morvane-cli dump --json` against `objdump -p`, `readpe -A` and `cat` on real 32-bit PE files,
-and a whole folder of them in one run against one process per file and against Python's pefile.
+and a folder of a few hundred real DLLs in one run against one process per file and against Python's pefile.
 
 The files come from Debian packages fetched at run time (never committed): the i686 DLLs, EXEs and
 stubs of nsis-common and libz-mingw-w64, and, when the MinGW-w64 i686 assembler and linker are
-installed, two large DLLs linked here from the objects of g++-mingw-w64-i686-win32's libstdc++.a
-(every symbol exported): one as linked, and one with 17 MiB of data added, about 20 MB in all.
+installed, three large DLLs linked here from the objects of g++-mingw-w64-i686-win32's libstdc++.a
+(every symbol exported): one as linked (about 3 MB), and two with 17 MiB and 21 MiB of data added,
+about 20 MB and 24 MB in all.
+For the folder, Wine's 32-bit PE modules too: libwine:i386's i386-windows/*.dll (about 540 DLLs,
+about 500 MB), downloaded with apt-get from a private apt state under the cache folder with the
+architecture set to i386 (the system's apt configuration and architectures are left alone).
 
 Each tool runs on each file --runs times after one warm-up run, output to /dev/null; the median wall
 time counts. Prints per-file times (also `dump --view dos`, which is little more than the load) and
-the ratios morvane / objdump, morvane / readpe and dos / cat, then their geometric means. Then the
-folder of every file: `dump --json FOLDER` (one process, every core), one `dump --json` process per
-file, and pefile's full parse of each file in one Python process; and checks that every line of the
-folder run equals the single-file dump of its file.
+the ratios morvane / objdump, morvane / readpe and dos / cat, then their geometric means. Wine's DLLs
+are left out of this table. Then the folder: every distinct package file below 20 MB and every
+distinct Wine DLL (by content): `dump --json FOLDER` (one process, every core), one `dump --json`
+process per file, and pefile's full parse (`PE(path, fast_load=False)` and `dump_dict()`) of each
+file in one Python process, each the median of --folder-runs runs after a warm-up; and checks that
+every line of the folder run equals the single-file dump of its file. --folder-only skips the table.
 
-Needs: apt-get (download only), dpkg-deb, binutils-mingw-w64-i686 (i686-w64-mingw32-objdump, -ld,
--as), pev (readpe) and python3-pefile. A Release build of morvane-cli, e.g.:
+Needs: apt-get (download only; the i386 package lists are fetched into the cache folder), dpkg-deb,
+binutils-mingw-w64-i686 (i686-w64-mingw32-objdump, -ld, -as), pev (readpe) and a Python that can
+import pefile (this one, else /usr/bin/python3 with python3-pefile). A Release build of morvane-cli:
   cmake --preset release && cmake --build --preset release --target morvane-cli
   bench/cli/dump_speed.py --cli build/release/src/cli/morvane-cli
 """
 
 import argparse
 import hashlib
+import json
 import math
 import shutil
 import statistics
@@ -32,6 +40,8 @@ import time
 from pathlib import Path
 
 PACKAGES = ["g++-mingw-w64-i686-win32", "libz-mingw-w64", "nsis-common"]
+WINE_PACKAGE = "libwine:i386"
+WINE_DLLS = "usr/lib/i386-linux-gnu/wine/i386-windows/*.dll"
 BLOB_BYTES = 17 * 1024 * 1024
 
 
@@ -50,6 +60,37 @@ def fetch(cache: Path) -> Path:
     root.mkdir()
     for deb in sorted(debs.glob("*.deb")):
         run(["dpkg-deb", "-x", str(deb), str(root)])
+    return root
+
+
+def fetch_wine(cache: Path):
+    """Downloads libwine:i386 through a private i386 apt state under cache/apt and unpacks it under
+    cache/wine-root; None, with a note, when apt cannot get it."""
+    root = cache / "wine-root"
+    if root.is_dir():
+        return root
+    apt = cache.resolve() / "apt"  # apt reads relative directories from /
+    (apt / "state" / "lists" / "partial").mkdir(parents=True, exist_ok=True)
+    (apt / "cache" / "archives" / "partial").mkdir(parents=True, exist_ok=True)
+    (apt / "status").write_text("")  # nothing installed: the system's dpkg status is not read
+    options = []
+    for option in (f"Dir::State={apt / 'state'}", f"Dir::State::status={apt / 'status'}",
+                   f"Dir::Cache={apt / 'cache'}", "APT::Architectures::=i386", "APT::Architecture=i386"):
+        options += ["-o", option]
+    debs = cache / "wine-debs"
+    debs.mkdir(exist_ok=True)
+    try:
+        run(["apt-get", *options, "update"], stdout=subprocess.DEVNULL)
+        run(["apt-get", *options, "download", WINE_PACKAGE], cwd=debs, stdout=subprocess.DEVNULL)
+    except subprocess.CalledProcessError:
+        print(f"note: apt-get could not fetch {WINE_PACKAGE}: the folder has only the package files",
+              file=sys.stderr)
+        return None
+    unpacking = cache / "wine-root.part"
+    shutil.rmtree(unpacking, ignore_errors=True)
+    for deb in sorted(debs.glob("*.deb")):
+        run(["dpkg-deb", "-x", str(deb), str(unpacking)])
+    unpacking.rename(root)
     return root
 
 
@@ -98,11 +139,11 @@ def link_large_dlls(root: Path, cache: Path) -> list:
     return dlls
 
 
-def collect(root: Path) -> list:
-    """Every distinct 32-bit PE file of the packages, by content."""
-    seen, files = set(), []
-    for path in sorted(p for p in root.rglob("*") if p.is_file() and not p.is_symlink()):
-        if not is_pe32(path):
+def distinct_pe32(paths, seen: set) -> list:
+    """The 32-bit PE files among paths whose content is not in seen (which gains theirs)."""
+    files = []
+    for path in paths:
+        if not path.is_file() or path.is_symlink() or not is_pe32(path):
             continue
         digest = hashlib.sha256(path.read_bytes()).hexdigest()
         if digest not in seen:
@@ -111,16 +152,31 @@ def collect(root: Path) -> list:
     return files
 
 
-def median_seconds(command: list, runs: int) -> float:
-    subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)  # warm-up
+def collect(root: Path) -> list:
+    """Every distinct 32-bit PE file of the packages, by content."""
+    return distinct_pe32(sorted(root.rglob("*")), set())
+
+
+def median_of(action, runs: int) -> float:
+    """The median wall time of action() over runs runs after one warm-up run."""
+    action()
     times = []
     for _ in range(runs):
         start = time.perf_counter()
-        done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        action()
         times.append(time.perf_counter() - start)
-        if done.returncode != 0:
-            raise RuntimeError(f"{' '.join(command)} exited with {done.returncode}")
     return statistics.median(times)
+
+
+def quiet(command: list):
+    """Runs command with its output thrown away; an error if it fails."""
+    done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if done.returncode != 0:
+        raise RuntimeError(f"{' '.join(command)} exited with {done.returncode}")
+
+
+def median_seconds(command: list, runs: int) -> float:
+    return median_of(lambda: quiet(command), runs)
 
 
 def main() -> int:
@@ -128,12 +184,14 @@ def main() -> int:
     parser.add_argument("--cli", default="build/release/src/cli/morvane-cli", help="the morvane-cli to time")
     parser.add_argument("--cache", default="build/bench-cli", help="where packages and linked DLLs are kept")
     parser.add_argument("--runs", type=int, default=10, help="timed runs per tool and file")
+    parser.add_argument("--folder-runs", type=int, default=3, help="timed runs of each folder measurement")
+    parser.add_argument("--folder-only", action="store_true", help="only the folder, not the per-file table")
     args = parser.parse_args()
 
     objdump = shutil.which("i686-w64-mingw32-objdump")
     readpe = shutil.which("readpe")
     cli = Path(args.cli)
-    if not cli.is_file() or not objdump or not readpe:
+    if not cli.is_file() or (not args.folder_only and (not objdump or not readpe)):
         print("needs morvane-cli (--cli), i686-w64-mingw32-objdump (binutils-mingw-w64-i686) and readpe (pev)",
               file=sys.stderr)
         return 2
@@ -141,7 +199,21 @@ def main() -> int:
     cache = Path(args.cache)
     cache.mkdir(parents=True, exist_ok=True)
     root = fetch(cache)
-    files = collect(root) + link_large_dlls(root, cache)
+    package_files = collect(root)
+    if not args.folder_only:
+        per_file_table(cli, package_files + link_large_dlls(root, cache), root, args.runs, objdump, readpe)
+
+    # The folder is many real DLLs: the package files (not the DLLs linked here) and Wine's.
+    folder_files = [f for f in package_files if f.stat().st_size < 20_000_000]
+    wine_root = fetch_wine(cache)
+    if wine_root:
+        seen = {hashlib.sha256(f.read_bytes()).hexdigest() for f in folder_files}
+        folder_files += distinct_pe32(sorted(wine_root.glob(WINE_DLLS)), seen)
+    return folder_run(cli, folder_files, cache, args.folder_runs)
+
+
+def per_file_table(cli: Path, files: list, root: Path, runs: int, objdump: str, readpe: str):
+    """Each tool on each file: the median times, the ratios and their geometric means."""
     tools = {
         "morvane": lambda f: [str(cli), "dump", "--json", str(f)],
         "objdump": lambda f: [objdump, "-p", str(f)],
@@ -158,7 +230,7 @@ def main() -> int:
     ratios = {"objdump": [], "readpe": [], "cat": []}
     big = {"objdump": [], "cat": []}
     for f in files:
-        ms = {name: 1000 * median_seconds(command(f), args.runs) for name, command in tools.items()}
+        ms = {name: 1000 * median_seconds(command(f), runs) for name, command in tools.items()}
         ratios["objdump"].append(ms["morvane"] / ms["objdump"])
         ratios["readpe"].append(ms["morvane"] / ms["readpe"])
         ratios["cat"].append(ms["dos"] / ms["cat"])
@@ -175,7 +247,6 @@ def main() -> int:
     if big["objdump"]:
         print(f"files of 20 MB or more: morvane/objdump at most {max(big['objdump']):.2f} (target <= 1), "
               f"dos/cat at most {max(big['cat']):.2f} (target <= 2)")
-    return folder_run(cli, files, cache)
 
 
 PEFILE_SCRIPT = """
@@ -186,31 +257,69 @@ for path in sys.argv[1:]:
 """
 
 
-def folder_run(cli: Path, files: list, cache: Path) -> int:
+
+
+def pefile_python():
+    """A Python that can import pefile: this one, else Debian's (python3-pefile); None if neither can."""
+    for python in (sys.executable, "/usr/bin/python3"):
+        if python and Path(python).is_file() and \
+                subprocess.run([python, "-c", "import pefile"], capture_output=True).returncode == 0:
+            return python
+    return None
+
+
+def discard(command: list):
+    """Runs command with its output thrown away; a file morvane refuses is reported by the check."""
+    subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def first_difference(a: bytes, b: bytes) -> str:
+    at = next((k for k, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+    return f"at byte {at}: folder run {a[max(0, at - 60):at + 60]!r}, single file {b[max(0, at - 60):at + 60]!r}"
+
+
+def check_lines(cli: Path, folder: Path, paths: list) -> bool:
+    """Every line of the folder run equals the single-file dump of its file; prints what does not."""
+    lines = subprocess.run([str(cli), "dump", "--json", str(folder)], capture_output=True).stdout.splitlines(
+        keepends=True)
+    singles = [subprocess.run([str(cli), "dump", "--json", str(p)], capture_output=True).stdout for p in paths]
+    refused = [p.name for p, single in zip(paths, singles) if "error" in json.loads(single or b"{}")]
+    if refused:
+        print(f"morvane did not open {len(refused)} files: {', '.join(refused)}")
+    if len(lines) != len(singles):
+        print(f"the folder run printed {len(lines)} lines for {len(singles)} files")
+    differing = [(p, a, b) for p, a, b in zip(paths, lines, singles) if a != b]
+    for p, a, b in differing[:10]:
+        print(f"{p.name} differs {first_difference(a, b)}")
+    if len(differing) > 10:
+        print(f"... and {len(differing) - 10} more files differ")
+    return len(lines) == len(singles) and not differing
+
+
+def folder_run(cli: Path, files: list, cache: Path, runs: int) -> int:
     """The files linked into one folder: one run over it, one process per file, pefile."""
     folder = cache / "folder"
     shutil.rmtree(folder, ignore_errors=True)
     folder.mkdir()
     for k, f in enumerate(files):
-        if f.stat().st_size < 20_000_000:  # the folder is many ordinary DLLs
-            (folder / f"{k:04d}-{f.name}").symlink_to(f.resolve())
+        (folder / f"{k:04d}-{f.name}").symlink_to(f.resolve())
     paths = sorted(folder.iterdir())
+    total = sum(f.stat().st_size for f in files)
 
-    start = time.perf_counter()
-    whole = subprocess.run([str(cli), "dump", "--json", str(folder)], capture_output=True, check=False)
-    one_run = time.perf_counter() - start
-    start = time.perf_counter()
-    singles = [subprocess.run([str(cli), "dump", "--json", str(p)], capture_output=True).stdout for p in paths]
-    per_process = time.perf_counter() - start
-    start = time.perf_counter()
-    subprocess.run([sys.executable, "-c", PEFILE_SCRIPT, *map(str, paths)], stdout=subprocess.DEVNULL, check=True)
-    pefile_time = time.perf_counter() - start
-
-    lines = whole.stdout.splitlines(keepends=True)
-    equal = len(lines) == len(singles) and all(a == b for a, b in zip(lines, singles))
-    print(f"\nfolder of {len(paths)} files: one run {1000 * one_run:.0f} ms, one process per file "
-          f"{1000 * per_process:.0f} ms, pefile {1000 * pefile_time:.0f} ms; pefile / one run "
-          f"{pefile_time / one_run:.1f}x (target >= 20), per process / one run {per_process / one_run:.1f}x; "
+    one_run = median_of(lambda: discard([str(cli), "dump", "--json", str(folder)]), runs)
+    per_process = median_of(lambda: [discard([str(cli), "dump", "--json", str(p)]) for p in paths], runs)
+    python = pefile_python()
+    if python:
+        pefile_time = median_of(lambda: run([python, "-c", PEFILE_SCRIPT, *map(str, paths)],
+                                            stdout=subprocess.DEVNULL), runs)
+        pefile_text = (f"pefile ({python}) {1000 * pefile_time:.0f} ms; pefile / one run "
+                       f"{pefile_time / one_run:.1f}x (target >= 20)")
+    else:
+        pefile_text = "pefile: LEFT OUT, neither this Python nor /usr/bin/python3 can import pefile (python3-pefile)"
+    equal = check_lines(cli, folder, paths)
+    print(f"\nfolder of {len(paths)} files, {total} bytes ({total / 1e6:.0f} MB), medians of {runs} runs after a "
+          f"warm-up: one run {1000 * one_run:.0f} ms, one process per file {1000 * per_process:.0f} ms "
+          f"({per_process / one_run:.1f}x the one run), {pefile_text}; "
           f"every line equal to its single-file dump: {equal}")
     return 0 if equal else 1
 
