@@ -21,8 +21,7 @@ std::string CutNote(const std::string& path, const ImageDump& dump) {
   const CutCount cuts = CountCuts(dump);
   if (cuts.texts == 0 && cuts.lists == 0) return {};
   std::string note = "morvane-cli: " + path + ": ";
-  if (dump.budgetSpent)
-    note += "the output budget for a file of this size is spent; ";
+  if (dump.budgetSpent) note += "the output budget for a file of this size is spent; ";
   note += std::to_string(cuts.texts) + " texts cut short (at " + std::to_string(viewers::kLongestFileText) +
           " bytes or by the budget) and " + std::to_string(cuts.lists) +
           " lists cut by the budget, each marked \"truncated\"";
@@ -34,18 +33,23 @@ std::string CutNote(const std::string& path, const ImageDump& dump) {
 
 FileDump DumpFile(const std::string& path, const FileDumpOptions& options, std::ostream* stream) {
   FileDump result;
-  pe::LoadedImage image;
-  const pe::LoadFailure failure = image.Load(PathFromUtf8(path));
-  if (failure != pe::LoadFailure::None) {
+  auto refuse = [&](pe::LoadFailure failure) {
     const std::string_view message = pe::LoadFailureText(failure);
     if (options.json)
       result.out = JsonText(ErrorToJson(path, message)) + '\n';
     else
       result.err = std::string(message) + '\n';
     return result;
-  }
-  result.opened = true;
+  };
+  // A dump is done within moments and reads a small part of a large file: mapped, the rest is never read.
+  pe::LoadedImage image;
+  if (const pe::LoadFailure failure = image.Load(PathFromUtf8(path), pe::FileAccess::Map);
+      failure != pe::LoadFailure::None)
+    return refuse(failure);
   const ImageDump dump = BuildImageDump(image, options.views, options.limited);
+  // Cut shorter while we read it, the file gave zeros for some of its bytes: that is no dump of it.
+  if (image.block().cutShort()) return refuse(pe::LoadFailure::ReadFailed);
+  result.opened = true;
   if (options.json) {
     if (stream)
       WriteDumpJson(*stream, path, dump);

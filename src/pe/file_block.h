@@ -1,6 +1,6 @@
 #pragma once
-// Reads a whole file into a new block at the speed of reading it: the block is filled once by the
-// read itself, with no zeroing pass of our own and as few page faults as the system allows.
+// A whole file as a block: read at the speed of reading it (filled once by the read itself, with no
+// zeroing pass of our own and as few page faults as the system allows), or mapped.
 
 #include <filesystem>
 
@@ -14,5 +14,13 @@ namespace morvane::pe {
 // OpenFailed (a folder included), AllocationFailed, or ReadFailed for an empty file, one whose size
 // is unknown or above 4 GiB, or one that shrank while it was read. The file is opened for reading only.
 LoadFailure ReadFileBlock(const std::filesystem::path& path, SharedBlock& block);
+
+// The file mapped read-only, for a reader that is done within moments (the command line): only the
+// pages looked at are ever read, so that a large file costs what is shown of it rather than its size.
+// The bytes may change if the file is written meanwhile; every read stays inside the block all the
+// same. If the file is cut shorter, the pages past its new end read as zeros instead of ending the
+// program, and block.cutShort() says so. The same failures as ReadFileBlock. Where no mapping can
+// be made (and on Windows) the file is read as ReadFileBlock does.
+LoadFailure MapFileBlock(const std::filesystem::path& path, SharedBlock& block);
 
 }  // namespace morvane::pe

@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 
+#include "pe/bus_error_guard.h"
 #include "pe/file_block.h"
 
 namespace morvane::pe {
@@ -23,6 +26,10 @@ class FileDescriptor {
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
   int get() const { return fd_; }
 
  private:
@@ -48,10 +55,9 @@ std::shared_ptr<std::uint8_t> NewStorage(std::size_t size) {
   return {static_cast<std::uint8_t*>(at), [size](std::uint8_t* p) { ::munmap(p, size); }};
 }
 
-}  // namespace
-
-LoadFailure ReadFileBlock(const std::filesystem::path& path, SharedBlock& block) {
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// Opens the file for reading and takes its size: None, or why it cannot be read whole.
+LoadFailure OpenWhole(const std::filesystem::path& path, FileDescriptor& file, std::size_t& size) {
+  file = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return LoadFailure::OpenFailed;
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return LoadFailure::ReadFailed;
@@ -62,8 +68,11 @@ LoadFailure ReadFileBlock(const std::filesystem::path& path, SharedBlock& block)
   if (!S_ISREG(status.st_mode) || status.st_size <= 0 ||
       static_cast<std::uint64_t>(status.st_size) > std::numeric_limits<std::uint32_t>::max())
     return LoadFailure::ReadFailed;
-  const auto size = static_cast<std::size_t>(status.st_size);
+  size = static_cast<std::size_t>(status.st_size);
+  return LoadFailure::None;
+}
 
+LoadFailure ReadWhole(const FileDescriptor& file, std::size_t size, SharedBlock& block) {
   std::shared_ptr<std::uint8_t> storage;
   try {
     storage = NewStorage(size);
@@ -77,6 +86,57 @@ LoadFailure ReadFileBlock(const std::filesystem::path& path, SharedBlock& block)
     done += static_cast<std::size_t>(got);
   }
   block = SharedBlock(std::shared_ptr<const std::uint8_t>(std::move(storage)), size);
+  return LoadFailure::None;
+}
+
+// A read-only mapping whose pages past the file's end read as zeros once the file is cut shorter.
+class GuardedMapping {
+ public:
+  GuardedMapping(void* at, std::size_t size)
+      : at_(at), size_(size), slot_(GuardMappedRange(at, size, &cutShort_)) {}
+  ~GuardedMapping() {
+    ReleaseGuardedRange(slot_);
+    ::munmap(at_, size_);
+  }
+  GuardedMapping(const GuardedMapping&) = delete;
+  GuardedMapping& operator=(const GuardedMapping&) = delete;
+
+  bool guarded() const { return slot_ >= 0; }
+  const std::uint8_t* bytes() const { return static_cast<const std::uint8_t*>(at_); }
+  const std::atomic<bool>* cutShort() const { return &cutShort_; }
+
+ private:
+  void* at_;
+  std::size_t size_;
+  std::atomic<bool> cutShort_{false};
+  int slot_;
+};
+
+}  // namespace
+
+LoadFailure ReadFileBlock(const std::filesystem::path& path, SharedBlock& block) {
+  FileDescriptor file(-1);
+  std::size_t size = 0;
+  if (const LoadFailure failure = OpenWhole(path, file, size); failure != LoadFailure::None) return failure;
+  return ReadWhole(file, size, block);
+}
+
+LoadFailure MapFileBlock(const std::filesystem::path& path, SharedBlock& block) {
+  FileDescriptor file(-1);
+  std::size_t size = 0;
+  if (const LoadFailure failure = OpenWhole(path, file, size); failure != LoadFailure::None) return failure;
+  void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.get(), 0);
+  if (at == MAP_FAILED) return ReadWhole(file, size, block);
+  std::shared_ptr<GuardedMapping> mapping;
+  try {
+    mapping = std::make_shared<GuardedMapping>(at, size);
+  } catch (const std::bad_alloc&) {
+    ::munmap(at, size);
+    return LoadFailure::AllocationFailed;
+  }
+  if (!mapping->guarded()) return ReadWhole(file, size, block);  // the mapping goes with `mapping`
+  block = SharedBlock(std::shared_ptr<const std::uint8_t>(mapping, mapping->bytes()), size,
+                      std::shared_ptr<const std::atomic<bool>>(mapping, mapping->cutShort()));
   return LoadFailure::None;
 }
 

@@ -34,4 +34,10 @@ LoadFailure ReadFileBlock(const std::filesystem::path& path, SharedBlock& block)
   return LoadFailure::None;
 }
 
+// Windows keeps a mapped file from being cut shorter, but a file on a share can still fail a page
+// in; reading it whole keeps one behaviour for every file.
+LoadFailure MapFileBlock(const std::filesystem::path& path, SharedBlock& block) {
+  return ReadFileBlock(path, block);
+}
+
 }  // namespace morvane::pe

@@ -20,18 +20,21 @@ LoadedImage& LoadedImage::operator=(LoadedImage&& other) {
   return *this;
 }
 
-LoadFailure LoadedImage::Load(const std::filesystem::path& path) {
+LoadFailure LoadedImage::Load(const std::filesystem::path& path, FileAccess access) {
   Release();
   filePath_ = path;
   outputPath_ = MakeOutputPath(path);
-  if (const LoadFailure failure = ReadFileToBuffer(path); failure != LoadFailure::None) return failure;
+  if (const LoadFailure failure = ReadFileToBuffer(path, access); failure != LoadFailure::None)
+    return failure;
   if (const LoadFailure failure = ParseImage(); failure != LoadFailure::None) return failure;
   return Is64Bit() ? LoadFailure::Image64Bit : LoadFailure::None;
 }
 
-LoadFailure LoadedImage::ReadFileToBuffer(const std::filesystem::path& path) {
+LoadFailure LoadedImage::ReadFileToBuffer(const std::filesystem::path& path, FileAccess access) {
   SharedBlock block;
-  if (const LoadFailure failure = ReadFileBlock(path, block); failure != LoadFailure::None) return failure;
+  const LoadFailure failure =
+      access == FileAccess::Map ? MapFileBlock(path, block) : ReadFileBlock(path, block);
+  if (failure != LoadFailure::None) return failure;
   block_ = std::move(block);
   clearPositions();
   return LoadFailure::None;

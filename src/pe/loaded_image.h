@@ -24,6 +24,11 @@ struct DirectoryInput {
   std::uint32_t directorySize = 0;  // used by the relocation viewer only
 };
 
+// How Load takes the file's bytes: a copy of its own that no later change to the file can touch (a
+// window that stays open), or a read-only mapping that reads only what is looked at (a reader done
+// within moments; see MapFileBlock).
+enum class FileAccess { Copy, Map };
+
 class LoadedImage {
  public:
   // A copy shares the block, which is never written. A move leaves the source empty, as after
@@ -36,9 +41,9 @@ class LoadedImage {
 
   // Opens a file as the main window does: drops the old block, takes the path and the output path
   // beside it, reads the file whole, checks it and refuses a 64-bit image. None when it is open.
-  LoadFailure Load(const std::filesystem::path& path);
+  LoadFailure Load(const std::filesystem::path& path, FileAccess access = FileAccess::Copy);
   // Reads the whole file at path into a new block. None, or why it could not be read.
-  LoadFailure ReadFileToBuffer(const std::filesystem::path& path);
+  LoadFailure ReadFileToBuffer(const std::filesystem::path& path, FileAccess access = FileAccess::Copy);
   // Takes bytes already in memory as the block (the appender's output, tests, fuzzing).
   void AdoptBuffer(std::vector<std::uint8_t> bytes);
   // Checks the signatures and that every header lies in the block, and sets every position.
