@@ -182,20 +182,25 @@ cli::ImageDump PrintableDump(const pe::LoadedImage& image, std::size_t size) {
   dump.views = views;
   if (cli::Contains(views, cli::View::Imports) && cli::ViewerOpens(image, cli::View::Imports)) {
     const pe::DirectoryInput input = image.importInput();
-    cli::ImportDump lists{viewers::BuildImportDllTable(input).table, {}};
-    Trim(lists.dlls);
-    for (std::size_t row = 0; row < lists.dlls.rows.size(); ++row) {
-      lists.thunks.push_back(viewers::BuildImportThunkTable(input, static_cast<int>(row)));
-      Trim(lists.thunks.back());
+    table::TableModel dlls = viewers::BuildImportDllTable(input).table;
+    Trim(dlls);
+    std::vector<table::TableModel> thunks;
+    for (std::size_t row = 0; row < dlls.rows.size(); ++row) {
+      thunks.push_back(viewers::BuildImportThunkTable(input, static_cast<int>(row)));
+      Trim(thunks.back());
     }
-    dump.imports = std::move(lists);
+    dump.imports = cli::ImportDump{std::move(dlls), cli::LowerLists::Of(std::move(thunks))};
   }
   for (auto& [view, table] : dump.headerTables) Trim(table);
   if (dump.exports) Trim(dump.exports->functions);
   if (dump.relocations) {
     Trim(dump.relocations->blocks);
-    Trim(dump.relocations->entries);
-    for (table::TableModel& entries : dump.relocations->entries) Trim(entries);
+    std::vector<table::TableModel> entries;
+    for (std::size_t k = 0; k < std::min(kPrintedRows, dump.relocations->entries.size()); ++k) {
+      entries.push_back(dump.relocations->entries.Build(k));
+      Trim(entries.back());
+    }
+    dump.relocations->entries = cli::LowerLists::Of(std::move(entries));
   }
   if (dump.resources) Trim(dump.resources->tree);
   if (dump.tls) Trim(*dump.tls);

@@ -21,11 +21,11 @@ std::string CutNote(const std::string& path, const ImageDump& dump) {
   const CutCount cuts = CountCuts(dump);
   if (cuts.texts == 0 && cuts.lists == 0) return {};
   std::string note = "morvane-cli: " + path + ": ";
-  if (dump.budgetSpent) note += "the output budget for a file of this size is spent; ";
+  if (dump.tally->budget.spent()) note += "the output budget for a file of this size is spent; ";
   note += std::to_string(cuts.texts) + " texts cut short (at " + std::to_string(viewers::kLongestFileText) +
           " bytes or by the budget) and " + std::to_string(cuts.lists) +
           " lists cut by the budget, each marked \"truncated\"";
-  if (dump.budgetSpent) note += "; --no-limit lifts the budget";
+  if (dump.tally->budget.spent()) note += "; --no-limit lifts the budget";
   return note + '\n';
 }
 

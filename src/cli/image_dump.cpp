@@ -1,6 +1,7 @@
 #include "cli/image_dump.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "cli/viewer_opens.h"
@@ -55,13 +56,16 @@ ExportDump Exports(const pe::LoadedImage& image, viewers::OutputBudget& budget) 
 
 // Every row's thunk list is walked from its start: descriptors that share one long array would
 // walk it once each. The shared budget ends that after rows in proportion to the file.
-ImportDump Imports(const pe::LoadedImage& image, viewers::OutputBudget& budget) {
+ImportDump Imports(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
   const pe::DirectoryInput input = image.importInput();
-  ImportDump dump{viewers::BuildImportDllTable(input, budget).table, {}};
-  dump.thunks.reserve(dump.dlls.rows.size());
-  for (std::size_t row = 0; row < dump.dlls.rows.size(); ++row)
-    dump.thunks.push_back(viewers::BuildImportThunkTable(input, static_cast<int>(row), budget));
-  return dump;
+  table::TableModel dlls = viewers::BuildImportDllTable(input, tally->budget).table;
+  const std::size_t rows = dlls.rows.size();
+  return {std::move(dlls), LowerLists(rows, [input, tally](std::size_t row) {
+            table::TableModel thunks =
+                viewers::BuildImportThunkTable(input, static_cast<int>(row), tally->budget);
+            tally->Count(thunks);
+            return thunks;
+          })};
 }
 
 // Clicking block row k walks k blocks from the directory's start to reach it. Starting the walk
@@ -70,14 +74,12 @@ ImportDump Imports(const pe::LoadedImage& image, viewers::OutputBudget& budget) 
 RelocationDump Relocations(const pe::LoadedImage& image) {
   const pe::DirectoryInput input = image.relocInput();
   viewers::RelocationBlockList blocks = viewers::BuildRelocationBlockList(input);
-  RelocationDump dump{std::move(blocks.table), {}};
-  dump.entries.reserve(blocks.blockOffsets.size());
-  for (const std::uint32_t offset : blocks.blockOffsets) {
-    pe::DirectoryInput atBlock = input;
-    atBlock.directory = offset;
-    dump.entries.push_back(viewers::BuildRelocationEntryTable(atBlock, 0));
-  }
-  return dump;
+  auto offsets = std::make_shared<const std::vector<std::uint32_t>>(std::move(blocks.blockOffsets));
+  return {std::move(blocks.table), LowerLists(offsets->size(), [input, offsets](std::size_t row) {
+            pe::DirectoryInput atBlock = input;
+            atBlock.directory = (*offsets)[row];
+            return viewers::BuildRelocationEntryTable(atBlock, 0);
+          })};
 }
 
 ResourceNodeDump ResourceNode(const pe::DirectoryInput& input, const viewers::ResourceNode& node,
@@ -105,26 +107,29 @@ ResourceDump Resources(const pe::LoadedImage& image) {
 
 }  // namespace
 
+void DumpTally::Count(const table::TableModel& table) {
+  lowerCuts.texts += table.cutCells.size();
+  if (table.rowsCut) ++lowerCuts.lists;
+}
+
 ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views, bool limited) {
-  viewers::OutputBudget budget =
-      limited ? viewers::OutputBudget::ForFile(image.fileSize()) : viewers::OutputBudget::Unlimited();
   ImageDump dump;
+  if (limited) dump.tally->budget = viewers::OutputBudget::ForFile(image.fileSize());
   dump.views = views;
   for (const View view : kAllViews)
     if (IsHeaderTable(view) && Contains(views, view))
       dump.headerTables.emplace_back(view, views::BuildHeaderTable(image, HeaderNodeOf(view)));
   auto opens = [&](View viewer) { return Contains(views, viewer) && ViewerOpens(image, viewer); };
-  if (opens(View::Exports)) dump.exports = Exports(image, budget);
-  if (opens(View::Imports)) dump.imports = Imports(image, budget);
+  if (opens(View::Exports)) dump.exports = Exports(image, dump.tally->budget);
+  if (opens(View::Imports)) dump.imports = Imports(image, dump.tally);
   if (opens(View::Resources)) dump.resources = Resources(image);
   if (opens(View::Relocations)) dump.relocations = Relocations(image);
   if (opens(View::Tls)) dump.tls = viewers::BuildTlsTable(image.tlsInput());
-  dump.budgetSpent = budget.spent();
   return dump;
 }
 
 CutCount CountCuts(const ImageDump& dump) {
-  CutCount count;
+  CutCount count = dump.tally->lowerCuts;
   auto add = [&count](const table::TableModel& table) {
     count.texts += table.cutCells.size();
     if (table.rowsCut) ++count.lists;
@@ -133,10 +138,7 @@ CutCount CountCuts(const ImageDump& dump) {
     count.texts += dump.exports->cutBoxes.size();
     add(dump.exports->functions);
   }
-  if (dump.imports) {
-    add(dump.imports->dlls);
-    for (const table::TableModel& thunks : dump.imports->thunks) add(thunks);
-  }
+  if (dump.imports) add(dump.imports->dlls);
   return count;
 }
 

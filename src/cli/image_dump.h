@@ -2,14 +2,17 @@
 // Everything `dump` prints for one image: the header tables and what each viewer shows, built
 // by the same model builders as the windows.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/lower_lists.h"
 #include "cli/view_names.h"
 #include "pe/loaded_image.h"
 #include "table/table_model.h"
+#include "viewers/output_budget.h"
 
 namespace morvane::cli {
 
@@ -24,12 +27,12 @@ struct ExportDump {
 
 struct ImportDump {
   table::TableModel dlls;
-  std::vector<table::TableModel> thunks;  // thunks[k]: the lower list after clicking row k
+  LowerLists thunks;  // thunks.Build(k): the lower list after clicking row k
 };
 
 struct RelocationDump {
   table::TableModel blocks;
-  std::vector<table::TableModel> entries;  // entries[k]: the lower list after clicking block row k
+  LowerLists entries;  // entries.Build(k): the lower list after clicking block row k
 };
 
 struct ResourceNodeDump {
@@ -43,6 +46,19 @@ struct ResourceDump {
   std::vector<ResourceNodeDump> tree;
 };
 
+// What was cut: texts cut short (cells and boxes) and lists that lost rows.
+struct CutCount {
+  std::size_t texts = 0;
+  std::size_t lists = 0;
+};
+
+// The budget the dump's lists spend, and the cuts of the lower lists built so far.
+struct DumpTally {
+  viewers::OutputBudget budget = viewers::OutputBudget::Unlimited();
+  CutCount lowerCuts;
+  void Count(const table::TableModel& table);
+};
+
 struct ImageDump {
   ViewSet views;                                                 // the parts asked for
   std::vector<std::pair<View, table::TableModel>> headerTables;  // those asked for, in tree order
@@ -52,20 +68,19 @@ struct ImageDump {
   std::optional<ResourceDump> resources;
   std::optional<RelocationDump> relocations;
   std::optional<table::TableModel> tls;
-  // The output budget ran out: lists or texts were cut for want of it, not only at their limits.
-  bool budgetSpent = false;
+  // What the lower lists spend and what was cut, counted as a writer builds them.
+  std::shared_ptr<DumpTally> tally = std::make_shared<DumpTally>();
 };
 
-// The image must be open (Load succeeded). With `limited`, every list and text of the dump is
-// spent from one viewers::OutputBudget::ForFile of the file's size, so that the work and the output
-// stay linear in the file whatever it says; without, nothing but the longest text is cut.
+// The upper lists, boxes and trees are built here; the lower lists when a writer asks for them
+// (they hold the file's block until they are dropped). With `limited`,
+// every list and text of the dump is spent from one viewers::OutputBudget::ForFile of the file's
+// size, so that the work and the output stay linear in the file whatever it says; without, nothing
+// but the longest text is cut.
 ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views, bool limited = true);
 
-// What was cut: texts cut short (cells and boxes) and lists that lost rows.
-struct CutCount {
-  std::size_t texts = 0;
-  std::size_t lists = 0;
-};
+// What was cut: texts cut short (cells and boxes) and lists that lost rows. Complete once the dump
+// has been written (its lower lists built).
 CutCount CountCuts(const ImageDump& dump);
 
 }  // namespace morvane::cli

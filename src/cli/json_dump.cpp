@@ -98,12 +98,13 @@ void WriteTable(JsonOut& out, const table::TableModel& table) {
   out << ']';
   if (table.rowsCut || !table.cutCells.empty()) {
     out << std::string_view(",\"truncated\":{");
-    if (table.rowsCut) out << std::string_view("\"rows\":true") << std::string_view(table.cutCells.empty() ? "" : ",");
+    if (table.rowsCut)
+      out << std::string_view("\"rows\":true") << std::string_view(table.cutCells.empty() ? "" : ",");
     if (!table.cutCells.empty()) {
       out << std::string_view("\"cells\":[");
       for (std::size_t k = 0; k < table.cutCells.size(); ++k)
-        out << std::string_view(k > 0 ? ",[" : "[") << table.cutCells[k].first << ',' << table.cutCells[k].second
-            << ']';
+        out << std::string_view(k > 0 ? ",[" : "[") << table.cutCells[k].first << ','
+            << table.cutCells[k].second << ']';
       out << ']';
     }
     out << '}';
@@ -132,11 +133,12 @@ class ObjectWriter {
   bool first_ = true;
 };
 
-void WriteTables(JsonOut& out, const std::vector<table::TableModel>& tables) {
+// Each list is built, written and dropped before the next.
+void WriteTables(JsonOut& out, const LowerLists& tables) {
   out << '[';
   for (std::size_t k = 0; k < tables.size(); ++k) {
     if (k > 0) out << ',';
-    WriteTable(out, tables[k]);
+    WriteTable(out, tables.Build(k));
   }
   out << ']';
 }

@@ -73,7 +73,8 @@ void AppendCutNote(std::string& out, const table::TableModel& table) {
     }
     out += ")\n";
   }
-  if (table.rowsCut) out += "(truncated: the rest of this list is beyond the output budget; --no-limit shows it)\n";
+  if (table.rowsCut)
+    out += "(truncated: the rest of this list is beyond the output budget; --no-limit shows it)\n";
 }
 
 void AppendTable(std::string& out, const table::TableModel& table) {
@@ -102,12 +103,12 @@ void AppendResources(std::string& out, const ResourceDump& resources) {
 
 // A lower list under the upper-list row it belongs to, named by that row's first cell.
 void AppendLowerLists(std::string& out, View viewer, const table::TableModel& upper,
-                      const std::vector<table::TableModel>& lower) {
+                      const LowerLists& lower) {
   for (std::size_t k = 0; k < lower.size(); ++k) {
     AppendHeading(out, viewer,
                   ViewerTitle(viewer) + " / " +
                       (k < upper.rows.size() && !upper.rows[k].empty() ? upper.rows[k][0] : ""));
-    AppendTable(out, lower[k]);
+    AppendTable(out, lower.Build(k));
   }
 }
 

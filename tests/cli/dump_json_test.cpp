@@ -270,12 +270,12 @@ TEST(DumpJsonTest, RelocationEntriesMatchAClickOnEachBlockRow) {
   ASSERT_EQ(dump.relocations->blocks.rows.size(), 3u);
   ASSERT_EQ(dump.relocations->entries.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k)
-    EXPECT_EQ(dump.relocations->entries[k],
+    EXPECT_EQ(dump.relocations->entries.Build(k),
               viewers::BuildRelocationEntryTable(image->relocInput(), static_cast<int>(k)))
         << "block row " << k;
-  EXPECT_EQ(dump.relocations->entries[0].rows.size(), 3u);
-  EXPECT_EQ(dump.relocations->entries[1].rows.size(), 1u);
-  EXPECT_TRUE(dump.relocations->entries[2].rows.empty());
+  EXPECT_EQ(dump.relocations->entries.Build(0).rows.size(), 3u);
+  EXPECT_EQ(dump.relocations->entries.Build(1).rows.size(), 1u);
+  EXPECT_TRUE(dump.relocations->entries.Build(2).rows.empty());
 }
 
 }  // namespace
