@@ -6,6 +6,7 @@
 
 #include "cli/image_dump.h"
 #include "cli/json_dump.h"
+#include "cli/terminal_text.h"
 #include "cli/text_dump.h"
 #include "cli/utf8_path.h"
 #include "pe/loaded_image.h"
@@ -20,7 +21,7 @@ namespace {
 std::string CutNote(const std::string& path, const ImageDump& dump) {
   const CutCount cuts = CountCuts(dump);
   if (cuts.texts == 0 && cuts.lists == 0) return {};
-  std::string note = "morvane-cli: " + path + ": ";
+  std::string note = "morvane-cli: " + TerminalPath(path) + ": ";
   if (dump.tally->budget.spent()) note += "the output budget for a file of this size is spent; ";
   note += std::to_string(cuts.texts) + " texts cut short (at " + std::to_string(viewers::kLongestFileText) +
           " bytes or by the budget) and " + std::to_string(cuts.lists) +
@@ -47,9 +48,6 @@ FileDump DumpFile(const std::string& path, const FileDumpOptions& options, std::
       failure != pe::LoadFailure::None)
     return refuse(failure);
   const ImageDump dump = BuildImageDump(image, options.views, options.limited);
-  // Cut shorter while we read it, the file gave zeros for some of its bytes: that is no dump of it.
-  if (image.block().cutShort()) return refuse(pe::LoadFailure::ReadFailed);
-  result.opened = true;
   if (options.json) {
     if (stream)
       WriteDumpJson(*stream, path, dump);
@@ -58,6 +56,17 @@ FileDump DumpFile(const std::string& path, const FileDumpOptions& options, std::
   } else {
     result.out = TextDump(dump);
   }
+  // Cut shorter while we read it (the lower lists are read as they are written), the file gave
+  // zeros for some of its bytes: that is no dump of it.
+  if (image.block().cutShort()) {
+    result.out.clear();
+    if (!stream) return refuse(pe::LoadFailure::ReadFailed);
+    result.err = "morvane-cli: " + TerminalPath(path) + ": " +
+                 std::string(pe::LoadFailureText(pe::LoadFailure::ReadFailed)) +
+                 ": the file was cut shorter while it was dumped, so the output above is not what it holds\n";
+    return result;
+  }
+  result.opened = true;
   result.err = CutNote(path, dump);
   return result;
 }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "cli/file_dump.h"
 #include "rich_image.h"
 #include "run_cli.h"
 #include "support/pe_builder.h"
@@ -104,7 +106,8 @@ TEST(DumpScaleTest, SharedThunkArraysAreCutByTheBudgetAndTheCutIsMarked) {
   const testing::CliRun text = RunProgram({"dump", file, "--view", "imports"});
   EXPECT_EQ(text.exitCode, 0);
   EXPECT_LT(text.out.size(), 64u * kFileSize);
-  EXPECT_NE(text.out.find("(truncated: the rest of this list is beyond the output budget"), std::string::npos);
+  EXPECT_NE(text.out.find("(truncated: the rest of this list is beyond the output budget"),
+            std::string::npos);
   EXPECT_NE(text.out.find("(truncated: texts cut short in rows"), std::string::npos);
   EXPECT_EQ(std::count(text.err.begin(), text.err.end(), '\n'), 1) << text.err;
 }
@@ -144,7 +147,8 @@ TEST(DumpScaleTest, ExportedNamesAreWholeUpTo4096BytesAndLongerOnesAreMarkedCut)
     ASSERT_EQ(functions["rows"].size(), 1u) << length;
     const std::string name = functions["rows"][0][3];
     std::string expected;
-    for (std::size_t i = 0; i < std::min<std::size_t>(length, 4096); ++i) expected += static_cast<char>('a' + i % 26);
+    for (std::size_t i = 0; i < std::min<std::size_t>(length, 4096); ++i)
+      expected += static_cast<char>('a' + i % 26);
     EXPECT_EQ(name, expected) << length;
     if (length <= 4096) {
       EXPECT_FALSE(functions.contains("truncated")) << length;
@@ -157,6 +161,70 @@ TEST(DumpScaleTest, ExportedNamesAreWholeUpTo4096BytesAndLongerOnesAreMarkedCut)
     }
   }
 }
+
+#ifndef _WIN32
+// The note goes to a terminal: a file name that holds control characters is shown escaped there.
+TEST(DumpScaleTest, TheCutNoteShowsThePathEscaped) {
+  const test::TempDir dir;
+  const std::string file = dir.Write("long\x1b]0;x\x07.dll", LongExportNameImage(5000)).string();
+  const testing::CliRun run = RunProgram({"dump", "--json", file, "--view", "exports"});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.err.find("long\\x1b]0;x\\x07.dll: 1 texts cut short"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "a control character reached the terminal";
+}
+#endif
+
+#ifndef _WIN32
+// Relocation blocks to the end of the file: their entries are read as the dump is written.
+std::vector<std::uint8_t> ManyRelocationBlocksImage() {
+  constexpr std::uint32_t kBlocks = 20000;
+  test::ImagePlan plan = OneSectionPlan(kFileSize);
+  plan.directories[5] = {0x1000, 16 * kBlocks};
+  std::vector<std::uint8_t> b = test::BuildPe(plan);
+  for (std::uint32_t k = 0; k < kBlocks; ++k) {
+    const std::uint32_t at = Foa(0x1000) + 16 * k;
+    Put32(b, at, 0x1000);
+    Put32(b, at + 4, 16);
+    for (std::uint32_t n = 0; n < 4; ++n)
+      Put16(b, at + 8 + 2 * n, static_cast<std::uint16_t>(0x3000 + 4 * n));
+  }
+  return b;
+}
+
+// Cuts the file short when the dump first writes, as another program might while we read it.
+class CutWhenWritten : public std::stringbuf {
+ public:
+  explicit CutWhenWritten(std::filesystem::path path) : path_(std::move(path)) {}
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    if (!cut_) std::filesystem::resize_file(path_, 4096);
+    cut_ = true;
+    return std::stringbuf::xsputn(text, count);
+  }
+
+ private:
+  std::filesystem::path path_;
+  bool cut_ = false;
+};
+
+TEST(DumpScaleTest, AFileCutShorterWhileItIsDumpedIsReportedAsUnread) {
+  const test::TempDir dir;
+  const std::filesystem::path file = dir.Write("cut.dll", ManyRelocationBlocksImage());
+  ViewSet all;
+  CutWhenWritten buffer(file);
+  std::ostream stream(&buffer);
+  const FileDump dump = DumpFile(file.string(), {true, all.set(), true}, &stream);
+  EXPECT_FALSE(dump.opened);
+  EXPECT_NE(dump.err.find("读取文件失败: the file was cut shorter while it was dumped"), std::string::npos)
+      << dump.err;
+  EXPECT_EQ(dump.out, "");
+
+  dir.Write("cut.dll", ManyRelocationBlocksImage());
+  std::ostringstream whole;
+  EXPECT_TRUE(DumpFile(file.string(), {true, all.set(), true}, &whole).opened) << "the same file left alone";
+}
+#endif
 
 TEST(DumpScaleTest, NoLimitChangesNothingOnASoundImage) {
   const test::TempDir dir;
@@ -186,8 +254,11 @@ TEST(DumpScaleTest, ManyFilesGiveOneLineEachEqualToTheirSingleFileDump) {
   dir.Write("folder/a.dll", testing::BuildRichImage(other));
   dir.Write("folder/sub/c.dll", {'M', 'Z'});
   dir.Write("folder/d.exe", test::BuildPe(test::TwoSectionPlan()));
-  const Strings expectedFiles = {given, (folder / "a.dll").string(), (folder / "b.dll").string(),
-                                 (folder / "d.exe").string(), (folder / "sub" / "c.dll").string(),
+  const Strings expectedFiles = {given,
+                                 (folder / "a.dll").string(),
+                                 (folder / "b.dll").string(),
+                                 (folder / "d.exe").string(),
+                                 (folder / "sub" / "c.dll").string(),
                                  (dir.path() / "missing.dll").string()};
 
   for (const char* jobs : {"1", "3"}) {
