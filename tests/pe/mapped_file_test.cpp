@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -83,8 +84,16 @@ TEST(MappedFileTest, AFileCutShorterReadsAsZerosPastItsNewEndAndSaysSo) {
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), copy.view().data()));
 }
 
-// The guard takes only faults in the mappings it guards: any other SIGBUS ends the program as it
-// would without it.
+// Killed by SIGBUS, or, in a build with AddressSanitizer (whose handler was installed before the
+// guard's and gets the signal back), its report and exit code 1. The child's own exit codes are 0
+// (a read of a zero page) and 3 to 5.
+bool DiedOfBusError(int status) {
+  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGBUS;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+// The guard takes only faults in the mappings it guards: any other SIGBUS goes where it would
+// without it.
 TEST(MappedFileDeathTest, AnyOtherBusErrorStillEndsTheProgram) {
   test::TempDir dir;
   const auto path = dir.Write("image.exe", PatternedImage(256 * 1024));
@@ -98,14 +107,14 @@ TEST(MappedFileDeathTest, AnyOtherBusErrorStillEndsTheProgram) {
     if (::truncate(other.c_str(), 0) != 0) std::_Exit(4);
     std::_Exit(bytes[32 * 1024]);  // past the end of a file nobody guards
   };
-  EXPECT_EXIT(mapThenReadOther(), ::testing::KilledBySignal(SIGBUS), "");
+  EXPECT_EXIT(mapThenReadOther(), DiedOfBusError, "");
   auto mapThenRaise = [&] {
     LoadedImage image;
     if (image.Load(path, FileAccess::Map) != LoadFailure::None) std::_Exit(3);
     ::raise(SIGBUS);
     std::_Exit(5);
   };
-  EXPECT_EXIT(mapThenRaise(), ::testing::KilledBySignal(SIGBUS), "");
+  EXPECT_EXIT(mapThenRaise(), DiedOfBusError, "");
 }
 
 #endif
