@@ -16,12 +16,17 @@ namespace morvane::cli {
 
 namespace {
 
+// The start of a line on standard error about the file: the path as a terminal may show it.
+std::string NoteAbout(const std::string& path) {
+  return "morvane-cli: " + TerminalPath(path) + ": ";
+}
+
 // One line on standard error when the dump is not whole, so that a script that reads only the
 // output's shape still hears of it.
 std::string CutNote(const std::string& path, const ImageDump& dump) {
   const CutCount cuts = CountCuts(dump);
   if (cuts.texts == 0 && cuts.lists == 0) return {};
-  std::string note = "morvane-cli: " + TerminalPath(path) + ": ";
+  std::string note = NoteAbout(path);
   if (dump.tally->budget.spent()) note += "the output budget for a file of this size is spent; ";
   note += std::to_string(cuts.texts) + " texts cut short (at " + std::to_string(viewers::kLongestFileText) +
           " bytes or by the budget) and " + std::to_string(cuts.lists) +
@@ -61,8 +66,7 @@ FileDump DumpFile(const std::string& path, const FileDumpOptions& options, std::
   if (image.block().cutShort()) {
     result.out.clear();
     if (!stream) return refuse(pe::LoadFailure::ReadFailed);
-    result.err = "morvane-cli: " + TerminalPath(path) + ": " +
-                 std::string(pe::LoadFailureText(pe::LoadFailure::ReadFailed)) +
+    result.err = NoteAbout(path) + std::string(pe::LoadFailureText(pe::LoadFailure::ReadFailed)) +
                  ": the file was cut shorter while it was dumped, so the output above is not what it holds\n";
     return result;
   }

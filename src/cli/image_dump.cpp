@@ -63,7 +63,7 @@ ImportDump Imports(const pe::LoadedImage& image, const std::shared_ptr<DumpTally
   return {std::move(dlls), LowerLists(rows, [input, tally](std::size_t row) {
             table::TableModel thunks =
                 viewers::BuildImportThunkTable(input, static_cast<int>(row), tally->budget);
-            tally->Count(thunks);
+            tally->lowerCuts.Add(thunks);
             return thunks;
           })};
 }
@@ -107,9 +107,9 @@ ResourceDump Resources(const pe::LoadedImage& image) {
 
 }  // namespace
 
-void DumpTally::Count(const table::TableModel& table) {
-  lowerCuts.texts += table.cutCells.size();
-  if (table.rowsCut) ++lowerCuts.lists;
+void CutCount::Add(const table::TableModel& table) {
+  texts += table.cutCells.size();
+  if (table.rowsCut) ++lists;
 }
 
 ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views, bool limited) {
@@ -130,15 +130,11 @@ ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views, boo
 
 CutCount CountCuts(const ImageDump& dump) {
   CutCount count = dump.tally->lowerCuts;
-  auto add = [&count](const table::TableModel& table) {
-    count.texts += table.cutCells.size();
-    if (table.rowsCut) ++count.lists;
-  };
   if (dump.exports) {
     count.texts += dump.exports->cutBoxes.size();
-    add(dump.exports->functions);
+    count.Add(dump.exports->functions);
   }
-  if (dump.imports) add(dump.imports->dlls);
+  if (dump.imports) count.Add(dump.imports->dlls);
   return count;
 }
 

@@ -50,13 +50,14 @@ struct ResourceDump {
 struct CutCount {
   std::size_t texts = 0;
   std::size_t lists = 0;
+  // Counts the table's cut cells and whether it lost rows.
+  void Add(const table::TableModel& table);
 };
 
 // The budget the dump's lists spend, and the cuts of the lower lists built so far.
 struct DumpTally {
   viewers::OutputBudget budget = viewers::OutputBudget::Unlimited();
   CutCount lowerCuts;
-  void Count(const table::TableModel& table);
 };
 
 struct ImageDump {

@@ -40,9 +40,10 @@ class LoadedImage {
   LoadedImage& operator=(LoadedImage&& other);
 
   // Opens a file as the main window does: drops the old block, takes the path and the output path
-  // beside it, reads the file whole, checks it and refuses a 64-bit image. None when it is open.
+  // beside it, takes the file's bytes as `access` says (the window reads the file whole), checks
+  // them and refuses a 64-bit image. None when it is open.
   LoadFailure Load(const std::filesystem::path& path, FileAccess access = FileAccess::Copy);
-  // Reads the whole file at path into a new block. None, or why it could not be read.
+  // Reads the whole file at path into a new block, or maps it. None, or why it could not be read.
   LoadFailure ReadFileToBuffer(const std::filesystem::path& path, FileAccess access = FileAccess::Copy);
   // Takes bytes already in memory as the block (the appender's output, tests, fuzzing).
   void AdoptBuffer(std::vector<std::uint8_t> bytes);
