@@ -40,6 +40,24 @@ std::string FieldValue(const Json& table, const std::string& member) {
   return {};
 }
 
+// The file-header, optional-header and section tables that `dump --json` gives for the file.
+Json HeaderViews(const std::filesystem::path& path) {
+  const testing::CliRun run = RunProgram({"dump", "--json", path.string(), "--view", "file,optional,sections"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return Json::parse(run.out)["views"];
+}
+
+// The section rows after adding one: the rows before, unchanged, and one more, which is returned
+// (empty when the rows are not that).
+Strings AddedSectionRow(const Json& before, const Json& after) {
+  const auto sectionsBefore = before["sections"]["rows"].get<std::vector<Strings>>();
+  const auto sectionsAfter = after["sections"]["rows"].get<std::vector<Strings>>();
+  EXPECT_EQ(sectionsAfter.size(), sectionsBefore.size() + 1);
+  if (sectionsAfter.size() != sectionsBefore.size() + 1) return {};
+  EXPECT_EQ(std::vector<Strings>(sectionsAfter.begin(), sectionsAfter.end() - 1), sectionsBefore);
+  return sectionsAfter.back();
+}
+
 TEST(AddSectionCommandTest, DumpOfTheOutputShowsOneMoreSection) {
   const test::TempDir dir;
   const std::vector<std::uint8_t> input = testing::BuildRichImage();
@@ -58,20 +76,12 @@ TEST(AddSectionCommandTest, DumpOfTheOutputShowsOneMoreSection) {
       std::vector<std::uint8_t>(written.begin() + static_cast<std::ptrdiff_t>(input.size()), written.end()),
       std::vector<std::uint8_t>(0x1000, 0));
 
-  const auto dump = [](const std::filesystem::path& path) {
-    const testing::CliRun run =
-        RunProgram({"dump", "--json", path.string(), "--view", "file,optional,sections"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return Json::parse(run.out)["views"];
-  };
-  const Json before = dump(file);
-  const Json after = dump(output);
-  const auto sectionsBefore = before["sections"]["rows"].get<std::vector<Strings>>();
-  const auto sectionsAfter = after["sections"]["rows"].get<std::vector<Strings>>();
-  ASSERT_EQ(sectionsAfter.size(), sectionsBefore.size() + 1);
-  EXPECT_EQ(std::vector<Strings>(sectionsAfter.begin(), sectionsAfter.end() - 1), sectionsBefore);
+  const Json before = HeaderViews(file);
+  const Json after = HeaderViews(output);
+  const Strings newSection = AddedSectionRow(before, after);
+  ASSERT_FALSE(newSection.empty());
   // Placed after the last section's raw data, sized and named as the dialog's defaults say.
-  EXPECT_EQ(sectionsAfter.back(),
+  EXPECT_EQ(newSection,
             (Strings{".Vek", "00003000", "00001000", "00001A00", "00001000", "600000E0"}));
   EXPECT_EQ(FieldValue(after["file"], "NumberOfSections"), "0003");
   EXPECT_EQ(FieldValue(before["optional"], "SizeOfImage"), "00003000");
@@ -228,19 +238,12 @@ TEST(AddSectionCommandTest, AlignedPlacesTheSectionOnTheLoadersBoundaries) {
   EXPECT_EQ(added.err, "");
   EXPECT_EQ(test::ReadAll(file), input);
 
-  const auto dump = [](const std::filesystem::path& path) {
-    const testing::CliRun run = RunProgram({"dump", "--json", path.string(), "--view", "file,optional,sections"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return Json::parse(run.out)["views"];
-  };
-  const Json before = dump(file);
-  const Json after = dump(output);
-  const auto sectionsBefore = before["sections"]["rows"].get<std::vector<Strings>>();
-  const auto sectionsAfter = after["sections"]["rows"].get<std::vector<Strings>>();
-  ASSERT_EQ(sectionsAfter.size(), sectionsBefore.size() + 1);
-  EXPECT_EQ(std::vector<Strings>(sectionsAfter.begin(), sectionsAfter.end() - 1), sectionsBefore);
+  const Json before = HeaderViews(file);
+  const Json after = HeaderViews(output);
+  const Strings newSection = AddedSectionRow(before, after);
+  ASSERT_FALSE(newSection.empty());
   // .reloc spans RVA 0xC000 to 0xC204 and file offsets 0x4200 to 0x4600.
-  EXPECT_EQ(sectionsAfter.back(), (Strings{".extra", "0000D000", "00000123", "00004600", "00000200", "40000040"}));
+  EXPECT_EQ(newSection, (Strings{".extra", "0000D000", "00000123", "00004600", "00000200", "40000040"}));
   EXPECT_EQ(FieldValue(after["file"], "NumberOfSections"), "000C");
   EXPECT_EQ(FieldValue(after["optional"], "SizeOfImage"), "0000E000");
   EXPECT_EQ(FieldValue(before["optional"], "SizeOfInitializedData"), "00004200");

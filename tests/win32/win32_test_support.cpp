@@ -213,13 +213,19 @@ void ClickTreeItem(Win32Platform& platform, HWND tree, HTREEITEM item) {
   Pump(platform, 100);
 }
 
-void DoubleClickTreeItem(Win32Platform& platform, HWND tree, HTREEITEM item) {
-  const LPARAM at = At(Centre(TreeItemRect(tree, item)));
-  PostMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(tree, WM_LBUTTONUP, 0, at);
-  PostMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  PostMessageW(tree, WM_LBUTTONUP, 0, at);
+namespace {
+// The messages a double click sends to a control: down, up, double click, up.
+void DoubleClickAt(Win32Platform& platform, HWND control, LPARAM at) {
+  PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(control, WM_LBUTTONUP, 0, at);
+  PostMessageW(control, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageW(control, WM_LBUTTONUP, 0, at);
   Pump(platform, 100);
+}
+}  // namespace
+
+void DoubleClickTreeItem(Win32Platform& platform, HWND tree, HTREEITEM item) {
+  DoubleClickAt(platform, tree, At(Centre(TreeItemRect(tree, item))));
 }
 
 void DoubleClickListRow(Win32Platform& platform, HWND list, int row) {
@@ -227,12 +233,7 @@ void DoubleClickListRow(Win32Platform& platform, HWND list, int row) {
   rect.left = LVIR_LABEL;
   if (!SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect)))
     Fail("list row " + std::to_string(row) + " not shown");
-  const LPARAM at = At(Centre(rect));
-  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(list, WM_LBUTTONUP, 0, at);
-  PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-  PostMessageW(list, WM_LBUTTONUP, 0, at);
-  Pump(platform, 100);
+  DoubleClickAt(platform, list, At(Centre(rect)));
 }
 
 void RightClickList(Win32Platform& platform, HWND list, POINT client) {
