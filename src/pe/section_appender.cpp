@@ -251,6 +251,14 @@ bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::
     Report(debug, "新增节失败:文件太短,放不下新的节表!");
     return false;
   }
+  // A file may declare a short optional header so that its section table lies over fields the
+  // loader still reads; a new entry there would overwrite them.
+  const std::uint32_t directories =
+      std::min<std::uint32_t>(optional32(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, NumberOfRvaAndSizes)), 16);
+  if (newHeaderAt < image.dataDirectory() + std::uint64_t{directories} * sizeof(ImageDataDirectory)) {
+    Report(debug, "新增节失败:新的节表会覆盖可选头!");
+    return false;
+  }
   const SectionExtent extent = MeasureSections(view, image.sectionTable(), count, sizeOfHeaders, sectionAlignment);
   if (newHeaderAt + sizeof(ImageSectionHeader) > extent.firstRaw) {
     Report(debug, "新增节失败:新的节表会覆盖第一个节的数据!");
@@ -309,7 +317,6 @@ bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::
     if (offset != 0 && offset >= overlayAt) Put32(block, at, static_cast<std::uint32_t>(offset + shift));
   };
   follow(fileHeaderAt + MORVANE_FIELD_OFFSET(ImageFileHeader, PointerToSymbolTable));
-  const std::uint32_t directories = optional32(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, NumberOfRvaAndSizes));
   const auto security = static_cast<std::uint32_t>(DataDirectoryIndex::Security);
   if (directories > security && image.dataDirectoryField(DataDirectoryIndex::Security, true) != 0)
     follow(std::uint64_t{image.dataDirectory()} + std::uint64_t{security} * sizeof(ImageDataDirectory));

@@ -289,6 +289,12 @@ TEST_F(AlignedSectionTest, RefusalsChangeNothing) {
   firstRawTooEarly.sections[0].pointerToRawData = kTable + 3 * 40 - 8;  // SizeOfHeaders 0x400 claims more
   ImagePlan shortFile = test::TwoSectionPlan();
   shortFile.fileSize = 0xB00;  // .data's raw data runs to 0xC00
+  // Section tables that a short optional header puts over fields the loader reads.
+  ImagePlan overFields;
+  overFields.sizeOfOptionalHeader = 0x10;  // the new entry would cover SectionAlignment
+  overFields.sizeOfHeaders = 0x200;
+  ImagePlan overDirectories = test::TwoSectionPlan();
+  overDirectories.sizeOfOptionalHeader = 0x60;  // the entries cover directories 0-9, a new one 10-14
   const struct Case {
     const char* what;
     ImagePlan plan;
@@ -308,6 +314,8 @@ TEST_F(AlignedSectionTest, RefusalsChangeNothing) {
       {"size 0", test::TwoSectionPlan(), 0, "新增节失败:对齐放置的节大小不能为0!"},
       {"no room before SizeOfHeaders", tight, 0x10, "新增节失败:PE头的大小不足以放下一个节表的大小!"},
       {"no room before the first raw data", firstRawTooEarly, 0x10, "新增节失败:新的节表会覆盖第一个节的数据!"},
+      {"a table over the optional header's fields", overFields, 0x10, "新增节失败:新的节表会覆盖可选头!"},
+      {"a table over the data directories", overDirectories, 0x10, "新增节失败:新的节表会覆盖可选头!"},
       {"raw data past the end of the file", shortFile, 0x10, "新增节失败:节的数据超出了文件末尾!"},
       {"an image over 4 GiB", test::TwoSectionPlan(), 0xFFFFF000, "新增节失败:新节太大,映像将超过4GB!"},
   };
