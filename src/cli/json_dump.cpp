@@ -224,6 +224,7 @@ void AppendDumpJson(std::string& text, std::string_view path, const ImageDump& d
   JsonOut json(text);
   WriteJson(json, path, dump);
 }
+
 Json ErrorToJson(std::string_view path, std::string_view message) {
   Json json = Json::object();
   json["path"] = std::string(path);

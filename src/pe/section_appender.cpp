@@ -254,7 +254,8 @@ bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::
   // A file may declare a short optional header so that its section table lies over fields the
   // loader still reads; a new entry there would overwrite them.
   const std::uint32_t directories =
-      std::min<std::uint32_t>(optional32(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, NumberOfRvaAndSizes)), 16);
+      std::min<std::uint32_t>(optional32(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, NumberOfRvaAndSizes)),
+                              kNumberOfDirectoryEntries);
   if (newHeaderAt < image.dataDirectory() + std::uint64_t{directories} * sizeof(ImageDataDirectory)) {
     Report(debug, "新增节失败:新的节表会覆盖可选头!");
     return false;

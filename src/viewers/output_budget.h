@@ -46,7 +46,6 @@ class OutputBudget {
   }
   // Some row or text was refused for want of budget.
   bool spent() const { return spent_; }
-  std::uint64_t rowsLeft() const { return rows_; }
 
   static constexpr std::uint64_t kRowFloor = 64 * 1024;
   static constexpr std::uint64_t kTextFloor = 1024 * 1024;
