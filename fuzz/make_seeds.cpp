@@ -18,6 +18,7 @@ using morvane::test::BuildPe;
 using morvane::test::ImagePlan;
 using morvane::test::Put16;
 using morvane::test::Put32;
+using morvane::test::PutExportDirectory;
 using morvane::test::PutString;
 using morvane::test::SectionPlan;
 
@@ -42,13 +43,14 @@ ImagePlan FullPlan() {
 }
 
 void PutExports(std::vector<std::uint8_t>& b) {
-  Put32(b, Rdata(0x2000) + 12, 0x2100);  // Name
-  Put32(b, Rdata(0x2000) + 16, 1);       // Base
-  Put32(b, Rdata(0x2000) + 20, 3);       // NumberOfFunctions
-  Put32(b, Rdata(0x2000) + 24, 2);       // NumberOfNames
-  Put32(b, Rdata(0x2000) + 28, 0x2040);
-  Put32(b, Rdata(0x2000) + 32, 0x2060);
-  Put32(b, Rdata(0x2000) + 36, 0x2080);
+  PutExportDirectory(b, Rdata(0x2000),
+                     {.name = 0x2100,
+                      .base = 1,
+                      .numberOfFunctions = 3,
+                      .numberOfNames = 2,
+                      .addressOfFunctions = 0x2040,
+                      .addressOfNames = 0x2060,
+                      .addressOfNameOrdinals = 0x2080});
   PutString(b, Rdata(0x2100), "seed.dll");
   Put32(b, Rdata(0x2040), 0x1000);
   Put32(b, Rdata(0x2044), 0);  // an empty slot

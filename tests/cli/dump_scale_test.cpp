@@ -117,14 +117,14 @@ std::vector<std::uint8_t> LongExportNameImage(std::size_t length) {
   test::ImagePlan plan = OneSectionPlan(0x4000);
   plan.directories[0] = {0x1000, 0x40};
   std::vector<std::uint8_t> b = test::BuildPe(plan);
-  const std::uint32_t at = Foa(0x1000);
-  Put32(b, at + 12, 0x1100);  // Name
-  Put32(b, at + 16, 1);       // Base
-  Put32(b, at + 20, 1);       // NumberOfFunctions
-  Put32(b, at + 24, 1);       // NumberOfNames
-  Put32(b, at + 28, 0x1040);  // AddressOfFunctions
-  Put32(b, at + 32, 0x1050);  // AddressOfNames
-  Put32(b, at + 36, 0x1060);  // AddressOfNameOrdinals
+  test::PutExportDirectory(b, Foa(0x1000),
+                           {.name = 0x1100,
+                            .base = 1,
+                            .numberOfFunctions = 1,
+                            .numberOfNames = 1,
+                            .addressOfFunctions = 0x1040,
+                            .addressOfNames = 0x1050,
+                            .addressOfNameOrdinals = 0x1060});
   Put32(b, Foa(0x1040), 0x1010);
   Put32(b, Foa(0x1050), 0x1200);
   Put16(b, Foa(0x1060), 0);

@@ -12,14 +12,14 @@ using test::Put32;
 using test::PutString;
 
 void PutExports(Bytes& b) {
-  const std::size_t d = RdataFoa(kExportRva);
-  Put32(b, d + 12, 0x2100);  // Name
-  Put32(b, d + 16, 1);       // Base
-  Put32(b, d + 20, 3);       // NumberOfFunctions
-  Put32(b, d + 24, 2);       // NumberOfNames
-  Put32(b, d + 28, 0x2040);  // AddressOfFunctions
-  Put32(b, d + 32, 0x2060);  // AddressOfNames
-  Put32(b, d + 36, 0x2070);  // AddressOfNameOrdinals
+  test::PutExportDirectory(b, RdataFoa(kExportRva),
+                           {.name = 0x2100,
+                            .base = 1,
+                            .numberOfFunctions = 3,
+                            .numberOfNames = 2,
+                            .addressOfFunctions = 0x2040,
+                            .addressOfNames = 0x2060,
+                            .addressOfNameOrdinals = 0x2070});
   PutString(b, RdataFoa(0x2100), "rich.dll");
   Put32(b, RdataFoa(0x2040), 0x1010);
   Put32(b, RdataFoa(0x2044), 0);

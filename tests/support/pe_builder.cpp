@@ -95,6 +95,20 @@ std::vector<std::uint8_t> BuildPe(const ImagePlan& plan) {
   return b;
 }
 
+void PutExportDirectory(std::vector<std::uint8_t>& b, std::size_t at, const ExportDirectoryPlan& d) {
+  Put32(b, at + 0, d.characteristics);
+  Put32(b, at + 4, d.timeDateStamp);
+  Put16(b, at + 8, d.majorVersion);
+  Put16(b, at + 10, d.minorVersion);
+  Put32(b, at + 12, d.name);
+  Put32(b, at + 16, d.base);
+  Put32(b, at + 20, d.numberOfFunctions);
+  Put32(b, at + 24, d.numberOfNames);
+  Put32(b, at + 28, d.addressOfFunctions);
+  Put32(b, at + 32, d.addressOfNames);
+  Put32(b, at + 36, d.addressOfNameOrdinals);
+}
+
 ImagePlan TwoSectionPlan() {
   ImagePlan plan;
   plan.sections = {

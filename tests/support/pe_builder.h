@@ -52,6 +52,24 @@ void PutString(std::vector<std::uint8_t>& bytes, std::size_t at, const std::stri
 
 std::vector<std::uint8_t> BuildPe(const ImagePlan& plan);
 
+// The fields of an export directory (IMAGE_EXPORT_DIRECTORY).
+struct ExportDirectoryPlan {
+  std::uint32_t characteristics = 0;
+  std::uint32_t timeDateStamp = 0;
+  std::uint16_t majorVersion = 0;
+  std::uint16_t minorVersion = 0;
+  std::uint32_t name = 0;
+  std::uint32_t base = 1;
+  std::uint32_t numberOfFunctions = 0;
+  std::uint32_t numberOfNames = 0;
+  std::uint32_t addressOfFunctions = 0;
+  std::uint32_t addressOfNames = 0;
+  std::uint32_t addressOfNameOrdinals = 0;
+};
+// Writes the 40-byte directory at file offset `at`.
+void PutExportDirectory(std::vector<std::uint8_t>& bytes, std::size_t at,
+                        const ExportDirectoryPlan& directory);
+
 // The usual two-section image: .text at RVA 0x1000 (raw 0x400, 0x600 bytes, VirtualSize 0x800) and
 // .data at RVA 0x2000 (raw 0xA00, 0x200 bytes); SizeOfHeaders 0x400, e_lfanew 0x80.
 ImagePlan TwoSectionPlan();

@@ -23,11 +23,7 @@ using testing::Load;
 using testing::TextFoa;
 using Rows = std::vector<std::vector<std::string>>;
 
-struct ExportDirectory {
-  std::uint32_t characteristics = 0x11223344, name = 0x1100, base = 1, numberOfFunctions = 4,
-                numberOfNames = 3, addressOfFunctions = 0x1200, addressOfNames = 0x1300,
-                addressOfNameOrdinals = 0x1380;
-};
+using ExportDirectory = test::ExportDirectoryPlan;
 
 using Change = std::function<void(ExportDirectory&, std::vector<std::uint8_t>&)>;
 
@@ -52,20 +48,19 @@ std::vector<std::uint8_t> DemoExports(const Change& change = {}) {
   PutString(b, TextFoa(0x1410), "Alpha");
   PutString(b, TextFoa(0x1420), "Beta");
 
-  ExportDirectory d;
+  ExportDirectory d{.characteristics = 0x11223344,
+                    .timeDateStamp = 0x5F000000,  // never shown
+                    .majorVersion = 1,
+                    .minorVersion = 2,
+                    .name = 0x1100,
+                    .base = 1,
+                    .numberOfFunctions = 4,
+                    .numberOfNames = 3,
+                    .addressOfFunctions = 0x1200,
+                    .addressOfNames = 0x1300,
+                    .addressOfNameOrdinals = 0x1380};
   if (change) change(d, b);
-  const std::size_t at = TextFoa(0x1000);
-  Put32(b, at + 0, d.characteristics);
-  Put32(b, at + 4, 0x5F000000);  // TimeDateStamp: never shown
-  Put16(b, at + 8, 1);
-  Put16(b, at + 10, 2);
-  Put32(b, at + 12, d.name);
-  Put32(b, at + 16, d.base);
-  Put32(b, at + 20, d.numberOfFunctions);
-  Put32(b, at + 24, d.numberOfNames);
-  Put32(b, at + 28, d.addressOfFunctions);
-  Put32(b, at + 32, d.addressOfNames);
-  Put32(b, at + 36, d.addressOfNameOrdinals);
+  test::PutExportDirectory(b, TextFoa(0x1000), d);
   return b;
 }
 
@@ -272,12 +267,13 @@ TEST(ExportModelTest, LargeTablesKeepTheFirstNameRule) {
   plan.directories[0] = {0x1000, 0x28};
   auto b = test::BuildPe(plan);
   auto foa = [](std::uint32_t rva) { return rva - 0x1000 + 0x400; };
-  Put32(b, foa(0x1000) + 16, 1);  // Base
-  Put32(b, foa(0x1000) + 20, kFunctions);
-  Put32(b, foa(0x1000) + 24, kNames);
-  Put32(b, foa(0x1000) + 28, kFunctionsAt);
-  Put32(b, foa(0x1000) + 32, kNamesAt);
-  Put32(b, foa(0x1000) + 36, kOrdinalsAt);
+  test::PutExportDirectory(b, foa(0x1000),
+                           {.base = 1,
+                            .numberOfFunctions = kFunctions,
+                            .numberOfNames = kNames,
+                            .addressOfFunctions = kFunctionsAt,
+                            .addressOfNames = kNamesAt,
+                            .addressOfNameOrdinals = kOrdinalsAt});
   for (std::uint32_t i = 0; i < kFunctions; ++i) Put32(b, foa(kFunctionsAt) + 4 * i, 0x1000 + i);
   for (std::uint32_t j = 0; j < kNames; ++j) {
     // The two halves name every index in opposite orders: j and kNames - 1 - j name the same index.

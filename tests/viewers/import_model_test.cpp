@@ -41,6 +41,16 @@ std::size_t DescriptorAt(std::size_t k) {
   return TextFoa(0x1000) + 20 * k;
 }
 
+// An import directory at RVA 0x1000 of the two-section image with one descriptor, whose lookup
+// and address tables both start at RVA 0x1100 and whose name is at RVA 0x1200: the test fills them.
+Bytes OneDescriptorImports() {
+  test::ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[1] = {0x1000, 0x28};
+  Bytes b = test::BuildPe(plan);
+  PutDescriptor(b, DescriptorAt(0), 0x1100, 0, 0, 0x1200, 0x1100);
+  return b;
+}
+
 // The import directory at RVA 0x1000 of the two-section image: KERNEL32.dll with a lookup table
 // (one name, two ordinals) and an address table that differs from it, user32.dll with an address
 // table only, then a descriptor with both thunk fields 0 whose Name is set.
@@ -224,20 +234,11 @@ TEST(ImportModelTest, ThunkWalkOnOddAndHostileInput) {
   }
 }
 
-}  // namespace
-}  // namespace morvane::viewers
-
-namespace morvane::viewers {
-namespace {
-
 // Thunk entries that all name one IMAGE_IMPORT_BY_NAME whose text runs on without a zero byte
 // made each row copy the whole run, so the work grew with the square of the file. Names, and the
 // DLL name too, are now cut at kLongestFileText bytes.
 TEST(ImportModelTest, NamesThatRunOnWithoutAZeroByteAreCutAtTheLongestText) {
-  test::ImagePlan plan = test::TwoSectionPlan();
-  plan.directories[1] = {0x1000, 0x28};
-  Bytes b = test::BuildPe(plan);
-  PutDescriptor(b, DescriptorAt(0), 0x1100, 0, 0, 0x1200, 0x1100);
+  Bytes b = OneDescriptorImports();
   Put32(b, TextFoa(0x1100), 0x1200);  // the by-name entry's Hint is the DLL name's first two bytes
   Put32(b, TextFoa(0x1104), 0x1200);
   for (std::uint32_t at = TextFoa(0x1200); at < TextFoa(0x1600); ++at) b[at] = 'A';
@@ -259,19 +260,10 @@ TEST(ImportModelTest, NamesThatRunOnWithoutAZeroByteAreCutAtTheLongestText) {
   }
 }
 
-}  // namespace
-}  // namespace morvane::viewers
-
-namespace morvane::viewers {
-namespace {
-
 // The command line spends one budget on every row's thunk list: a list ends where the budget's
 // rows end, says so, and the lists after it get no rows.
 TEST(ImportModelTest, ThunkListsEndWhereTheBudgetEnds) {
-  test::ImagePlan plan = test::TwoSectionPlan();
-  plan.directories[1] = {0x1000, 0x28};
-  Bytes b = test::BuildPe(plan);
-  PutDescriptor(b, DescriptorAt(0), 0x1100, 0, 0, 0x1200, 0x1100);
+  Bytes b = OneDescriptorImports();
   PutString(b, TextFoa(0x1200), "a.dll");
   for (std::uint32_t k = 0; k < 3; ++k) Put32(b, TextFoa(0x1100) + 4 * k, 0x80000001 + k);
   const auto image = Load(b);
