@@ -182,10 +182,6 @@ TEST_F(EventMappingTest, DroppedFilesArriveInDropOrderAndTheDragIconIsTheApplica
   platform.Destroy(main);
 }
 
-}  // namespace morvane::test::win32
-
-namespace morvane::test::win32 {
-
 namespace {
 
 std::vector<std::wstring> debugTexts;
