@@ -70,12 +70,15 @@ Values ValuesFrom(const std::uint8_t* data, std::size_t size) {
   return values;
 }
 
-std::uint32_t Field32(const pe::LoadedImage& image, std::uint64_t at) { return image.view().u32(at).value_or(0); }
+std::uint32_t Field32(const pe::LoadedImage& image, std::uint64_t at) {
+  return image.view().u32(at).value_or(0);
+}
 
 void AddOnce(pe::LoadedImage& image, const Values& values, bool aligned) {
   const std::vector<std::uint8_t> before = image.view().bytes();
   const auto add = aligned ? pe::AddAlignedSection : pe::AddSection;
-  const bool added = add(image, values.name, values.size, values.fill, values.characteristics, pe::DebugOutput());
+  const bool added =
+      add(image, values.name, values.size, values.fill, values.characteristics, pe::DebugOutput());
   if (!added) {
     Check(image.view().bytes() == before, "a failed addition changed the loaded image");
     return;
@@ -89,7 +92,8 @@ void AddOnce(pe::LoadedImage& image, const Values& values, bool aligned) {
     Check(Field32(image, header + 16) % fa == 0, "SizeOfRawData is not on FileAlignment");
     Check(Field32(image, header + 20) % fa == 0, "PointerToRawData is not on FileAlignment");
     Check(Field32(image, optional + 56) % sa == 0, "SizeOfImage is not on SectionAlignment");
-    Check(Field32(image, optional + 56) >= Field32(image, header + 12) + values.size, "SizeOfImage is too small");
+    Check(Field32(image, optional + 56) >= Field32(image, header + 12) + values.size,
+          "SizeOfImage is too small");
     Check(std::uint64_t{Field32(image, header + 20)} + Field32(image, header + 16) <= image.fileSize(),
           "the new section's raw data is not in the file");
   } else {

@@ -24,7 +24,9 @@ using morvane::test::SectionPlan;
 
 // .text at RVA 0x1000 (file 0x400), .rdata at 0x2000 (file 0x1400), .rsrc at 0x3000 (file 0x2400).
 constexpr std::uint32_t kRdataFoa = 0x1400, kRsrcFoa = 0x2400;
-constexpr std::uint32_t Rdata(std::uint32_t rva) { return rva - 0x2000 + kRdataFoa; }
+constexpr std::uint32_t Rdata(std::uint32_t rva) {
+  return rva - 0x2000 + kRdataFoa;
+}
 
 ImagePlan FullPlan() {
   ImagePlan plan;
@@ -159,7 +161,8 @@ std::vector<std::uint8_t> Full(const ImagePlan& plan) {
   return b;
 }
 
-void Write(const std::filesystem::path& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+void Write(const std::filesystem::path& folder, const std::string& name,
+           const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(folder / name, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }

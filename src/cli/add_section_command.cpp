@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "cli/exit_codes.h"
-#include "pe/loaded_image.h"
 #include "cli/utf8_path.h"
+#include "pe/loaded_image.h"
 #include "pe/section_appender.h"
 
 namespace morvane::cli {
@@ -21,8 +21,8 @@ int RunAddSection(const AddSectionOptions& options, std::ostream& out, std::ostr
   // The image writer's debugger output goes to standard error.
   const pe::DebugOutput debug = [&err](std::string_view text) { err << text << '\n'; };
   const auto add = options.aligned ? pe::AddAlignedSection : pe::AddSection;
-  const bool added =
-      add(image, values.sectionName, values.sectionSize, values.fillByte, values.sectionCharacteristics, debug);
+  const bool added = add(image, values.sectionName, values.sectionSize, values.fillByte,
+                         values.sectionCharacteristics, debug);
   if (!added) {
     err << "新增节失败" << '\n';
     return kExitFailure;

@@ -40,7 +40,8 @@ constexpr const char* kBudgetNote =
     "of a dump stay in proportion to the file, whatever it says: the rows of the import lower lists "
     "(thunk entries, every row's list) may number a quarter of the file's size in bytes, at least "
     "65536, and texts from the file may take as many bytes as the file, at least 1 MiB: what the "
-    "file could hold if no list and no name shared bytes with another. What is cut is marked: in JSON a TABLE gets "
+    "file could hold if no list and no name shared bytes with another. What is cut is marked: in JSON a "
+    "TABLE gets "
     "\"truncated\": {\"rows\": true} when rows were left out and \"cells\": [[ROW, COLUMN], ...] "
     "for texts cut short, the exports object \"truncated\": {\"boxes\": [ID]}; in text a line "
     "\"(truncated: ...)\" under the table; and one note on standard error. --no-limit lifts the "
@@ -61,10 +62,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
   DumpOptions dump;
   CLI::App* dumpCommand = app.add_subcommand(
-      "dump",
-      "Print every header table and what every directory viewer shows, for one file or many.");
+      "dump", "Print every header table and what every directory viewer shows, for one file or many.");
   dumpCommand->add_option("PATH", dump.paths, "PE files, or folders whose files are all dumped")->required();
-  dumpCommand->add_flag("--json", dump.json, "JSON instead of text tables: one object per file, one line each");
+  dumpCommand->add_flag("--json", dump.json,
+                        "JSON instead of text tables: one object per file, one line each");
   dumpCommand
       ->add_option("--view", dump.views, "Only these parts; repeat the option or separate names by commas")
       ->check(CLI::IsMember(ViewNames()))
@@ -90,11 +91,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       ->add_option("--characteristics", add.characteristics,
                    "Characteristics, hexadecimal; its first 8 characters count")
       ->capture_default_str();
-  addCommand->add_flag("--aligned", add.aligned,
-                       "Place the section as the Windows loader requires: its address and sizes rounded up to "
-                       "SectionAlignment and FileAlignment, SizeOfImage and the size of code or data grown, data "
-                       "after the last section (a payload, a certificate table) kept after the new one. Without "
-                       "it the section follows the last one's raw size unrounded, as the window places it.");
+  addCommand->add_flag(
+      "--aligned", add.aligned,
+      "Place the section as the Windows loader requires: its address and sizes rounded up to "
+      "SectionAlignment and FileAlignment, SizeOfImage and the size of code or data grown, data "
+      "after the last section (a payload, a certificate table) kept after the new one. Without "
+      "it the section follows the last one's raw size unrounded, as the window places it.");
   addCommand->footer(kNumberNote);
 
   ConvertOptions convert;

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "cli/exit_codes.h"
-#include "pe/loaded_image.h"
 #include "cli/utf8_path.h"
+#include "pe/loaded_image.h"
 
 namespace morvane::cli {
 

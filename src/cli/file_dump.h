@@ -12,7 +12,7 @@ namespace morvane::cli {
 
 struct FileDumpOptions {
   bool json = false;
-  ViewSet views;         // the parts asked for
+  ViewSet views;        // the parts asked for
   bool limited = true;  // spend one output budget proportional to the file (see dump --help)
 };
 

@@ -42,12 +42,18 @@ bool IsHeaderTable(View view) {
 
 views::HeaderNode HeaderNodeOf(View headerTable) {
   switch (headerTable) {
-    case View::Nt: return views::HeaderNode::Nt;
-    case View::File: return views::HeaderNode::File;
-    case View::Optional: return views::HeaderNode::Optional;
-    case View::Directories: return views::HeaderNode::Directories;
-    case View::Sections: return views::HeaderNode::Sections;
-    default: return views::HeaderNode::Dos;
+    case View::Nt:
+      return views::HeaderNode::Nt;
+    case View::File:
+      return views::HeaderNode::File;
+    case View::Optional:
+      return views::HeaderNode::Optional;
+    case View::Directories:
+      return views::HeaderNode::Directories;
+    case View::Sections:
+      return views::HeaderNode::Sections;
+    default:
+      return views::HeaderNode::Dos;
   }
 }
 

@@ -26,7 +26,8 @@ RvaLookup::RvaLookup(const PeLayout& layout) {
   // start holds none. A header beyond the end of the block ends the table, as in RvaToFoa.
   std::vector<Section> sections;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint64_t at = std::uint64_t{layout.sectionTable()} + std::uint64_t{i} * sizeof(ImageSectionHeader);
+    const std::uint64_t at =
+        std::uint64_t{layout.sectionTable()} + std::uint64_t{i} * sizeof(ImageSectionHeader);
     const auto va = block.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualAddress));
     const auto rawSize = block.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, SizeOfRawData));
     const auto rawPointer = block.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, PointerToRawData));
@@ -71,8 +72,9 @@ std::uint32_t RvaLookup::RvaToFoa(std::uint32_t rva) const {
   if (!valid_) return 0;
   if (rva < sizeOfHeaders_) return rva;
   if (!hasSections_ || rva < firstVirtualAddress_) return 0;
-  const auto after = std::upper_bound(pieces_.begin(), pieces_.end(), rva,
-                                      [](std::uint32_t value, const Piece& piece) { return value < piece.start; });
+  const auto after =
+      std::upper_bound(pieces_.begin(), pieces_.end(), rva,
+                       [](std::uint32_t value, const Piece& piece) { return value < piece.start; });
   if (after == pieces_.begin()) return 0;
   const Piece& piece = *(after - 1);
   return piece.placed ? piece.pointerToRawData + (rva - piece.virtualAddress) : 0;

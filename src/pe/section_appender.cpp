@@ -80,7 +80,8 @@ std::optional<std::vector<std::uint8_t>> NewBlock(std::uint64_t size, const Debu
 }  // namespace
 
 int MemoryToFile(const std::uint8_t* block, std::uint32_t size, const std::filesystem::path& path,
-                 const DebugOutput& debug, std::optional<std::filesystem::perms> permissions, FileCalls& calls) {
+                 const DebugOutput& debug, std::optional<std::filesystem::perms> permissions,
+                 FileCalls& calls) {
   if (block == nullptr) {
     Report(debug, "MemoryToFile 内存缓冲区指针无效!");
     return 0;
@@ -159,8 +160,8 @@ bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_
   Put32(block, optionalAt + MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfImage),
         sizeOfImage + sectionSize);
   WriteNewHeader(block, newHeaderAt, sectionName,
-                 {sectionSize, previousVa + previousRawSize, sectionSize, previousRawPointer + previousRawSize,
-                  sectionCharacteristics});
+                 {sectionSize, previousVa + previousRawSize, sectionSize,
+                  previousRawPointer + previousRawSize, sectionCharacteristics});
 
   // 5-6.
   return WriteAndAdopt(image, std::move(block), debug);
@@ -168,7 +169,9 @@ bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_
 
 namespace {
 
-bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+bool IsPowerOfTwo(std::uint32_t value) {
+  return value != 0 && (value & (value - 1)) == 0;
+}
 
 // value rounded up to a multiple of `alignment` (a power of two), in 64 bits so that it cannot wrap.
 std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
@@ -177,8 +180,8 @@ std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
 
 // Where the existing sections end, as the loader and as the file see them.
 struct SectionExtent {
-  std::uint64_t virtualEnd = 0;  // rounded up to SectionAlignment
-  std::uint64_t rawEnd = 0;      // at least SizeOfHeaders
+  std::uint64_t virtualEnd = 0;                                        // rounded up to SectionAlignment
+  std::uint64_t rawEnd = 0;                                            // at least SizeOfHeaders
   std::uint64_t firstRaw = std::numeric_limits<std::uint64_t>::max();  // the lowest PointerToRawData
 };
 
@@ -188,15 +191,18 @@ SectionExtent MeasureSections(const ByteView& view, std::uint64_t table, std::ui
   SectionExtent extent{AlignUp(sizeOfHeaders, sectionAlignment), sizeOfHeaders};
   for (std::uint64_t at = table; at < table + std::uint64_t{count} * sizeof(ImageSectionHeader);
        at += sizeof(ImageSectionHeader)) {
-    const std::uint32_t virtualSize = view.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualSize)).value_or(0);
+    const std::uint32_t virtualSize =
+        view.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualSize)).value_or(0);
     const std::uint32_t virtualAddress =
         view.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualAddress)).value_or(0);
-    const std::uint32_t rawSize = view.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, SizeOfRawData)).value_or(0);
+    const std::uint32_t rawSize =
+        view.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, SizeOfRawData)).value_or(0);
     const std::uint32_t rawPointer =
         view.u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, PointerToRawData)).value_or(0);
     // The loader's span of a section: VirtualSize, or SizeOfRawData when VirtualSize is 0.
     const std::uint32_t span = virtualSize != 0 ? virtualSize : rawSize;
-    extent.virtualEnd = std::max(extent.virtualEnd, AlignUp(std::uint64_t{virtualAddress} + span, sectionAlignment));
+    extent.virtualEnd =
+        std::max(extent.virtualEnd, AlignUp(std::uint64_t{virtualAddress} + span, sectionAlignment));
     if (rawSize != 0) {
       extent.rawEnd = std::max(extent.rawEnd, std::uint64_t{rawPointer} + rawSize);
       extent.firstRaw = std::min<std::uint64_t>(extent.firstRaw, rawPointer);
@@ -213,7 +219,8 @@ void Add32(std::vector<std::uint8_t>& block, std::uint64_t at, std::uint32_t amo
 }  // namespace
 
 bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::uint32_t sectionSize,
-                       std::uint8_t fillByte, std::uint32_t sectionCharacteristics, const DebugOutput& debug) {
+                       std::uint8_t fillByte, std::uint32_t sectionCharacteristics,
+                       const DebugOutput& debug) {
   if (!image.parsed()) {
     Report(debug, "新增节失败:没有已载入的PE文件!");
     return false;
@@ -225,7 +232,8 @@ bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::
   const std::uint16_t count =
       view.u16(fileHeaderAt + MORVANE_FIELD_OFFSET(ImageFileHeader, NumberOfSections)).value_or(0);
   const std::uint32_t sizeOfHeaders = optional32(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfHeaders));
-  const std::uint32_t sectionAlignment = optional32(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SectionAlignment));
+  const std::uint32_t sectionAlignment =
+      optional32(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SectionAlignment));
   const std::uint32_t fileAlignment = optional32(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, FileAlignment));
   const std::uint64_t newHeaderAt =
       std::uint64_t{image.sectionTable()} + std::uint64_t{count} * sizeof(ImageSectionHeader);
@@ -260,7 +268,8 @@ bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::
     Report(debug, "新增节失败:新的节表会覆盖可选头!");
     return false;
   }
-  const SectionExtent extent = MeasureSections(view, image.sectionTable(), count, sizeOfHeaders, sectionAlignment);
+  const SectionExtent extent =
+      MeasureSections(view, image.sectionTable(), count, sizeOfHeaders, sectionAlignment);
   if (newHeaderAt + sizeof(ImageSectionHeader) > extent.firstRaw) {
     Report(debug, "新增节失败:新的节表会覆盖第一个节的数据!");
     return false;
@@ -280,7 +289,8 @@ bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::
   const std::uint64_t overlaySize = image.fileSize() - overlayAt;
   const std::uint64_t unit = std::max<std::uint64_t>(fileAlignment, 8);
   const std::uint64_t sectionEnd = rawPointer + rawSize;
-  const std::uint64_t newOverlayAt = overlaySize == 0 ? sectionEnd : AlignUp(sectionEnd, unit) + overlayAt % unit;
+  const std::uint64_t newOverlayAt =
+      overlaySize == 0 ? sectionEnd : AlignUp(sectionEnd, unit) + overlayAt % unit;
   const std::uint64_t shift = newOverlayAt - overlayAt;
   const std::uint64_t newSize = newOverlayAt + overlaySize;
   if (sizeOfImage > std::numeric_limits<std::uint32_t>::max()) {
@@ -298,7 +308,8 @@ bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::
   const std::uint8_t* input = view.data();
   std::copy(input, input + overlayAt, block.begin());
   std::fill_n(block.begin() + static_cast<std::ptrdiff_t>(rawPointer), sectionSize, fillByte);
-  std::copy(input + overlayAt, input + overlayAt + overlaySize, block.begin() + static_cast<std::ptrdiff_t>(newOverlayAt));
+  std::copy(input + overlayAt, input + overlayAt + overlaySize,
+            block.begin() + static_cast<std::ptrdiff_t>(newOverlayAt));
 
   Put16(block, fileHeaderAt + MORVANE_FIELD_OFFSET(ImageFileHeader, NumberOfSections),
         static_cast<std::uint16_t>(count + 1));

@@ -22,7 +22,8 @@ class WindowStack {
     window.dialog().DetachWindow();
     open_.erase(std::remove(open_.begin(), open_.end(), &window), open_.end());
     std::unique_ptr<Window> owned;
-    const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const auto& w) { return w.get() == &window; });
+    const auto it =
+        std::find_if(kept_.begin(), kept_.end(), [&](const auto& w) { return w.get() == &window; });
     if (it != kept_.end()) {
       owned = std::move(*it);
       kept_.erase(it);

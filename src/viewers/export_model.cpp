@@ -108,7 +108,8 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input, OutputBudget& budg
     const auto slot = static_cast<std::size_t>(i);  // read only below firstName.size()
     if (i < firstName.size() && firstName[slot] != kNoName) {
       functionName.clear();
-      const auto nameRva = namesAt == 0 ? std::nullopt : file.u32(namesAt + 4 * std::uint64_t{firstName[slot]});
+      const auto nameRva =
+          namesAt == 0 ? std::nullopt : file.u32(namesAt + 4 * std::uint64_t{firstName[slot]});
       const std::uint32_t nameAt = nameRva ? translate(*nameRva) : 0;
       if (nameAt != 0) {
         FileText text = ReadFileText(file, nameAt, budget);

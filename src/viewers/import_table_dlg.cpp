@@ -6,7 +6,8 @@
 namespace morvane::viewers {
 
 const ui::Dialog::MessageMap& CImportTableDlg::GetMessageMap() const {
-  static const MessageMap map = {On(ui::Event::Click, res::IDC_IMPORT_DLLS, &CImportTableDlg::OnClickDllList)};
+  static const MessageMap map = {
+      On(ui::Event::Click, res::IDC_IMPORT_DLLS, &CImportTableDlg::OnClickDllList)};
   return map;
 }
 

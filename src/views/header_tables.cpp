@@ -117,24 +117,36 @@ const char* DataDirectoryName(pe::DataDirectoryIndex index) {
 
 const char* HeaderNodeText(HeaderNode node) {
   switch (node) {
-    case HeaderNode::Dos: return "Dos 头部";
-    case HeaderNode::Nt: return "NT 头部";
-    case HeaderNode::File: return "文件头部";
-    case HeaderNode::Optional: return "可选头部";
-    case HeaderNode::Directories: return "数据目录";
-    case HeaderNode::Sections: return "节头部";
+    case HeaderNode::Dos:
+      return "Dos 头部";
+    case HeaderNode::Nt:
+      return "NT 头部";
+    case HeaderNode::File:
+      return "文件头部";
+    case HeaderNode::Optional:
+      return "可选头部";
+    case HeaderNode::Directories:
+      return "数据目录";
+    case HeaderNode::Sections:
+      return "节头部";
   }
   return "";
 }
 
 table::TableModel BuildHeaderTable(const pe::LoadedImage& image, HeaderNode node) {
   switch (node) {
-    case HeaderNode::Dos: return BuildDosHeaderTable(image);
-    case HeaderNode::Nt: return BuildNtHeadersTable(image);
-    case HeaderNode::File: return BuildFileHeaderTable(image);
-    case HeaderNode::Optional: return BuildOptionalHeaderTable(image);
-    case HeaderNode::Directories: return BuildDataDirectoryTable(image);
-    case HeaderNode::Sections: return BuildSectionTable(image);
+    case HeaderNode::Dos:
+      return BuildDosHeaderTable(image);
+    case HeaderNode::Nt:
+      return BuildNtHeadersTable(image);
+    case HeaderNode::File:
+      return BuildFileHeaderTable(image);
+    case HeaderNode::Optional:
+      return BuildOptionalHeaderTable(image);
+    case HeaderNode::Directories:
+      return BuildDataDirectoryTable(image);
+    case HeaderNode::Sections:
+      return BuildSectionTable(image);
   }
   return {};
 }

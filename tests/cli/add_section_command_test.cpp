@@ -42,7 +42,8 @@ std::string FieldValue(const Json& table, const std::string& member) {
 
 // The file-header, optional-header and section tables that `dump --json` gives for the file.
 Json HeaderViews(const std::filesystem::path& path) {
-  const testing::CliRun run = RunProgram({"dump", "--json", path.string(), "--view", "file,optional,sections"});
+  const testing::CliRun run =
+      RunProgram({"dump", "--json", path.string(), "--view", "file,optional,sections"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   return Json::parse(run.out)["views"];
 }
@@ -81,8 +82,7 @@ TEST(AddSectionCommandTest, DumpOfTheOutputShowsOneMoreSection) {
   const Strings newSection = AddedSectionRow(before, after);
   ASSERT_FALSE(newSection.empty());
   // Placed after the last section's raw data, sized and named as the dialog's defaults say.
-  EXPECT_EQ(newSection,
-            (Strings{".Vek", "00003000", "00001000", "00001A00", "00001000", "600000E0"}));
+  EXPECT_EQ(newSection, (Strings{".Vek", "00003000", "00001000", "00001A00", "00001000", "600000E0"}));
   EXPECT_EQ(FieldValue(after["file"], "NumberOfSections"), "0003");
   EXPECT_EQ(FieldValue(before["optional"], "SizeOfImage"), "00003000");
   EXPECT_EQ(FieldValue(after["optional"], "SizeOfImage"), "00004000");
@@ -163,7 +163,8 @@ TEST(AddSectionCommandTest, KilledWhileWritingALargeSectionItLeavesNoHalfWritten
   const std::filesystem::path output = dir.Write("rich_New.exe", earlier);
   constexpr std::uintmax_t kSize = 0x8000000;  // 128 MiB: the write and its flush take a while
 
-  std::vector<std::string> argv{MORVANE_CLI_PATH, "add-section", file.string(), "--size", "8000000", "--fill", "AB"};
+  std::vector<std::string> argv{MORVANE_CLI_PATH, "add-section", file.string(), "--size",
+                                "8000000",        "--fill",      "AB"};
   std::vector<char*> pointers;
   for (std::string& arg : argv) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
@@ -176,11 +177,13 @@ TEST(AddSectionCommandTest, KilledWhileWritingALargeSectionItLeavesNoHalfWritten
 
   // Kill it as soon as its temporary file is there.
   const auto isTemporary = [](const std::filesystem::path& name) {
-    return std::regex_match(name.filename().string(), std::regex(R"(\.rich_New\.exe\.morvane-[A-Za-z0-9]{12})"));
+    return std::regex_match(name.filename().string(),
+                            std::regex(R"(\.rich_New\.exe\.morvane-[A-Za-z0-9]{12})"));
   };
   bool seen = false;
   for (int i = 0; i < 20000 && !seen; ++i) {
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) seen = seen || isTemporary(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      seen = seen || isTemporary(entry.path());
     if (waitpid(pid, nullptr, WNOHANG) == pid) {
       pid = 0;
       break;
@@ -231,8 +234,9 @@ TEST(AddSectionCommandTest, AlignedPlacesTheSectionOnTheLoadersBoundaries) {
   ASSERT_EQ(input.size(), 0x4600u);
   const std::filesystem::path file = dir.Write("sample.dll", input);
   const std::filesystem::path output = dir.path() / "sample_New.dll";
-  const testing::CliRun added = RunProgram({"add-section", file.string(), "--aligned", "--name", ".extra", "--size",
-                                            "123", "--fill", "CC", "--characteristics", "40000040"});
+  const testing::CliRun added =
+      RunProgram({"add-section", file.string(), "--aligned", "--name", ".extra", "--size", "123", "--fill",
+                  "CC", "--characteristics", "40000040"});
   ASSERT_EQ(added.exitCode, 0) << added.err;
   EXPECT_EQ(added.out, output.string() + "\n");
   EXPECT_EQ(added.err, "");

@@ -58,8 +58,8 @@ void AppendQuoted(std::wstring& line, const std::wstring& arg) {
 
 HANDLE CreateInheritable(const std::filesystem::path& path) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                     nullptr);
+  return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // False when the program could not be started; the exit code stays -1 when it did not exit normally.
@@ -77,8 +77,8 @@ bool SpawnAndWait(const std::vector<std::string>& argv, const std::filesystem::p
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   const std::wstring program = Wide(argv.front());
-  const BOOL started =
-      CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &process);
   CloseHandle(out);
   CloseHandle(err);
   if (!started) return false;

@@ -21,7 +21,7 @@ namespace testing = morvane::cli::testing;
 Bytes GbkSectionNames() {
   ImagePlan plan = morvane::test::TwoSectionPlan();
   plan.sections[0].name = "\xBD\xDA\xCD\xB7";  // "节头" in GBK
-  plan.sections[1].name = "d\xFF\x81";        // a byte that starts nothing, then a cut lead byte
+  plan.sections[1].name = "d\xFF\x81";         // a byte that starts nothing, then a cut lead byte
   return BuildPe(plan);
 }
 

@@ -43,7 +43,8 @@ TEST(PngWriterTest, SmallImagesDecodeToTheSamePixelsAndAlpha) {
       // Not square, and alpha values between 0 and 255 with colours that must not be premultiplied.
       {3, 2, {0xFFFF0000, 0x80FF0000, 0x01FFFFFF, 0xFF000000, 0x7F123456, 0xC0ABCDEF}},
   };
-  for (const Case& c : cases) ExpectSamePixels(Decode(EncodePng(c.width, c.height, c.argb)), c.width, c.height, c.argb);
+  for (const Case& c : cases)
+    ExpectSamePixels(Decode(EncodePng(c.width, c.height, c.argb)), c.width, c.height, c.argb);
 }
 
 TEST(PngWriterTest, TheIconAtEveryHicolorSizeDecodes) {
@@ -58,7 +59,8 @@ TEST(PngWriterTest, ABlockOfExactlyTheStoredLimitDecodes) {
   // 65,535 bytes of rows fill one stored block exactly: 1 + 4 * 16383 bytes per row, one row.
   const int width = 16383;
   Pixels row(width);
-  for (int x = 0; x < width; ++x) row[static_cast<std::size_t>(x)] = 0xFF000000u | static_cast<std::uint32_t>(x);
+  for (int x = 0; x < width; ++x)
+    row[static_cast<std::size_t>(x)] = 0xFF000000u | static_cast<std::uint32_t>(x);
   ExpectSamePixels(Decode(EncodePng(width, 1, row)), width, 1, row);
 }
 

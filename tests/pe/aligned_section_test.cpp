@@ -64,7 +64,8 @@ void ExpectLoaderRules(const std::filesystem::path& path, const std::string& wha
   const std::vector<std::uint8_t> b = back.view().bytes();
   const std::uint32_t sa = Optional32(b, MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SectionAlignment));
   const std::uint32_t fa = Optional32(b, MORVANE_FIELD_OFFSET(ImageOptionalHeader32, FileAlignment));
-  const std::uint32_t sizeOfHeaders = Optional32(b, MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfHeaders));
+  const std::uint32_t sizeOfHeaders =
+      Optional32(b, MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfHeaders));
   EXPECT_LE(back.sectionTable() + 40ull * headers.size(), sizeOfHeaders) << what;
   std::uint64_t next = AlignUp(sizeOfHeaders, sa);
   for (const Header& h : headers) {
@@ -128,10 +129,10 @@ TEST_F(AlignedSectionTest, EveryLoaderRuleHoldsForEachAlignmentAndKindOfSection)
   } cases[] = {
       // .data ends at RVA 0x2200 (0x3000 aligned) and at file offset 0xC00.
       {"the window's defaults", test::TwoSectionPlan(), 0x1000, 0x600000E0, 0, 0x3000, 0xC00, 0x1000, 0x4000},
-      {"data, size below the alignments", test::TwoSectionPlan(), 0x123, 0xC0000040, 0xAB, 0x3000, 0xC00, 0x200,
-       0x4000},
-      {"code, 0x2000 and 0x1000", AlignedPlan(0x2000, 0x1000, 0x1000), 0x1001, 0x60000020, 0xCC, 0x8000, 0x5000,
-       0x2000, 0xA000},
+      {"data, size below the alignments", test::TwoSectionPlan(), 0x123, 0xC0000040, 0xAB, 0x3000, 0xC00,
+       0x200, 0x4000},
+      {"code, 0x2000 and 0x1000", AlignedPlan(0x2000, 0x1000, 0x1000), 0x1001, 0x60000020, 0xCC, 0x8000,
+       0x5000, 0x2000, 0xA000},
       {"uninitialised data, both alignments 0x20", AlignedPlan(0x20, 0x20, 0x200), 0x31, 0xC0000080, 0x11,
        0x280, 0x260, 0x40, 0x2C0},
       {"64 KiB sections, 0x1000 in the file", AlignedPlan(0x10000, 0x1000, 0x1000), 0x10, 0x40000040, 0x22,
@@ -157,7 +158,8 @@ TEST_F(AlignedSectionTest, EveryLoaderRuleHoldsForEachAlignmentAndKindOfSection)
     EXPECT_EQ(Optional32(out, MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfImage)), c.sizeOfImage);
     ASSERT_EQ(out.size(), std::size_t{c.pointerToRawData} + c.sizeOfRawData) << "no trailing data to keep";
     for (std::uint32_t i = 0; i < c.sizeOfRawData; ++i)
-      ASSERT_EQ(out[c.pointerToRawData + i], i < c.size ? c.fill : 0) << "byte " << i << ": fill, then zero padding";
+      ASSERT_EQ(out[c.pointerToRawData + i], i < c.size ? c.fill : 0)
+          << "byte " << i << ": fill, then zero padding";
     EXPECT_EQ(back.layout().RvaToFoa(c.virtualAddress + c.size - 1), c.pointerToRawData + c.size - 1);
 
     // Each size grows by the raw size when the characteristics say the section holds that kind.
@@ -177,9 +179,8 @@ TEST_F(AlignedSectionTest, EveryLoaderRuleHoldsForEachAlignmentAndKindOfSection)
         kFileHeader + 2, kOptional + 4, kOptional + 8, kOptional + 12, kOptional + 0x38,
     };
     for (std::size_t i = 0; i < input.size(); ++i) {
-      const bool inChangedField = std::any_of(changed.begin(), changed.end(), [i](std::uint64_t at) {
-        return i >= at && i < at + 4;
-      });
+      const bool inChangedField = std::any_of(changed.begin(), changed.end(),
+                                              [i](std::uint64_t at) { return i >= at && i < at + 4; });
       const std::size_t newHeader = kTable + 40 * c.plan.sections.size();
       if (inChangedField || (i >= newHeader && i < newHeader + 40)) continue;
       ASSERT_EQ(out[i], input[i]) << "byte " << i;
@@ -234,7 +235,8 @@ TEST_F(AlignedSectionTest, TrailingDataMovesWholeAndItsFileOffsetsFollow) {
     const std::uint32_t certificate = trailingStart + 8;  // 8-byte aligned in both cases
     plan.directories[4] = {certificate, 0x30};
     std::vector<std::uint8_t> bytes = BuildPe(plan);
-    for (std::uint32_t i = 0; i < c.trailing; ++i) bytes[trailingStart + i] = static_cast<std::uint8_t>(i * 7 + 1);
+    for (std::uint32_t i = 0; i < c.trailing; ++i)
+      bytes[trailingStart + i] = static_cast<std::uint8_t>(i * 7 + 1);
     test::Put32(bytes, kFileHeader + 8, trailingStart + 0x20);  // PointerToSymbolTable
     Load(bytes);
 
@@ -313,7 +315,8 @@ TEST_F(AlignedSectionTest, RefusalsChangeNothing) {
        "新增节失败:FileAlignment大于SectionAlignment,无法对齐!"},
       {"size 0", test::TwoSectionPlan(), 0, "新增节失败:对齐放置的节大小不能为0!"},
       {"no room before SizeOfHeaders", tight, 0x10, "新增节失败:PE头的大小不足以放下一个节表的大小!"},
-      {"no room before the first raw data", firstRawTooEarly, 0x10, "新增节失败:新的节表会覆盖第一个节的数据!"},
+      {"no room before the first raw data", firstRawTooEarly, 0x10,
+       "新增节失败:新的节表会覆盖第一个节的数据!"},
       {"a table over the optional header's fields", overFields, 0x10, "新增节失败:新的节表会覆盖可选头!"},
       {"a table over the data directories", overDirectories, 0x10, "新增节失败:新的节表会覆盖可选头!"},
       {"raw data past the end of the file", shortFile, 0x10, "新增节失败:节的数据超出了文件末尾!"},
@@ -337,7 +340,8 @@ TEST_F(AlignedSectionTest, AFailedWriteLeavesTheImageUnchanged) {
   std::filesystem::remove_all(folder.path());
   const std::vector<std::uint8_t> before = image.view().bytes();
   EXPECT_FALSE(Add(".new", 0x10, 0, 0x40000040));
-  EXPECT_EQ(debug, (std::vector<std::string>{"MemoryToFile 打开文件失败!", "新增节失败: MemeryTOFile 失败!"}));
+  EXPECT_EQ(debug,
+            (std::vector<std::string>{"MemoryToFile 打开文件失败!", "新增节失败: MemeryTOFile 失败!"}));
   EXPECT_EQ(image.view().bytes(), before);
 }
 

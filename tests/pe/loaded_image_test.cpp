@@ -51,7 +51,8 @@ TEST(LoadedImageTest, LargeFileIsReadWholeAndKeepsItsBytesWhenTheFileChanges) {
   test::TempDir dir;
   std::vector<std::uint8_t> bytes = BuildPe(test::TwoSectionPlan());
   bytes.resize(3 * 1024 * 1024 + 7);
-  for (std::size_t i = 0x1000; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + (i >> 12));
+  for (std::size_t i = 0x1000; i < bytes.size(); ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 131 + (i >> 12));
   const auto path = dir.Write("large.exe", bytes);
   LoadedImage image;
   ASSERT_EQ(image.Load(path), LoadFailure::None);

@@ -12,12 +12,9 @@ TEST(OutputPathTest, InsertsNewBeforeTheLastDotOfTheFileName) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"/tools/app.exe", "/tools/app_New.exe"},
-      {"/x/app.tar.exe", "/x/app.tar_New.exe"},
-      {"/my.dir/app", "/my.dir/app_New"},
-      {"app", "app_New"},
-      {"/x/.hidden", "/x/_New.hidden"},
-      {"/x/a.", "/x/a_New."},
+      {"/tools/app.exe", "/tools/app_New.exe"}, {"/x/app.tar.exe", "/x/app.tar_New.exe"},
+      {"/my.dir/app", "/my.dir/app_New"},       {"app", "app_New"},
+      {"/x/.hidden", "/x/_New.hidden"},         {"/x/a.", "/x/a_New."},
   };
   for (const auto& c : cases) EXPECT_EQ(MakeOutputPath(c.in), std::filesystem::path(c.out)) << c.in;
 }
@@ -30,7 +27,10 @@ TEST(TextCodecTest, RoundTripsChineseAndKeepsAscii) {
 }
 
 TEST(TextCodecTest, InvalidBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(GbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(GbkToUtf8("a\xFF"
+                      "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(GbkToUtf8("\x81"), "\xEF\xBF\xBD") << "a lead byte cut at the end";
   EXPECT_EQ(Utf8ToGbk("a😀b"), "a?b");
 }

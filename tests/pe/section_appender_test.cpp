@@ -219,7 +219,8 @@ TEST_F(SectionAppenderTest, FailedWriteLeavesImageAndOldOutputIntact) {
   std::signal(SIGXFSZ, previousHandler);
 
   EXPECT_FALSE(added);
-  EXPECT_EQ(debug, (std::vector<std::string>{"MemoryToFile 写入文件失败!", "新增节失败: MemeryTOFile 失败!"}));
+  EXPECT_EQ(debug,
+            (std::vector<std::string>{"MemoryToFile 写入文件失败!", "新增节失败: MemeryTOFile 失败!"}));
   EXPECT_EQ(image.view().bytes(), before);
   EXPECT_EQ(test::ReadAll(image.outputPath()), oldOutput);
   std::vector<std::string> names;
@@ -239,7 +240,8 @@ TEST_F(SectionAppenderTest, PlantedLinksAreNotFollowed) {
       {"the old fixed temporary name", {"app_New.exe.morvane-part"}},
       {"the output", {"app_New.exe"}},
       {"names a temporary file might take",
-       {".app_New.exe.morvane-part", ".app_New.exe.morvane-", "app_New.exe.tmp", "app_New.exe~", ".app_New.exe"}},
+       {".app_New.exe.morvane-part", ".app_New.exe.morvane-", "app_New.exe.tmp", "app_New.exe~",
+        ".app_New.exe"}},
   };
   for (const auto& c : cases) {
     const auto original = BuildPe(test::TwoSectionPlan());
@@ -253,7 +255,8 @@ TEST_F(SectionAppenderTest, PlantedLinksAreNotFollowed) {
     ASSERT_TRUE(Add(".Vek", 0x100)) << c.what;
     for (const auto& victim : victims)
       EXPECT_EQ(test::ReadAll(victim), (std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'P', 'E'})) << c.what;
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(image.outputPath()))) << c.what;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(image.outputPath())))
+        << c.what;
     const auto out = test::ReadAll(image.outputPath());
     EXPECT_EQ(out.size(), original.size() + 0x100) << c.what;
     EXPECT_EQ(Get16(out, kNumberOfSections), 3) << c.what;

@@ -83,7 +83,8 @@ std::vector<std::uint8_t> BuildPe(const ImagePlan& plan) {
   }
   std::size_t sh = oh + plan.sizeOfOptionalHeader;
   for (const auto& s : plan.sections) {
-    for (std::size_t k = 0; k < 8; ++k) Put8(b, sh + k, k < s.name.size() ? static_cast<std::uint8_t>(s.name[k]) : 0);
+    for (std::size_t k = 0; k < 8; ++k)
+      Put8(b, sh + k, k < s.name.size() ? static_cast<std::uint8_t>(s.name[k]) : 0);
     Put32(b, sh + 8, s.virtualSize);
     Put32(b, sh + 12, s.virtualAddress);
     Put32(b, sh + 16, s.sizeOfRawData);
@@ -120,7 +121,8 @@ ImagePlan TwoSectionPlan() {
 
 TempDir::TempDir() {
   std::random_device random;
-  path_ = std::filesystem::temp_directory_path() / ("morvane-test-" + std::to_string(random()) + std::to_string(random()));
+  path_ = std::filesystem::temp_directory_path() /
+          ("morvane-test-" + std::to_string(random()) + std::to_string(random()));
   std::filesystem::create_directories(path_);
 }
 

@@ -11,11 +11,24 @@ TEST(ParseHexTest, ReadsLikeStrtoulWithBase16) {
     const char* text;
     std::uint32_t value;
   } cases[] = {
-      {"1000", 0x1000},        {"0x1000", 0x1000},         {"0X1000", 0x1000},       {"1000h", 0x1000},
-      {"xyz", 0},              {"", 0},                    {"0x", 0},                {"0xg", 0},
-      {" \t\n1a", 0x1A},       {"+ff", 0xFF},              {"-1", 0xFFFFFFFF},       {"-0x10", 0xFFFFFFF0},
-      {"FFFFFFFF", 0xFFFFFFFF}, {"100000000", 0xFFFFFFFF}, {"-100000000", 0xFFFFFFFF}, {"00001000", 0x1000},
-      {"12 34", 0x12},         {"- 1", 0},
+      {"1000", 0x1000},
+      {"0x1000", 0x1000},
+      {"0X1000", 0x1000},
+      {"1000h", 0x1000},
+      {"xyz", 0},
+      {"", 0},
+      {"0x", 0},
+      {"0xg", 0},
+      {" \t\n1a", 0x1A},
+      {"+ff", 0xFF},
+      {"-1", 0xFFFFFFFF},
+      {"-0x10", 0xFFFFFFF0},
+      {"FFFFFFFF", 0xFFFFFFFF},
+      {"100000000", 0xFFFFFFFF},
+      {"-100000000", 0xFFFFFFFF},
+      {"00001000", 0x1000},
+      {"12 34", 0x12},
+      {"- 1", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseHex(c.text), c.value) << '"' << c.text << '"';
 }

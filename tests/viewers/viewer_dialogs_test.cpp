@@ -18,7 +18,9 @@ using ui::headless::HeadlessWindow;
 using Row = std::vector<std::string>;
 
 // .text: RVA 0x1000 at file offset 0x400; .data: RVA 0x2000 at 0x1400; 0x1000 bytes each.
-std::size_t Foa(std::uint32_t rva) { return rva >= 0x2000 ? rva - 0x2000 + 0x1400 : rva - 0x1000 + 0x400; }
+std::size_t Foa(std::uint32_t rva) {
+  return rva >= 0x2000 ? rva - 0x2000 + 0x1400 : rva - 0x1000 + 0x400;
+}
 
 // One image with every directory the viewers show.
 std::vector<std::uint8_t> AllDirectories() {
@@ -94,25 +96,28 @@ class ViewerDialogsTest : public ::testing::Test {
 };
 
 TEST_F(ViewerDialogsTest, ImportViewerListsDescriptorsAndTheClickedOnesThunks) {
-  auto& w = Open("Import Directory", {[](HeadlessWindow& v) {
-                   EXPECT_EQ(v.List(res::IDC_IMPORT_THUNKS).GetHeaderItemCount(), 5);
-                   v.ClickListEmptyArea(res::IDC_IMPORT_DLLS);  // no row marked yet: nothing is read
-                   EXPECT_EQ(v.List(res::IDC_IMPORT_THUNKS).GetItemCount(), 0);
-                   v.ClickListRow(res::IDC_IMPORT_DLLS, 1);
-                   EXPECT_EQ(v.List(res::IDC_IMPORT_THUNKS).Cells(),
-                             (std::vector<Row>{{"00002300", Hex(Foa(0x2300)), "80000001", "----", "Ordinal:1"}}));
-                   v.ClickListRow(res::IDC_IMPORT_DLLS, 0);
-                 }});
+  auto& w =
+      Open("Import Directory", {[](HeadlessWindow& v) {
+             EXPECT_EQ(v.List(res::IDC_IMPORT_THUNKS).GetHeaderItemCount(), 5);
+             v.ClickListEmptyArea(res::IDC_IMPORT_DLLS);  // no row marked yet: nothing is read
+             EXPECT_EQ(v.List(res::IDC_IMPORT_THUNKS).GetItemCount(), 0);
+             v.ClickListRow(res::IDC_IMPORT_DLLS, 1);
+             EXPECT_EQ(v.List(res::IDC_IMPORT_THUNKS).Cells(),
+                       (std::vector<Row>{{"00002300", Hex(Foa(0x2300)), "80000001", "----", "Ordinal:1"}}));
+             v.ClickListRow(res::IDC_IMPORT_DLLS, 0);
+           }});
   EXPECT_EQ(w.caption, "导入表");
   auto& dlls = w.List(res::IDC_IMPORT_DLLS);
-  EXPECT_EQ(dlls.ColumnTitles(), (Row{"DllName", " OriginalFirstThunk", "TimeDateStamp", "ForwarderChain", "名称",
-                                      "FirstThunk"}));
-  EXPECT_EQ(dlls.Cells(), (std::vector<Row>{{"KERNEL32.dll", "00002100", "00000000", "00000000", "00002080", "00002200"},
-                                            {"USER32.dll", "00000000", "00000000", "00000000", "00002090", "00002300"}}));
+  EXPECT_EQ(dlls.ColumnTitles(),
+            (Row{"DllName", " OriginalFirstThunk", "TimeDateStamp", "ForwarderChain", "名称", "FirstThunk"}));
+  EXPECT_EQ(dlls.Cells(),
+            (std::vector<Row>{{"KERNEL32.dll", "00002100", "00000000", "00000000", "00002080", "00002200"},
+                              {"USER32.dll", "00000000", "00000000", "00000000", "00002090", "00002300"}}));
   auto& thunks = w.List(res::IDC_IMPORT_THUNKS);
   EXPECT_EQ(thunks.ColumnTitles(), (Row{"ThunkRva", " ThunkOffset", "ThunkValue", "Hint", "ApiName"}));
-  EXPECT_EQ(thunks.Cells(), (std::vector<Row>{{"00002100", Hex(Foa(0x2100)), "00002180", "0248", "ExitProcess"},
-                                              {"00002104", Hex(Foa(0x2104)), "80000010", "----", "Ordinal:10"}}));
+  EXPECT_EQ(thunks.Cells(),
+            (std::vector<Row>{{"00002100", Hex(Foa(0x2100)), "00002180", "0248", "ExitProcess"},
+                              {"00002104", Hex(Foa(0x2104)), "80000010", "----", "Ordinal:10"}}));
   // Reopening shows the descriptors once and an empty lower list.
   auto& again = Open("Import Directory");
   EXPECT_EQ(again.List(res::IDC_IMPORT_DLLS).GetItemCount(), 2);

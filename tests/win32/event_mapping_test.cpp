@@ -16,18 +16,30 @@ namespace {
 
 const char* EventName(ui::Event event) {
   switch (event) {
-    case ui::Event::Command: return "Command";
-    case ui::Event::SysCommand: return "SysCommand";
-    case ui::Event::Paint: return "Paint";
-    case ui::Event::QueryDragIcon: return "QueryDragIcon";
-    case ui::Event::DropFiles: return "DropFiles";
-    case ui::Event::Close: return "Close";
-    case ui::Event::DblClk: return "DblClk";
-    case ui::Event::Click: return "Click";
-    case ui::Event::RClick: return "RClick";
-    case ui::Event::SelChanged: return "SelChanged";
-    case ui::Event::SetFocus: return "SetFocus";
-    case ui::Event::ButtonClicked: return "ButtonClicked";
+    case ui::Event::Command:
+      return "Command";
+    case ui::Event::SysCommand:
+      return "SysCommand";
+    case ui::Event::Paint:
+      return "Paint";
+    case ui::Event::QueryDragIcon:
+      return "QueryDragIcon";
+    case ui::Event::DropFiles:
+      return "DropFiles";
+    case ui::Event::Close:
+      return "Close";
+    case ui::Event::DblClk:
+      return "DblClk";
+    case ui::Event::Click:
+      return "Click";
+    case ui::Event::RClick:
+      return "RClick";
+    case ui::Event::SelChanged:
+      return "SelChanged";
+    case ui::Event::SetFocus:
+      return "SetFocus";
+    case ui::Event::ButtonClicked:
+      return "ButtonClicked";
   }
   return "?";
 }
@@ -156,8 +168,8 @@ TEST_F(EventMappingTest, ButtonsFocusKeysAndTheCloseBoxReachTheMessageMap) {
   PostKey(GetDlgItem(hwnd, res::IDC_CALC_RVA), VK_RETURN);
   PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   Pump(platform, 200);
-  EXPECT_EQ(dialog.log, (std::vector<std::string>{"SetFocus 1006", "ButtonClicked 1008", "SetFocus 1005", "Command 2",
-                                                  "Command 1", "SysCommand 61536", "Close 0"}));
+  EXPECT_EQ(dialog.log, (std::vector<std::string>{"SetFocus 1006", "ButtonClicked 1008", "SetFocus 1005",
+                                                  "Command 2", "Command 1", "SysCommand 61536", "Close 0"}));
   platform.Destroy(dialog);
 }
 
@@ -167,7 +179,8 @@ TEST_F(EventMappingTest, DroppedFilesArriveInDropOrderAndTheDragIconIsTheApplica
   const auto second = dir.Write("second.dll", {'M', 'Z'});
   RecordingDialog dialog(res::IDD_MORVANE_DIALOG, platform);
   Win32DialogWindow& window = platform.Show(dialog);
-  PostMessageW(window.hwnd(), WM_DROPFILES, reinterpret_cast<WPARAM>(ui::win32::MakeDropHandle({first, second})), 0);
+  PostMessageW(window.hwnd(), WM_DROPFILES,
+               reinterpret_cast<WPARAM>(ui::win32::MakeDropHandle({first, second})), 0);
   Pump(platform, 100);
   EXPECT_EQ(dialog.log, (std::vector<std::string>{"DropFiles 0"}));
   ASSERT_EQ(dialog.drops.size(), 1u);

@@ -20,7 +20,8 @@ LARGE_INTEGER frequency;
 double Milliseconds(LARGE_INTEGER& since) {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
-  const double elapsed = static_cast<double>(now.QuadPart - since.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+  const double elapsed =
+      static_cast<double>(now.QuadPart - since.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
   since = now;
   return elapsed;
 }

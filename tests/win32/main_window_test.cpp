@@ -24,10 +24,12 @@ namespace {
 using ui::headless::HeadlessPlatform;
 using ui::headless::HeadlessWindow;
 
-std::string PathText(const std::filesystem::path& path) { return ui::win32::Narrow(path.wstring()); }
+std::string PathText(const std::filesystem::path& path) {
+  return ui::win32::Narrow(path.wstring());
+}
 
-void HeadlessOutline(const ui::headless::HeadlessTreeView& tree, const std::vector<ui::TreeView::Item>& items, int depth,
-                     std::vector<std::string>& out) {
+void HeadlessOutline(const ui::headless::HeadlessTreeView& tree, const std::vector<ui::TreeView::Item>& items,
+                     int depth, std::vector<std::string>& out) {
   for (auto item : items) {
     out.push_back(std::string(static_cast<std::size_t>(depth), ' ') + tree.At(item).text);
     HeadlessOutline(tree, tree.At(item).children, depth + 1, out);
@@ -107,7 +109,8 @@ void ExpectTitlesFit(HWND list) {
     const std::wstring title = ui::win32::Widen(titles[column]);
     SIZE extent{};
     GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &extent);
-    EXPECT_GE(ListView_GetColumnWidth(list, static_cast<int>(column)), extent.cx + 6 * GetSystemMetrics(SM_CXEDGE))
+    EXPECT_GE(ListView_GetColumnWidth(list, static_cast<int>(column)),
+              extent.cx + 6 * GetSystemMetrics(SM_CXEDGE))
         << titles[column];
   }
   SelectObject(dc, before);
@@ -205,7 +208,8 @@ TEST_F(MainWindowTest, AsksToStayAboveOtherWindows) {
   app::CMorvaneDlg second(platform);
   HWND secondWindow = platform.Show(second).hwnd();
   UnhookWindowsHookEx(hook);
-  EXPECT_NE(std::find(askedToStayOnTop.begin(), askedToStayOnTop.end(), secondWindow), askedToStayOnTop.end());
+  EXPECT_NE(std::find(askedToStayOnTop.begin(), askedToStayOnTop.end(), secondWindow),
+            askedToStayOnTop.end());
   platform.Destroy(second);
 }
 
@@ -231,7 +235,8 @@ TEST_F(MainWindowTest, ADropOpensTheFirstFileAndShowsWhatTheHeadlessFrontEndShow
   HeadlessReference reference(sample);
   EXPECT_EQ(reference.window.caption, PathText(sample));
   EXPECT_EQ(TreeOutline(tree), HeadlessOutline(reference.window.Tree(res::IDC_MAIN_TREE)));
-  EXPECT_EQ(TreeOutline(tree), (std::vector<std::string>{"Dos 头部", "NT 头部", " 文件头部", "可选头部", " 数据目录", "节头部"}));
+  EXPECT_EQ(TreeOutline(tree), (std::vector<std::string>{"Dos 头部", "NT 头部", " 文件头部", "可选头部",
+                                                         " 数据目录", "节头部"}));
   EXPECT_EQ(ShownBy(*window), ShownBy(reference.window));
   ASSERT_GT(ListCells(list).size(), 0u);
   EXPECT_EQ(ListCells(list)[0][0], "e_magic");
@@ -263,7 +268,8 @@ TEST_F(MainWindowTest, EachDataDirectoryRowOpensItsViewerModallyWithTheHeadlessF
   Open(sample);
   ShowDataDirectory();
   HeadlessReference reference(sample);
-  reference.window.DoubleClickTreeItem(res::IDC_MAIN_TREE, reference.window.Tree(res::IDC_MAIN_TREE).Find("数据目录"));
+  reference.window.DoubleClickTreeItem(res::IDC_MAIN_TREE,
+                                       reference.window.Tree(res::IDC_MAIN_TREE).Find("数据目录"));
   ASSERT_EQ(ShownBy(*window), ShownBy(reference.window));
 
   int opened = 0;
@@ -294,11 +300,13 @@ TEST_F(MainWindowTest, EachDataDirectoryRowOpensItsViewerModallyWithTheHeadlessF
       EXPECT_EQ(ShownBy(viewer), expected);
       EXPECT_EQ(WindowText(viewer.hwnd()), res::FindDialogTemplate(expectedTemplate)->caption);
       for (const auto& control : viewer.dialogTemplate().controls)
-        if (control.kind == res::ControlClass::ListView) ExpectTitlesFit(GetDlgItem(viewer.hwnd(), control.id));
+        if (control.kind == res::ControlClass::ListView)
+          ExpectTitlesFit(GetDlgItem(viewer.hwnd(), control.id));
       PostKey(viewer.hwnd(), VK_ESCAPE);
     });
     DoubleClickListRow(platform, list, row);
-    ASSERT_TRUE(WaitUntil(platform, [&] { return seen && platform.OpenWindows().size() == 1; })) << "no viewer";
+    ASSERT_TRUE(WaitUntil(platform, [&] { return seen && platform.OpenWindows().size() == 1; }))
+        << "no viewer";
     EXPECT_TRUE(IsWindowEnabled(main));
     EXPECT_EQ(static_cast<int>(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0)), row);
     ++opened;
@@ -336,16 +344,19 @@ TEST_F(MainWindowTest, RightClickOffersTheMenusAtThePointerAndTheirCommandsRun) 
       EXPECT_EQ(GetFocus(), rva) << "the first tab stop has the focus";
       for (wchar_t c : std::wstring(L"14B0")) PostMessageW(rva, WM_CHAR, c, 1);
       PostMessageW(GetDlgItem(calc.hwnd(), res::IDC_CALC_CONVERT), BM_CLICK, 0, 0);
-      WaitUntil(platform, [&] { return !WindowText(GetDlgItem(calc.hwnd(), res::IDC_CALC_FOA)).empty(); }, 5000);
+      WaitUntil(
+          platform, [&] { return !WindowText(GetDlgItem(calc.hwnd(), res::IDC_CALC_FOA)).empty(); }, 5000);
       foa = WindowText(GetDlgItem(calc.hwnd(), res::IDC_CALC_FOA));
       PostKey(calc.hwnd(), VK_ESCAPE);
     });
     ChooseMenuItem(menu, 0);
   });
   RightClickList(platform, list, point);
-  ASSERT_TRUE(WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
+  ASSERT_TRUE(
+      WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
   EXPECT_EQ(items, (std::vector<std::string>{"地址转换"}));
-  EXPECT_LE(std::abs(menuRect.left - screen.x) + std::abs(menuRect.top - screen.y), 2) << "the menu opens at the pointer";
+  EXPECT_LE(std::abs(menuRect.left - screen.x) + std::abs(menuRect.top - screen.y), 2)
+      << "the menu opens at the pointer";
   EXPECT_EQ(foa, "000008B0");
 
   // With "节头部" selected by a single click: menu 133; its second item appends a section.
@@ -366,7 +377,8 @@ TEST_F(MainWindowTest, RightClickOffersTheMenusAtThePointerAndTheirCommandsRun) 
     ChooseMenuItem(menu, 1);
   });
   RightClickList(platform, list, PointOnRow(0));
-  ASSERT_TRUE(WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
+  ASSERT_TRUE(
+      WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
   EXPECT_EQ(items, (std::vector<std::string>{"地址转换", "添加区段"}));
   EXPECT_EQ(box.caption, "Vek");
   EXPECT_EQ(box.texts, (std::vector<std::string>{"新增节成功"}));
@@ -403,7 +415,8 @@ TEST_F(MainWindowTest, TheSystemMenusAboutItemOpensTheAboutBox) {
   });
   // The system sends this when the item is chosen from the window menu.
   PostMessageW(main, WM_SYSCOMMAND, 16, 0);
-  ASSERT_TRUE(WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
+  ASSERT_TRUE(
+      WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0], "Morvane，版本 1.0");
   EXPECT_EQ(texts[2], "确定");

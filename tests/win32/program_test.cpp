@@ -49,8 +49,8 @@ TEST_F(ProgramTest, AFileOnTheCommandLineOpensAsADropDoes) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &process));
+  ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &process));
   HWND main = nullptr;
   const std::string caption = ui::win32::Narrow(sample.wstring());
   for (int attempt = 0; attempt < 300 && !main; ++attempt) {

@@ -90,7 +90,8 @@ int wmain(int argc, wchar_t* argv[]) {
   // The caption shows the path: one with Chinese characters.
   const auto sample = folder / std::filesystem::path(u8"样本") / "sample.dll";
   std::filesystem::create_directories(sample.parent_path());
-  std::filesystem::copy_file(ProgramFolder() / "sample.dll", sample, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(ProgramFolder() / "sample.dll", sample,
+                             std::filesystem::copy_options::overwrite_existing);
   PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(ui::win32::MakeDropHandle({sample})), 0);
   if (!WaitUntil(platform, [&] { return TreeView_GetCount(tree) == 6; })) Fail("the sample did not open");
   Pump(platform, 500);
@@ -104,8 +105,10 @@ int wmain(int argc, wchar_t* argv[]) {
     PostKey(viewer.hwnd(), VK_ESCAPE);
   });
   const int row = RowOf(list, "Export Directory");
-  if (row < 0) Fail("no export row");
-  else DoubleClickListRow(platform, list, row);
+  if (row < 0)
+    Fail("no export row");
+  else
+    DoubleClickListRow(platform, list, row);
   if (!WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }))
     Fail("the export viewer did not open and close");
   platform.Destroy(dialog);

@@ -31,7 +31,8 @@ RECT ClientRectOf(HWND child) {
 
 bool SameClass(const std::string& a, const std::string& b) {
   return ui::win32::Widen(a).size() == ui::win32::Widen(b).size() &&
-         CompareStringOrdinal(ui::win32::Widen(a).c_str(), -1, ui::win32::Widen(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+         CompareStringOrdinal(ui::win32::Widen(a).c_str(), -1, ui::win32::Widen(b).c_str(), -1, TRUE) ==
+             CSTR_EQUAL;
 }
 
 std::string Hex(std::uint32_t value) {
@@ -40,9 +41,9 @@ std::string Hex(std::uint32_t value) {
   return text;
 }
 
-constexpr int kTemplates[] = {res::IDD_ABOUTBOX, res::IDD_MORVANE_DIALOG, res::IDD_CALC,
-                              res::IDD_ADDSECTION, res::IDD_IMPORT,         res::IDD_EXPORT,
-                              res::IDD_RELOCATION, res::IDD_TLS,            res::IDD_RESOURCE};
+constexpr int kTemplates[] = {
+    res::IDD_ABOUTBOX, res::IDD_MORVANE_DIALOG, res::IDD_CALC, res::IDD_ADDSECTION, res::IDD_IMPORT,
+    res::IDD_EXPORT,   res::IDD_RELOCATION,     res::IDD_TLS,  res::IDD_RESOURCE};
 
 }  // namespace
 
@@ -62,14 +63,16 @@ TEST_P(TemplateWindowTest, HasTheTemplatesCaptionSizeFontAndStyles) {
   EXPECT_EQ(client.bottom, size.bottom);
 
   const auto style = static_cast<std::uint32_t>(GetWindowLongW(hwnd, GWL_STYLE));
-  EXPECT_EQ(style & dialogTemplate.style, dialogTemplate.style) << Hex(style) << " from " << Hex(dialogTemplate.style);
+  EXPECT_EQ(style & dialogTemplate.style, dialogTemplate.style)
+      << Hex(style) << " from " << Hex(dialogTemplate.style);
   const auto exStyle = static_cast<std::uint32_t>(GetWindowLongW(hwnd, GWL_EXSTYLE));
   EXPECT_EQ(exStyle & dialogTemplate.exStyle, dialogTemplate.exStyle) << Hex(exStyle);
 
   // The template's font, at its points for the screen's resolution.
   LOGFONTW font{};
   ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font), 0);
-  EXPECT_EQ(ui::win32::Narrow(font.lfFaceName).rfind(dialogTemplate.fontName, 0), 0u) << ui::win32::Narrow(font.lfFaceName);
+  EXPECT_EQ(ui::win32::Narrow(font.lfFaceName).rfind(dialogTemplate.fontName, 0), 0u)
+      << ui::win32::Narrow(font.lfFaceName);
   EXPECT_EQ(font.lfWeight, dialogTemplate.fontWeight);
   HDC screen = GetDC(nullptr);
   EXPECT_EQ(font.lfHeight, -MulDiv(dialogTemplate.fontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72));
@@ -106,7 +109,8 @@ TEST_P(TemplateWindowTest, HasTheTemplatesControlsInTabOrder) {
     const auto style = static_cast<std::uint32_t>(GetWindowLongW(child, GWL_STYLE));
     const auto exStyle = static_cast<std::uint32_t>(GetWindowLongW(child, GWL_EXSTYLE));
     constexpr auto kSystemsOwn = static_cast<std::uint32_t>(WS_BORDER | WS_HSCROLL | WS_VSCROLL);
-    EXPECT_EQ(style & ~kSystemsOwn, (control.style | added) & ~kSystemsOwn) << Hex(style) << " from " << Hex(control.style);
+    EXPECT_EQ(style & ~kSystemsOwn, (control.style | added) & ~kSystemsOwn)
+        << Hex(style) << " from " << Hex(control.style);
     if (control.style & WS_BORDER) {
       EXPECT_TRUE((style & WS_BORDER) || (exStyle & WS_EX_CLIENTEDGE)) << Hex(exStyle);
     }
@@ -132,6 +136,8 @@ TEST_P(TemplateWindowTest, HasTheTemplatesControlsInTabOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTemplate, TemplateWindowTest, ::testing::ValuesIn(kTemplates),
-                         [](const ::testing::TestParamInfo<int>& param) { return "Template" + std::to_string(param.param); });
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return "Template" + std::to_string(param.param);
+                         });
 
 }  // namespace morvane::test::win32

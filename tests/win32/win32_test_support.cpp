@@ -18,7 +18,9 @@ std::function<void(const std::string&)>& Reporter() {
   return report;
 }
 
-void Fail(const std::string& what) { Reporter()(what); }
+void Fail(const std::string& what) {
+  Reporter()(what);
+}
 
 // One action waiting for its window, box or menu.
 struct Watcher {
@@ -71,19 +73,25 @@ std::vector<HWND> ThreadWindows() {
 
 std::vector<HWND> Children(HWND parent) {
   std::vector<HWND> children;
-  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    children.push_back(child);
   return children;
 }
 
-POINT Centre(const RECT& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+POINT Centre(const RECT& rect) {
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
 
-LPARAM At(POINT point) { return MAKELPARAM(point.x, point.y); }
+LPARAM At(POINT point) {
+  return MAKELPARAM(point.x, point.y);
+}
 
 RECT TreeItemRect(HWND tree, HTREEITEM item) {
   RECT rect{};
   // TVM_GETITEMRECT takes the item in the rectangle's place.
   std::memcpy(&rect, &item, sizeof item);
-  if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect))) Fail("tree item not shown");
+  if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)))
+    Fail("tree item not shown");
   return rect;
 }
 
@@ -115,10 +123,13 @@ HTREEITEM Find(HWND tree, HTREEITEM first, const std::string& text) {
 
 }  // namespace
 
-void SetFailureReporter(std::function<void(const std::string&)> report) { Reporter() = std::move(report); }
+void SetFailureReporter(std::function<void(const std::string&)> report) {
+  Reporter() = std::move(report);
+}
 
 void Pump(Win32Platform& platform, int milliseconds) {
-  WaitUntil(platform, [] { return false; }, milliseconds);
+  WaitUntil(
+      platform, [] { return false; }, milliseconds);
 }
 
 bool WaitUntil(Win32Platform& platform, const std::function<bool()>& done, int milliseconds) {
@@ -200,10 +211,13 @@ std::vector<std::string> TreeOutline(HWND tree) {
   return out;
 }
 
-HTREEITEM FindTreeItem(HWND tree, const std::string& text) { return Find(tree, TreeView_GetRoot(tree), text); }
+HTREEITEM FindTreeItem(HWND tree, const std::string& text) {
+  return Find(tree, TreeView_GetRoot(tree), text);
+}
 
 bool IsExpanded(HWND tree, HTREEITEM item) {
-  return (SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+  return (SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_EXPANDED) &
+          TVIS_EXPANDED) != 0;
 }
 
 void ClickTreeItem(Win32Platform& platform, HWND tree, HTREEITEM item) {
@@ -247,7 +261,8 @@ void PostKey(HWND window, WPARAM key) {
   PostMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
 }
 
-void WhenWindowOpens(Win32Platform& platform, int templateId, std::function<void(Win32DialogWindow&)> action) {
+void WhenWindowOpens(Win32Platform& platform, int templateId,
+                     std::function<void(Win32DialogWindow&)> action) {
   Watch([&platform, templateId, action = std::move(action)] {
     for (Win32DialogWindow* window : platform.OpenWindows())
       if (window->dialogTemplate().id == templateId && IsWindowVisible(window->hwnd())) {
@@ -263,7 +278,9 @@ void WhenMessageBoxOpens(Win32Platform& platform, std::function<void(const Messa
     for (HWND hwnd : ThreadWindows()) {
       if (ClassName(hwnd) != "#32770" || !IsWindowVisible(hwnd)) continue;
       const auto& open = platform.OpenWindows();
-      if (std::any_of(open.begin(), open.end(), [&](const Win32DialogWindow* w) { return w->hwnd() == hwnd; })) continue;
+      if (std::any_of(open.begin(), open.end(),
+                      [&](const Win32DialogWindow* w) { return w->hwnd() == hwnd; }))
+        continue;
       MessageBoxSeen box;
       box.hwnd = hwnd;
       box.owner = GetWindow(hwnd, GW_OWNER);
@@ -273,7 +290,8 @@ void WhenMessageBoxOpens(Win32Platform& platform, std::function<void(const Messa
         const std::string className = ClassName(child);
         const auto style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
         if (className == "Static" && (style & SS_TYPEMASK) == SS_ICON) {
-          box.hasIcon = box.hasIcon || (IsWindowVisible(child) && SendMessageW(child, STM_GETICON, 0, 0) != 0);
+          box.hasIcon =
+              box.hasIcon || (IsWindowVisible(child) && SendMessageW(child, STM_GETICON, 0, 0) != 0);
         } else if (className == "Static") {
           if (!WindowText(child).empty()) box.texts.push_back(WindowText(child));
         } else if (className == "Button" && IsWindowVisible(child)) {
@@ -315,7 +333,9 @@ void ChooseMenuItem(const MenuSeen& menu, int index) {
   PostKey(menu.hwnd, VK_RETURN);
 }
 
-int PendingActions() { return static_cast<int>(Watchers().size()); }
+int PendingActions() {
+  return static_cast<int>(Watchers().size());
+}
 
 void ForgetPendingActions() {
   Watchers().clear();

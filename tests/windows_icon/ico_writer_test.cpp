@@ -64,7 +64,8 @@ TEST(IcoWriterTest, RowsRunFromTheBottomAndTheMaskMarksTransparentPixels) {
   EXPECT_EQ(ico[topRow], 0x56);
   EXPECT_EQ(ico[topRow + 3], 0x00) << "alpha";
   const std::size_t mask = pixels + 16 * 16 * 4;
-  for (std::size_t row = 0; row < 15; ++row) EXPECT_EQ(Get32(ico, mask + 4 * row), 0u) << "opaque row " << row;
+  for (std::size_t row = 0; row < 15; ++row)
+    EXPECT_EQ(Get32(ico, mask + 4 * row), 0u) << "opaque row " << row;
   EXPECT_EQ(ico[mask + 4 * 15], 0x80) << "the top-left pixel is transparent";
   EXPECT_EQ(ico[mask + 4 * 15 + 1], 0x00);
 }

@@ -44,7 +44,9 @@ std::vector<std::uint32_t> ScaleByArea(const std::vector<std::uint32_t>& argb, i
       if (sum[3] != 0) {
         const long long alpha = (sum[3] + area / 2) / area;
         // Un-premultiply: colour = sum(alpha * colour) / sum(alpha), rounded.
-        const auto channel = [&](long long s) { return static_cast<std::uint32_t>((s + sum[3] / 2) / sum[3]); };
+        const auto channel = [&](long long s) {
+          return static_cast<std::uint32_t>((s + sum[3] / 2) / sum[3]);
+        };
         pixel = static_cast<std::uint32_t>(alpha) << 24 | channel(sum[0]) << 16 | channel(sum[1]) << 8 |
                 channel(sum[2]);
       }

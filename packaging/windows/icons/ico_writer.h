@@ -8,8 +8,8 @@
 namespace morvane::packaging {
 
 struct IcoImage {
-  int size = 0;                      // width and height in pixels, 1 to 256
-  std::vector<std::uint32_t> argb;   // size * size pixels, 0xAARRGGBB, row by row from the top
+  int size = 0;                     // width and height in pixels, 1 to 256
+  std::vector<std::uint32_t> argb;  // size * size pixels, 0xAARRGGBB, row by row from the top
 };
 
 // The bytes of the .ico file holding these images in this order.

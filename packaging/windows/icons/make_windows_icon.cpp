@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "icon_scale.h"
 #include "ico_writer.h"
+#include "icon_scale.h"
 #include "res/resource_ids.h"
 #include "res/resources.h"
 

@@ -14,8 +14,8 @@
 
 #include "res/resources.h"
 #include "ui/dialog.h"
-#include "ui/window_stack.h"
 #include "ui/headless/headless_widgets.h"
+#include "ui/window_stack.h"
 
 namespace morvane::ui::headless {
 

@@ -17,7 +17,9 @@ int CharacterCount(const std::string& text) {
 
 }  // namespace
 
-void HeadlessListView::Log(const std::string& call) { log_.push_back("list " + std::to_string(id_) + ": " + call); }
+void HeadlessListView::Log(const std::string& call) {
+  log_.push_back("list " + std::to_string(id_) + ": " + call);
+}
 
 int HeadlessListView::InsertColumn(int index, const std::string& title) {
   Log("InsertColumn " + std::to_string(index) + " " + title);
@@ -59,7 +61,8 @@ bool HeadlessListView::SetItemText(int row, int column, const std::string& text)
 std::string HeadlessListView::GetItemText(int row, int column) const {
   if (row < 0 || row >= GetItemCount() || column < 0) return {};
   const auto& cells = rows[static_cast<std::size_t>(row)];
-  return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : std::string();
+  return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)]
+                                                         : std::string();
 }
 
 bool HeadlessListView::DeleteAllItems() {
@@ -78,7 +81,8 @@ void HeadlessListView::AutoSizeColumnUseHeader(int column) {
   Log("AutoSizeColumn " + std::to_string(column));
   if (column < 0 || column >= GetHeaderItemCount()) return;
   int widest = CharacterCount(columns[static_cast<std::size_t>(column)].title);
-  for (int row = 0; row < GetItemCount(); ++row) widest = std::max(widest, CharacterCount(GetItemText(row, column)));
+  for (int row = 0; row < GetItemCount(); ++row)
+    widest = std::max(widest, CharacterCount(GetItemText(row, column)));
   columns[static_cast<std::size_t>(column)].width = 8 * widest + 12;
 }
 
@@ -98,7 +102,9 @@ std::vector<std::vector<std::string>> HeadlessListView::Cells() const {
   return cells;
 }
 
-void HeadlessTreeView::Log(const std::string& call) { log_.push_back("tree " + std::to_string(id_) + ": " + call); }
+void HeadlessTreeView::Log(const std::string& call) {
+  log_.push_back("tree " + std::to_string(id_) + ": " + call);
+}
 
 TreeView::Item HeadlessTreeView::InsertItem(const std::string& text, Item parent) {
   Log("InsertItem " + text);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ui/dialog.h"
-#include "ui/window_stack.h"
 #include "ui/qt/qt_window.h"
+#include "ui/window_stack.h"
 
 namespace morvane::ui::qt {
 

@@ -26,8 +26,8 @@ HICON IconFromPixels() {
   header.bV5AlphaMask = 0xFF000000;
   void* bits = nullptr;
   HDC screen = GetDC(nullptr);
-  HBITMAP color = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
-                                   nullptr, 0);
+  HBITMAP color = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS,
+                                   &bits, nullptr, 0);
   ReleaseDC(nullptr, screen);
   if (!color || !bits) return nullptr;
   // 0xAARRGGBB is the byte order B, G, R, A of a 32-bit DIB on a little-endian machine.
@@ -49,8 +49,8 @@ HICON IconFromPixels() {
 HICON IconFromResource(bool big) {
   const int cx = GetSystemMetrics(big ? SM_CXICON : SM_CXSMICON);
   const int cy = GetSystemMetrics(big ? SM_CYICON : SM_CYSMICON);
-  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(res::IDR_MAINFRAME), IMAGE_ICON,
-                                       cx, cy, LR_DEFAULTCOLOR));
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(res::IDR_MAINFRAME),
+                                       IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR));
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ HDROP MakeDropHandle(const std::vector<std::filesystem::path>& files, POINT poin
   drop->pt = point;
   drop->fNC = FALSE;
   drop->fWide = TRUE;
-  std::memcpy(reinterpret_cast<std::uint8_t*>(drop) + sizeof(DROPFILES), paths.data(), paths.size() * sizeof(wchar_t));
+  std::memcpy(reinterpret_cast<std::uint8_t*>(drop) + sizeof(DROPFILES), paths.data(),
+              paths.size() * sizeof(wchar_t));
   GlobalUnlock(memory);
   return static_cast<HDROP>(memory);
 }

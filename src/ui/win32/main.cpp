@@ -3,8 +3,8 @@
 
 #include <cwchar>
 #include <filesystem>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "app/morvane_app.h"
 #include "res/version.h"
@@ -19,7 +19,9 @@ constexpr const char* kUsage =
     "  /?, -h, --help   show this help\n"
     "  --version        show the version";
 
-bool Is(const wchar_t* argument, const wchar_t* option) { return std::wcscmp(argument, option) == 0; }
+bool Is(const wchar_t* argument, const wchar_t* option) {
+  return std::wcscmp(argument, option) == 0;
+}
 
 }  // namespace
 
@@ -28,15 +30,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   morvane::ui::win32::Win32Platform platform;
   // A program without a console answers in a message box.
-  const bool help = count == 2 && (Is(arguments[1], L"/?") || Is(arguments[1], L"-h") || Is(arguments[1], L"--help"));
+  const bool help =
+      count == 2 && (Is(arguments[1], L"/?") || Is(arguments[1], L"-h") || Is(arguments[1], L"--help"));
   if (count > 2 || help) {
     platform.MessageBoxUtf8(nullptr, kUsage, platform.ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
     LocalFree(arguments);
     return help ? 0 : 2;
   }
   if (count == 2 && Is(arguments[1], L"--version")) {
-    platform.MessageBoxUtf8(nullptr, std::string("morvane ") + morvane::res::kVersion, platform.ApplicationTitle(),
-                            MB_OK | MB_ICONINFORMATION);
+    platform.MessageBoxUtf8(nullptr, std::string("morvane ") + morvane::res::kVersion,
+                            platform.ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
     LocalFree(arguments);
     return 0;
   }

@@ -8,5 +8,6 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// The common controls and the shell need <windows.h> first.
 #include <commctrl.h>
 #include <shellapi.h>

@@ -22,8 +22,8 @@ int Win32ListView::InsertColumn(int index, const std::string& title) {
   column.mask = LVCF_FMT | LVCF_TEXT;
   column.fmt = LVCFMT_LEFT;
   column.pszText = text.data();
-  const auto at = static_cast<int>(SendMessageW(hwnd_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
-                                                reinterpret_cast<LPARAM>(&column)));
+  const auto at = static_cast<int>(
+      SendMessageW(hwnd_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column)));
   if (at < 0) return -1;
   // The cells after the new column move one place right, as the control's sub-items do.
   for (auto& cells : rows_)
@@ -48,7 +48,8 @@ int Win32ListView::InsertItem(int index, const std::string& text) {
   const int at = std::min(index, GetItemCount());
   rows_.insert(rows_.begin() + at, std::vector<std::string>{text});
   // One message for a burst of rows: each LVM_SETITEMCOUNT updates the scroll bar.
-  if (!syncPosted_ && PostMessageW(GetParent(hwnd_), kSyncListMessage, static_cast<WPARAM>(GetDlgCtrlID(hwnd_)), 0))
+  if (!syncPosted_ &&
+      PostMessageW(GetParent(hwnd_), kSyncListMessage, static_cast<WPARAM>(GetDlgCtrlID(hwnd_)), 0))
     syncPosted_ = true;
   return at;
 }
@@ -66,7 +67,8 @@ bool Win32ListView::SetItemText(int row, int column, const std::string& text) {
 std::string Win32ListView::GetItemText(int row, int column) const {
   if (row < 0 || row >= GetItemCount() || column < 0) return {};
   const auto& cells = rows_[static_cast<std::size_t>(row)];
-  return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : std::string();
+  return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)]
+                                                         : std::string();
 }
 
 void Win32ListView::SetControlItemCount(std::size_t count) {
@@ -104,7 +106,8 @@ void Win32ListView::SetExtendedStyle(std::uint32_t style) {
 void Win32ListView::AutoSizeColumnUseHeader(int column) {
   SyncItemCount();
   const auto size = [&] {
-    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
+                 MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
     // Not every list control counts the title in (Wine's does not): the title is never cut.
     const int title = TitleWidth(column);
     if (SendMessageW(hwnd_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0) < title)
@@ -135,7 +138,8 @@ int Win32ListView::TitleWidth(int column) const {
   item.mask = HDI_TEXT;
   item.pszText = title;
   item.cchTextMax = 512;
-  if (!SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item))) return 0;
+  if (!SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item)))
+    return 0;
   HDC dc = GetDC(header);
   auto font = reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0));
   if (!font) font = reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0));

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/win32/win32_api.h"
 #include "ui/widgets.h"
+#include "ui/win32/win32_api.h"
 
 namespace morvane::ui::win32 {
 
@@ -51,7 +51,7 @@ class Win32ListView : public ListView {
 
   HWND hwnd_;
   std::deque<std::vector<std::string>> rows_;  // the cells set so far, by sub-item
-  std::size_t controlCount_ = 0;              // the number of rows the control knows
+  std::size_t controlCount_ = 0;               // the number of rows the control knows
   bool syncPosted_ = false;
   int standIn_ = -1;  // while a column is sized: the row that the control's row 0 shows
 };

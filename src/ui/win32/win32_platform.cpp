@@ -25,7 +25,8 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 // Raises the message box that is being activated above the windows that stay on top.
 LRESULT CALLBACK RaiseActivatedBox(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_ACTIVATE)
-    SetWindowPos(reinterpret_cast<HWND>(wParam), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(reinterpret_cast<HWND>(wParam), HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -70,7 +71,9 @@ bool Win32Platform::AnyTopmost() const {
                      [](const Win32DialogWindow* window) { return window->topmost(); });
 }
 
-void Win32Platform::Opened(Win32DialogWindow& window) { windows_.Open(window); }
+void Win32Platform::Opened(Win32DialogWindow& window) {
+  windows_.Open(window);
+}
 
 void Win32Platform::PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) {
   const Win32DialogWindow* window = WindowOf(dialog);
@@ -107,9 +110,11 @@ Win32DialogWindow& Win32Platform::Show(Dialog& dialog) {
   if (!dialogTemplate) throw std::logic_error("no dialog template " + std::to_string(dialog.templateId()));
   const std::vector<std::uint32_t> bytes = BuildDialogTemplate(*dialogTemplate);
   auto window = std::make_unique<Win32DialogWindow>(*this, dialog, *dialogTemplate, false);
-  HWND hwnd = CreateDialogIndirectParamW(instance_, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), Innermost(),
-                                         DialogProc, reinterpret_cast<LPARAM>(window.get()));
-  if (!hwnd) throw std::runtime_error("the dialog manager did not create dialog " + std::to_string(dialog.templateId()));
+  HWND hwnd = CreateDialogIndirectParamW(instance_, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()),
+                                         Innermost(), DialogProc, reinterpret_cast<LPARAM>(window.get()));
+  if (!hwnd)
+    throw std::runtime_error("the dialog manager did not create dialog " +
+                             std::to_string(dialog.templateId()));
   ShowWindow(hwnd, SW_SHOWNORMAL);
   return windows_.Keep(std::move(window));
 }
@@ -117,7 +122,8 @@ Win32DialogWindow& Win32Platform::Show(Dialog& dialog) {
 void Win32Platform::Destroy(Dialog& dialog) {
   // Only a window opened with Show: a modal one ends through its loop.
   const auto& kept = windows_.kept();
-  const auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& window) { return &window->dialog() == &dialog; });
+  const auto it = std::find_if(kept.begin(), kept.end(),
+                               [&](const auto& window) { return &window->dialog() == &dialog; });
   if (it == kept.end()) return;
   // The window object outlives its HWND: WM_DESTROY still reaches it through the dialog procedure.
   const std::unique_ptr<Win32DialogWindow> owned = windows_.Close(**it);
@@ -131,14 +137,14 @@ bool Win32Platform::TranslateDialogMessage(MSG& message) const {
 }
 
 int Win32Platform::MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,
-                              unsigned flags) {
+                                  unsigned flags) {
   const Win32DialogWindow* window = owner ? WindowOf(*owner) : nullptr;
   // A box without an owner must not go behind a window that stays on top. Not every system
   // honours MB_TOPMOST (Wine does not), so the box is also raised as it is activated.
   const bool raise = !window && AnyTopmost();
   HHOOK hook = raise ? SetWindowsHookExW(WH_CBT, RaiseActivatedBox, nullptr, GetCurrentThreadId()) : nullptr;
-  const int pressed = MessageBoxW(window ? window->hwnd() : nullptr, Widen(text).c_str(), Widen(caption).c_str(),
-                                  flags | (raise ? MB_TOPMOST : 0u));
+  const int pressed = MessageBoxW(window ? window->hwnd() : nullptr, Widen(text).c_str(),
+                                  Widen(caption).c_str(), flags | (raise ? MB_TOPMOST : 0u));
   if (hook) UnhookWindowsHookEx(hook);
   return pressed;
 }
@@ -158,6 +164,8 @@ int Win32Platform::TrackPopupMenu(int menuId, Point screen, const Dialog& owner)
   return static_cast<int>(command);
 }
 
-void Win32Platform::OutputDebugStringUtf8(std::string_view text) { OutputDebugStringW(Widen(text).c_str()); }
+void Win32Platform::OutputDebugStringUtf8(std::string_view text) {
+  OutputDebugStringW(Widen(text).c_str());
+}
 
 }  // namespace morvane::ui::win32

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/window_stack.h"
 #include "ui/win32/app_icon.h"
 #include "ui/win32/win32_api.h"
 #include "ui/win32/win32_window.h"
+#include "ui/window_stack.h"
 
 namespace morvane::ui::win32 {
 
@@ -24,7 +24,8 @@ class Win32Platform : public Platform {
   // Platform
   int RunModal(Dialog& dialog) override;
   void EndModal(Dialog& dialog, int result) override;
-  int MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption, unsigned flags) override;
+  int MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,
+                     unsigned flags) override;
   int TrackPopupMenu(int menuId, Point screen, const Dialog& owner) override;
   void PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) override;
   void OutputDebugStringUtf8(std::string_view text) override;

@@ -8,7 +8,9 @@ namespace morvane::ui::win32 {
 
 namespace {
 
-HTREEITEM Handle(TreeView::Item item) { return reinterpret_cast<HTREEITEM>(item); }
+HTREEITEM Handle(TreeView::Item item) {
+  return reinterpret_cast<HTREEITEM>(item);
+}
 
 // Counts the program's own changes of the items.
 class Changing {
@@ -32,7 +34,8 @@ TreeView::Item Win32TreeView::InsertItem(const std::string& text, Item parent) {
   insert.hInsertAfter = TVI_LAST;
   insert.item.mask = TVIF_TEXT;
   insert.item.pszText = wide.data();
-  const auto item = static_cast<LRESULT>(SendMessageW(hwnd_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+  const auto item =
+      static_cast<LRESULT>(SendMessageW(hwnd_, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
   return static_cast<Item>(item);
 }
 
@@ -58,7 +61,8 @@ std::string Win32TreeView::GetItemText(Item item) const {
 }
 
 TreeView::Item Win32TreeView::Next(Item item, WPARAM relation) const {
-  return static_cast<Item>(SendMessageW(hwnd_, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(Handle(item))));
+  return static_cast<Item>(
+      SendMessageW(hwnd_, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(Handle(item))));
 }
 
 bool Win32TreeView::DeleteAllItems() {
@@ -74,7 +78,8 @@ std::uint32_t Win32TreeView::GetStyle() const {
 void Win32TreeView::SetStyle(std::uint32_t style) {
   const Changing changing(changing_);
   SetWindowLongW(hwnd_, GWL_STYLE, static_cast<LONG>(style));
-  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "ui/win32/win32_api.h"
 #include "ui/widgets.h"
+#include "ui/win32/win32_api.h"
 
 namespace morvane::ui::win32 {
 

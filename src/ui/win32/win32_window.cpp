@@ -53,7 +53,8 @@ void Win32DialogWindow::SetControlIcons() {
   for (const auto& control : template_.controls) {
     if (!child) break;
     if (control.kind == res::ControlClass::Icon)
-      SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(platform_.icons().Get(res::IDR_MAINFRAME, true)), 0);
+      SendMessageW(child, STM_SETICON,
+                   reinterpret_cast<WPARAM>(platform_.icons().Get(res::IDR_MAINFRAME, true)), 0);
     child = GetWindow(child, GW_HWNDNEXT);
   }
 }
@@ -91,13 +92,21 @@ void Win32DialogWindow::SetDlgItemTextUtf8(int id, const std::string& text) {
   SetDlgItemTextW(hwnd_, id, Widen(text).c_str());
 }
 
-std::string Win32DialogWindow::GetDlgItemTextUtf8(int id) const { return WindowTextOf(GetDlgItem(hwnd_, id)); }
+std::string Win32DialogWindow::GetDlgItemTextUtf8(int id) const {
+  return WindowTextOf(GetDlgItem(hwnd_, id));
+}
 
-void Win32DialogWindow::SetWindowTextUtf8(const std::string& text) { SetWindowTextW(hwnd_, Widen(text).c_str()); }
+void Win32DialogWindow::SetWindowTextUtf8(const std::string& text) {
+  SetWindowTextW(hwnd_, Widen(text).c_str());
+}
 
-std::string Win32DialogWindow::GetWindowTextUtf8() const { return WindowTextOf(hwnd_); }
+std::string Win32DialogWindow::GetWindowTextUtf8() const {
+  return WindowTextOf(hwnd_);
+}
 
-std::uint32_t Win32DialogWindow::GetStyle() const { return static_cast<std::uint32_t>(GetWindowLongW(hwnd_, GWL_STYLE)); }
+std::uint32_t Win32DialogWindow::GetStyle() const {
+  return static_cast<std::uint32_t>(GetWindowLongW(hwnd_, GWL_STYLE));
+}
 
 void Win32DialogWindow::SetStyle(std::uint32_t style) {
   // The frame follows the new style; the client area keeps its size, so nothing is cut off.
@@ -117,11 +126,12 @@ void Win32DialogWindow::SetTopmost() {
 
 void Win32DialogWindow::SetIcon(int iconId, bool big) {
   HICON icon = platform_.icons().Get(iconId, big);
-  if (icon)
-    SendMessageW(hwnd_, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  if (icon) SendMessageW(hwnd_, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
-bool Win32DialogWindow::HasSystemMenu() const { return GetSystemMenu(hwnd_, FALSE) != nullptr; }
+bool Win32DialogWindow::HasSystemMenu() const {
+  return GetSystemMenu(hwnd_, FALSE) != nullptr;
+}
 
 void Win32DialogWindow::AppendSystemMenuSeparator() {
   if (HMENU menu = GetSystemMenu(hwnd_, FALSE)) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -141,7 +151,9 @@ Point Win32DialogWindow::ClientToScreen(int controlId, Point point) const {
   return {static_cast<int>(screen.x), static_cast<int>(screen.y)};
 }
 
-bool Win32DialogWindow::IsIconic() const { return ::IsIconic(hwnd_) != FALSE; }
+bool Win32DialogWindow::IsIconic() const {
+  return ::IsIconic(hwnd_) != FALSE;
+}
 
 Point Win32DialogWindow::ClientSize() const {
   RECT client{};
@@ -161,7 +173,9 @@ void Win32DialogWindow::DrawIcon(int iconId, int x, int y) {
   ReleaseDC(hwnd_, dc);
 }
 
-Point Win32DialogWindow::SystemIconSize() const { return {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)}; }
+Point Win32DialogWindow::SystemIconSize() const {
+  return {GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
+}
 
 void Win32DialogWindow::End(int result) {
   ended_ = true;
@@ -186,22 +200,30 @@ INT_PTR Win32DialogWindow::Answer(const Message& message) {
 
 INT_PTR Win32DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_COMMAND: return OnCommand(wParam, lParam);
-    case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
-    case WM_SYSCOMMAND: return OnSysCommand(wParam);
-    case WM_PAINT: return OnPaint();
+    case WM_COMMAND:
+      return OnCommand(wParam, lParam);
+    case WM_NOTIFY:
+      return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_SYSCOMMAND:
+      return OnSysCommand(wParam);
+    case WM_PAINT:
+      return OnPaint();
     case WM_QUERYDRAGICON: {
       const Message answered = Send({Event::QueryDragIcon, 0});
       if (answered.result <= 0) return FALSE;
       // The dialog procedure returns the icon itself for this message.
       return reinterpret_cast<INT_PTR>(platform_.icons().Get(static_cast<int>(answered.result), true));
     }
-    case WM_DROPFILES: return OnDropFiles(reinterpret_cast<HDROP>(wParam));
-    case WM_CLOSE: Send({Event::Close, 0}); return TRUE;
+    case WM_DROPFILES:
+      return OnDropFiles(reinterpret_cast<HDROP>(wParam));
+    case WM_CLOSE:
+      Send({Event::Close, 0});
+      return TRUE;
     case kSyncListMessage:
       if (Win32ListView* list = List(static_cast<int>(wParam))) list->SyncItemCount();
       return TRUE;
-    default: return FALSE;
+    default:
+      return FALSE;
   }
 }
 
@@ -230,8 +252,10 @@ INT_PTR Win32DialogWindow::OnNotify(const NMHDR& header) {
       case LVN_GETDISPINFOW:
         list->AnswerDisplayInfo(*reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header)));
         return TRUE;
-      case NM_CLICK: return Answer(Send({Event::Click, id}));
-      case NM_DBLCLK: return Answer(Send({Event::DblClk, id}));
+      case NM_CLICK:
+        return Answer(Send({Event::Click, id}));
+      case NM_DBLCLK:
+        return Answer(Send({Event::DblClk, id}));
       case NM_RCLICK: {
         // The point of the click, in the list's client coordinates.
         const auto& activate = reinterpret_cast<const NMITEMACTIVATE&>(header);
@@ -239,16 +263,19 @@ INT_PTR Win32DialogWindow::OnNotify(const NMHDR& header) {
         message.point = {static_cast<int>(activate.ptAction.x), static_cast<int>(activate.ptAction.y)};
         return Answer(Send(std::move(message)));
       }
-      default: return FALSE;
+      default:
+        return FALSE;
     }
   }
   if (Win32TreeView* tree = Tree(id); tree && tree->hwnd() == header.hwndFrom) {
     switch (header.code) {
-      case NM_DBLCLK: return Answer(Send({Event::DblClk, id}));
+      case NM_DBLCLK:
+        return Answer(Send({Event::DblClk, id}));
       case TVN_SELCHANGEDW:
         if (tree->changing()) return FALSE;
         return Answer(Send({Event::SelChanged, id}));
-      default: return FALSE;
+      default:
+        return FALSE;
     }
   }
   return FALSE;

@@ -19,7 +19,8 @@ class Win32Platform;
 
 class Win32DialogWindow : public DialogWindow {
  public:
-  Win32DialogWindow(Win32Platform& platform, Dialog& dialog, const res::DialogTemplate& dialogTemplate, bool modal);
+  Win32DialogWindow(Win32Platform& platform, Dialog& dialog, const res::DialogTemplate& dialogTemplate,
+                    bool modal);
   ~Win32DialogWindow() override;
   Win32DialogWindow(const Win32DialogWindow&) = delete;
   Win32DialogWindow& operator=(const Win32DialogWindow&) = delete;
