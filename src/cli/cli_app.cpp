@@ -43,7 +43,7 @@ constexpr const char* kBudgetNote =
     "file could hold if no list and no name shared bytes with another. What is cut is marked: in JSON a "
     "TABLE gets "
     "\"truncated\": {\"rows\": true} when rows were left out and \"cells\": [[ROW, COLUMN], ...] "
-    "for texts cut short, the exports object \"truncated\": {\"boxes\": [ID]}; in text a line "
+    "for texts cut short, the exports object \"truncated\": {\"boxes\": [\"NameText\"]}; in text a line "
     "\"(truncated: ...)\" under the table; and one note on standard error. --no-limit lifts the "
     "budget (texts still end at 4096 bytes).";
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "cli/viewer_opens.h"
 #include "viewers/export_model.h"
@@ -16,35 +17,48 @@ namespace morvane::cli {
 
 namespace {
 
-constexpr int kExportBoxes[] = {
-    viewers::export_box::kDirectoryOffset,
-    viewers::export_box::kCharacteristics,
-    viewers::export_box::kBase,
-    viewers::export_box::kName,
-    viewers::export_box::kNameText,
-    viewers::export_box::kNumberOfFunctions,
-    viewers::export_box::kNumberOfNames,
-    viewers::export_box::kAddressOfFunctions,
-    viewers::export_box::kAddressOfNames,
-    viewers::export_box::kAddressOfNameOrdinals,
+// Each box of a viewer and its JSON key: the name the PE/COFF format gives the field the box
+// shows, or a short name in the same style for what is no field.
+struct BoxName {
+  int id;
+  std::string_view key;
 };
-constexpr int kSelectionBoxes[] = {
-    viewers::resource_box::kSelectedNamedEntries,
-    viewers::resource_box::kSelectedIdEntries,
-    viewers::resource_box::kItemRva,
-    viewers::resource_box::kItemFoa,
-    viewers::resource_box::kItemSize,
+constexpr BoxName kExportBoxes[] = {
+    {viewers::export_box::kDirectoryOffset, "DirectoryOffset"},  // file offset of the directory
+    {viewers::export_box::kCharacteristics, "Characteristics"},
+    {viewers::export_box::kBase, "Base"},
+    {viewers::export_box::kName, "Name"},          // the RVA of the DLL name
+    {viewers::export_box::kNameText, "NameText"},  // the DLL name read from there
+    {viewers::export_box::kNumberOfFunctions, "NumberOfFunctions"},
+    {viewers::export_box::kNumberOfNames, "NumberOfNames"},
+    {viewers::export_box::kAddressOfFunctions, "AddressOfFunctions"},
+    {viewers::export_box::kAddressOfNames, "AddressOfNames"},
+    {viewers::export_box::kAddressOfNameOrdinals, "AddressOfNameOrdinals"},
 };
-// Every box of `ids`, in that order; a box the model left out stays empty, as on screen.
+// The root directory's IMAGE_RESOURCE_DIRECTORY counts.
+constexpr BoxName kRootBoxes[] = {
+    {viewers::resource_box::kRootNamedEntries, "NumberOfNamedEntries"},
+    {viewers::resource_box::kRootIdEntries, "NumberOfIdEntries"},
+};
+// The selected directory's counts, then the item's IMAGE_RESOURCE_DATA_ENTRY: OffsetToData (an
+// RVA), the file offset it translates to, and Size.
+constexpr BoxName kSelectionBoxes[] = {
+    {viewers::resource_box::kSelectedNamedEntries, "NumberOfNamedEntries"},
+    {viewers::resource_box::kSelectedIdEntries, "NumberOfIdEntries"},
+    {viewers::resource_box::kItemRva, "OffsetToData"},
+    {viewers::resource_box::kItemFoa, "Foa"},
+    {viewers::resource_box::kItemSize, "Size"},
+};
+// Every box of `names`, in that order; a box the model left out stays empty, as on screen.
 template <std::size_t N>
-Boxes AllBoxes(const Boxes& given, const int (&ids)[N]) {
+Boxes AllBoxes(const std::vector<std::pair<int, std::string>>& given, const BoxName (&names)[N]) {
   Boxes boxes;
   boxes.reserve(N);
-  for (const int id : ids) {
+  for (const auto& [id, key] : names) {
     std::string text;
     for (const auto& [box, value] : given)
       if (box == id) text = value;
-    boxes.emplace_back(id, std::move(text));
+    boxes.push_back({id, key, std::move(text)});
   }
   return boxes;
 }
@@ -97,8 +111,9 @@ ResourceDump Resources(const pe::LoadedImage& image) {
   const pe::DirectoryInput input = image.resourceInput();
   const viewers::ResourceModel model = viewers::BuildResourceModel(input);
   ResourceDump dump;
-  dump.root = {{viewers::resource_box::kRootNamedEntries, model.namedEntries},
-               {viewers::resource_box::kRootIdEntries, model.idEntries}};
+  dump.root = AllBoxes({{viewers::resource_box::kRootNamedEntries, model.namedEntries},
+                        {viewers::resource_box::kRootIdEntries, model.idEntries}},
+                       kRootBoxes);
   dump.tree.reserve(model.tree.size());
   for (const viewers::ResourceNode& type : model.tree)
     dump.tree.push_back(ResourceNode(input, type, std::nullopt));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,13 +17,20 @@
 
 namespace morvane::cli {
 
-// {control id, text} of a viewer's edit boxes, in the order the viewer fills them.
-using Boxes = std::vector<std::pair<int, std::string>>;
+// A viewer's edit box: its control id (the text dump prints the label beside it), the key the
+// JSON gives it (the PE/COFF field it shows) and its text.
+struct Box {
+  int id = 0;
+  std::string_view key;
+  std::string text;
+};
+// A viewer's boxes, in the order the viewer fills them.
+using Boxes = std::vector<Box>;
 
 struct ExportDump {
-  Boxes boxes;  // the ten boxes 1014, 1016, 1023, 1015, 1018, 1022, 1021, 1020, 1019, 1017
+  Boxes boxes;  // the ten boxes of the export directory, DirectoryOffset to AddressOfNameOrdinals
   table::TableModel functions;
-  std::vector<int> cutBoxes;  // boxes whose text from the file was cut short
+  std::vector<int> cutBoxes;  // ids of the boxes whose text from the file was cut short
 };
 
 struct ImportDump {
@@ -37,12 +45,12 @@ struct RelocationDump {
 
 struct ResourceNodeDump {
   std::string label;
-  Boxes boxes;  // boxes 1031, 1017, 1032, 1033, 1034 after selecting this item
+  Boxes boxes;  // the five boxes of the selected directory and item after selecting this item
   std::vector<ResourceNodeDump> children;
 };
 
 struct ResourceDump {
-  Boxes root;  // boxes 1029 and 1030
+  Boxes root;  // the root directory's two counts
   std::vector<ResourceNodeDump> tree;
 };
 

@@ -10,8 +10,14 @@ namespace {
 
 Json BoxesJson(const Boxes& boxes) {
   Json json = Json::object();
-  for (const auto& [id, text] : boxes) json[std::to_string(id)] = text;
+  for (const Box& box : boxes) json[std::string(box.key)] = box.text;
   return json;
+}
+
+std::string_view KeyOf(const Boxes& boxes, int id) {
+  for (const Box& box : boxes)
+    if (box.id == id) return box.key;
+  return {};
 }
 
 Json Node(const ResourceNodeDump& node) {
@@ -154,7 +160,8 @@ void WriteViewer(ObjectWriter& viewers, JsonOut& out, const ImageDump& dump, Vie
       exports.Member("functions", dump.exports->functions);
       if (!dump.exports->cutBoxes.empty()) {
         Json boxes = Json::array();
-        for (const int box : dump.exports->cutBoxes) boxes.push_back(std::to_string(box));
+        for (const int box : dump.exports->cutBoxes)
+          boxes.push_back(std::string(KeyOf(dump.exports->boxes, box)));
         exports.Member("truncated", Json{{"boxes", std::move(boxes)}});
       }
       return;
@@ -197,6 +204,7 @@ void WriteViewer(ObjectWriter& viewers, JsonOut& out, const ImageDump& dump, Vie
 void WriteJson(JsonOut& out, std::string_view path, const ImageDump& dump) {
   {
     ObjectWriter top(out);
+    top.Member("schema", kJsonSchema);
     top.Member("path", std::string(path));
     top.Key("views");
     {
@@ -227,6 +235,7 @@ void AppendDumpJson(std::string& text, std::string_view path, const ImageDump& d
 
 Json ErrorToJson(std::string_view path, std::string_view message) {
   Json json = Json::object();
+  json["schema"] = kJsonSchema;
   json["path"] = std::string(path);
   json["error"] = std::string(message);
   return json;

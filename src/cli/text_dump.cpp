@@ -48,7 +48,7 @@ void AppendHeading(std::string& out, View view, const std::string& title) {
 void AppendBoxes(std::string& out, View viewer, const Boxes& boxes) {
   table::TableModel table;
   table.columns = {"", ""};
-  for (const auto& [id, text] : boxes) table.rows.push_back({BoxLabel(ViewerDialog(viewer), id), text});
+  for (const Box& box : boxes) table.rows.push_back({BoxLabel(ViewerDialog(viewer), box.id), box.text});
   std::string lines;
   AppendTextTable(lines, table);
   out.append(lines, lines.find('\n') + 1);  // without the empty title line
@@ -84,7 +84,7 @@ void AppendTable(std::string& out, const table::TableModel& table) {
 
 void AppendResourceNode(table::TableModel& table, const ResourceNodeDump& node, int depth) {
   std::vector<std::string> row{std::string(2 * static_cast<std::size_t>(depth), ' ') + node.label};
-  for (const auto& box : node.boxes) row.push_back(box.second);
+  for (const Box& box : node.boxes) row.push_back(box.text);
   table.rows.push_back(std::move(row));
   for (const ResourceNodeDump& child : node.children) AppendResourceNode(table, child, depth + 1);
 }
