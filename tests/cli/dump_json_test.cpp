@@ -42,7 +42,8 @@ void ExpectTable(const Json& table, const std::string& where) {
 
 void ExpectNode(const Json& node) {
   EXPECT_EQ(Keys(node), (Strings{"label", "boxes", "children"}));
-  EXPECT_EQ(Keys(node["boxes"]), (Strings{"1031", "1017", "1032", "1033", "1034"}));
+  EXPECT_EQ(Keys(node["boxes"]),
+            (Strings{"NumberOfNamedEntries", "NumberOfIdEntries", "OffsetToData", "Foa", "Size"}));
   for (const Json& child : node["children"]) ExpectNode(child);
 }
 
@@ -70,7 +71,8 @@ Rows RowsOf(const Json& table) {
 TEST(DumpJsonTest, HasTheShapeOfTheWindows) {
   const Json json = DumpJson(BuildRichImage());
   ASSERT_TRUE(json.is_object());
-  EXPECT_EQ(Keys(json), (Strings{"path", "views", "viewers"}));
+  EXPECT_EQ(Keys(json), (Strings{"schema", "path", "views", "viewers"}));
+  EXPECT_EQ(json["schema"], 2);
   EXPECT_EQ(Keys(json["views"]), (Strings{"dos", "nt", "file", "optional", "directories", "sections"}));
   for (const auto& view : json["views"].items()) ExpectTable(view.value(), view.key());
 
@@ -79,7 +81,8 @@ TEST(DumpJsonTest, HasTheShapeOfTheWindows) {
 
   EXPECT_EQ(Keys(viewers["exports"]), (Strings{"boxes", "functions"}));
   EXPECT_EQ(Keys(viewers["exports"]["boxes"]),
-            (Strings{"1014", "1016", "1023", "1015", "1018", "1022", "1021", "1020", "1019", "1017"}));
+            (Strings{"DirectoryOffset", "Characteristics", "Base", "Name", "NameText", "NumberOfFunctions",
+                     "NumberOfNames", "AddressOfFunctions", "AddressOfNames", "AddressOfNameOrdinals"}));
   ExpectTable(viewers["exports"]["functions"], "functions");
 
   EXPECT_EQ(Keys(viewers["imports"]), (Strings{"dlls", "thunks"}));
@@ -95,7 +98,7 @@ TEST(DumpJsonTest, HasTheShapeOfTheWindows) {
   ExpectTable(viewers["tls"], "tls");
 
   EXPECT_EQ(Keys(viewers["resources"]), (Strings{"root", "tree"}));
-  EXPECT_EQ(Keys(viewers["resources"]["root"]), (Strings{"1029", "1030"}));
+  EXPECT_EQ(Keys(viewers["resources"]["root"]), (Strings{"NumberOfNamedEntries", "NumberOfIdEntries"}));
   ASSERT_FALSE(viewers["resources"]["tree"].empty());
   for (const Json& node : viewers["resources"]["tree"]) ExpectNode(node);
 }
@@ -139,10 +142,18 @@ TEST(DumpJsonTest, ShowsWhatEachViewerShows) {
   const Json viewers = DumpJson(BuildRichImage())["viewers"];
 
   const Json& exports = viewers["exports"];
-  EXPECT_EQ(exports["boxes"]["1014"], "00000A00");  // the directory's file offset, not its RVA
-  EXPECT_EQ(exports["boxes"]["1018"], "rich.dll");
-  EXPECT_EQ(exports["boxes"]["1022"], "00000003");
-  EXPECT_EQ(exports["boxes"]["1017"], "00002070");
+  EXPECT_EQ(exports["boxes"],
+            (Json{{"DirectoryOffset", "00000A00"},  // the directory's file offset, not its RVA
+                  {"Characteristics", "00000000"},
+                  {"Base", "00000001"},
+                  {"Name", "00002100"},
+                  {"NameText", "rich.dll"},
+                  {"NumberOfFunctions", "00000003"},
+                  {"NumberOfNames", "00000002"},
+                  {"AddressOfFunctions", "00002040"},
+                  {"AddressOfNames", "00002060"},
+                  {"AddressOfNameOrdinals", "00002070"}}));
+  EXPECT_FALSE(exports.contains("truncated"));
   EXPECT_EQ(RowsOf(exports["functions"]),
             (Rows{{"0001", "00001010", "00000410", "Alpha"}, {"0003", "00001030", "00000430", "Gamma"}}));
 
@@ -172,11 +183,15 @@ TEST(DumpJsonTest, ShowsWhatEachViewerShows) {
   EXPECT_EQ(tls[4][0], "Characteristics");
 
   const Json& resources = viewers["resources"];
-  EXPECT_EQ(resources["root"], (Json{{"1029", "0000"}, {"1030", "0002"}}));
+  EXPECT_EQ(resources["root"], (Json{{"NumberOfNamedEntries", "0000"}, {"NumberOfIdEntries", "0002"}}));
   const Json& tree = resources["tree"];
   ASSERT_EQ(tree.size(), 2u);
   auto boxes = [](const char* named, const char* ids, const char* rva, const char* foa, const char* size) {
-    return Json{{"1031", named}, {"1017", ids}, {"1032", rva}, {"1033", foa}, {"1034", size}};
+    return Json{{"NumberOfNamedEntries", named},
+                {"NumberOfIdEntries", ids},
+                {"OffsetToData", rva},
+                {"Foa", foa},
+                {"Size", size}};
   };
   EXPECT_EQ(tree[0]["label"], "图标");
   EXPECT_EQ(tree[0]["boxes"], boxes("0000", "0001", "", "", ""));

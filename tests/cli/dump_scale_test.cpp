@@ -23,50 +23,17 @@ using Json = nlohmann::ordered_json;
 using Strings = std::vector<std::string>;
 using test::Put16;
 using test::Put32;
-using test::PutString;
+using testing::LongExportNameImage;
 using testing::RunProgram;
+using testing::SharedThunksImage;
 
-// One section, .text at RVA 0x1000 and file offset 0x400, running to the end of a 1 MiB file.
+// A 1 MiB file of 40,000 import descriptors that share one thunk array (see SharedThunksImage).
 constexpr std::uint32_t kFileSize = 1024 * 1024;
-constexpr std::uint32_t Foa(std::uint32_t rva) {
-  return rva - 0x1000 + 0x400;
-}
-
-test::ImagePlan OneSectionPlan(std::uint32_t fileSize) {
-  test::ImagePlan plan;
-  const std::uint32_t raw = fileSize - 0x400;
-  plan.sections = {{".text", 0x1000, raw, 0x400, raw, 0x60000020}};
-  plan.fileSize = fileSize;
-  return plan;
-}
-
-// 40,000 import descriptors, each with its own start in one array of by-name thunk entries that
-// runs on to the end of the section, every entry naming one 300-byte name: clicking every row
-// walks about 2·10^9 entries, and every entry would copy the name.
 constexpr std::uint32_t kDescriptors = 40000;
-std::vector<std::uint8_t> SharedThunksImage() {
-  test::ImagePlan plan = OneSectionPlan(kFileSize);
-  plan.directories[1] = {0x1000, 20 * (kDescriptors + 1)};
-  std::vector<std::uint8_t> b = test::BuildPe(plan);
-  const std::uint32_t dllName = 0x1000 + 20 * (kDescriptors + 1);  // after the zero descriptor
-  const std::uint32_t byName = dllName + 0x10;
-  const std::uint32_t thunks = byName + 0x200;
-  PutString(b, Foa(dllName), "crafted.dll");
-  Put16(b, Foa(byName), 7);
-  PutString(b, Foa(byName) + 2, std::string(300, 'N'));
-  for (std::uint32_t at = Foa(thunks); at + 4 <= kFileSize; at += 4) Put32(b, at, byName);
-  for (std::uint32_t k = 0; k < kDescriptors; ++k) {
-    const std::uint32_t at = Foa(0x1000) + 20 * k;
-    Put32(b, at, thunks + 4 * (k % 4096));       // OriginalFirstThunk
-    Put32(b, at + 12, dllName);                  // Name
-    Put32(b, at + 16, thunks + 4 * (k % 4096));  // FirstThunk
-  }
-  return b;
-}
 
 TEST(DumpScaleTest, SharedThunkArraysAreCutByTheBudgetAndTheCutIsMarked) {
   const test::TempDir dir;
-  const std::string file = dir.Write("crafted.dll", SharedThunksImage()).string();
+  const std::string file = dir.Write("crafted.dll", SharedThunksImage(kFileSize, kDescriptors)).string();
   const testing::CliRun run = RunProgram({"dump", "--json", file, "--view", "imports"});
   EXPECT_EQ(run.exitCode, 0);
   // Linear in the file: the budget's rows (a quarter of the file's size) of about sixty bytes each, and the
@@ -112,29 +79,6 @@ TEST(DumpScaleTest, SharedThunkArraysAreCutByTheBudgetAndTheCutIsMarked) {
   EXPECT_EQ(std::count(text.err.begin(), text.err.end(), '\n'), 1) << text.err;
 }
 
-// A DLL that exports one function by a name of `length` bytes.
-std::vector<std::uint8_t> LongExportNameImage(std::size_t length) {
-  test::ImagePlan plan = OneSectionPlan(0x4000);
-  plan.directories[0] = {0x1000, 0x40};
-  std::vector<std::uint8_t> b = test::BuildPe(plan);
-  test::PutExportDirectory(b, Foa(0x1000),
-                           {.name = 0x1100,
-                            .base = 1,
-                            .numberOfFunctions = 1,
-                            .numberOfNames = 1,
-                            .addressOfFunctions = 0x1040,
-                            .addressOfNames = 0x1050,
-                            .addressOfNameOrdinals = 0x1060});
-  Put32(b, Foa(0x1040), 0x1010);
-  Put32(b, Foa(0x1050), 0x1200);
-  Put16(b, Foa(0x1060), 0);
-  PutString(b, Foa(0x1100), "long.dll");
-  std::string name;
-  for (std::size_t i = 0; i < length; ++i) name += static_cast<char>('a' + i % 26);
-  PutString(b, Foa(0x1200), name);
-  return b;
-}
-
 TEST(DumpScaleTest, ExportedNamesAreWholeUpTo4096BytesAndLongerOnesAreMarkedCut) {
   const test::TempDir dir;
   for (const std::size_t length : {std::size_t{300}, std::size_t{4096}, std::size_t{5000}}) {
@@ -162,6 +106,31 @@ TEST(DumpScaleTest, ExportedNamesAreWholeUpTo4096BytesAndLongerOnesAreMarkedCut)
   }
 }
 
+// A DLL name past 4,096 bytes is cut there, and the export object names its box by the field it
+// shows, as the text dump names it by its label.
+TEST(DumpScaleTest, ACutDllNameIsMarkedByTheKeyOfItsBox) {
+  const test::TempDir dir;
+  for (const std::size_t length : {std::size_t{4096}, std::size_t{4097}}) {
+    const std::string file = dir.Write("long.dll", LongExportNameImage(8, length)).string();
+    const testing::CliRun run = RunProgram({"dump", "--json", file, "--view", "exports"});
+    ASSERT_EQ(run.exitCode, 0) << length;
+    const Json json = Json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << length;
+    const Json& exports = json["viewers"]["exports"];
+    EXPECT_EQ(exports["boxes"]["NameText"].get<std::string>().size(), 4096u) << length;
+    EXPECT_EQ(exports["boxes"]["Name"], "00002600") << length;
+    const testing::CliRun text = RunProgram({"dump", file, "--view", "exports"});
+    if (length == 4096) {
+      EXPECT_FALSE(exports.contains("truncated"));
+      EXPECT_EQ(text.out.find("(truncated"), std::string::npos) << text.out;
+    } else {
+      EXPECT_EQ(exports["truncated"], Json::parse(R"({"boxes": ["NameText"]})"));
+      EXPECT_NE(text.out.find("(truncated: the text of 名称字串： is cut short)\n"), std::string::npos)
+          << text.out;
+    }
+  }
+}
+
 #ifndef _WIN32
 // The note goes to a terminal: a file name that holds control characters is shown escaped there.
 TEST(DumpScaleTest, TheCutNoteShowsThePathEscaped) {
@@ -178,11 +147,11 @@ TEST(DumpScaleTest, TheCutNoteShowsThePathEscaped) {
 // Relocation blocks to the end of the file: their entries are read as the dump is written.
 std::vector<std::uint8_t> ManyRelocationBlocksImage() {
   constexpr std::uint32_t kBlocks = 20000;
-  test::ImagePlan plan = OneSectionPlan(kFileSize);
+  test::ImagePlan plan = testing::OneSectionPlan(kFileSize);
   plan.directories[5] = {0x1000, 16 * kBlocks};
   std::vector<std::uint8_t> b = test::BuildPe(plan);
   for (std::uint32_t k = 0; k < kBlocks; ++k) {
-    const std::uint32_t at = Foa(0x1000) + 16 * k;
+    const std::uint32_t at = testing::OneSectionFoa(0x1000) + 16 * k;
     Put32(b, at, 0x1000);
     Put32(b, at + 4, 16);
     for (std::uint32_t n = 0; n < 4; ++n)

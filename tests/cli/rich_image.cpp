@@ -142,4 +142,66 @@ void SetDirectory(std::vector<std::uint8_t>& image, std::size_t index, std::uint
   Put32(image, kDataDirectory + 8 * index + 4, size);
 }
 
+test::ImagePlan OneSectionPlan(std::uint32_t fileSize) {
+  test::ImagePlan plan;
+  const std::uint32_t raw = fileSize - 0x400;
+  plan.sections = {{".text", 0x1000, raw, 0x400, raw, 0x60000020}};
+  plan.fileSize = fileSize;
+  return plan;
+}
+
+Bytes SharedThunksImage(std::uint32_t fileSize, std::uint32_t descriptors) {
+  constexpr auto Foa = OneSectionFoa;
+  test::ImagePlan plan = OneSectionPlan(fileSize);
+  plan.directories[1] = {0x1000, 20 * (descriptors + 1)};
+  Bytes b = test::BuildPe(plan);
+  const std::uint32_t dllName = 0x1000 + 20 * (descriptors + 1);  // after the zero descriptor
+  const std::uint32_t byName = dllName + 0x10;
+  const std::uint32_t thunks = byName + 0x200;
+  PutString(b, Foa(dllName), "crafted.dll");
+  Put16(b, Foa(byName), 7);
+  PutString(b, Foa(byName) + 2, std::string(300, 'N'));
+  for (std::uint32_t at = Foa(thunks); at + 4 <= fileSize; at += 4) Put32(b, at, byName);
+  for (std::uint32_t k = 0; k < descriptors; ++k) {
+    const std::uint32_t at = Foa(0x1000) + 20 * k;
+    Put32(b, at, thunks + 4 * (k % 4096));       // OriginalFirstThunk
+    Put32(b, at + 12, dllName);                  // Name
+    Put32(b, at + 16, thunks + 4 * (k % 4096));  // FirstThunk
+  }
+  return b;
+}
+
+namespace {
+
+std::string Letters(std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+  return text;
+}
+
+}  // namespace
+
+Bytes LongExportNameImage(std::size_t length, std::size_t dllNameLength) {
+  constexpr auto Foa = OneSectionFoa;
+  test::ImagePlan plan = OneSectionPlan(0x4000);
+  plan.directories[0] = {0x1000, 0x40};
+  Bytes b = test::BuildPe(plan);
+  // The function name at 0x1200 may run to 0x2600, the DLL name there to 0x3A00 of 0x4C00.
+  const std::uint32_t dllName = dllNameLength == 0 ? 0x1100 : 0x2600;
+  test::PutExportDirectory(b, Foa(0x1000),
+                           {.name = dllName,
+                            .base = 1,
+                            .numberOfFunctions = 1,
+                            .numberOfNames = 1,
+                            .addressOfFunctions = 0x1040,
+                            .addressOfNames = 0x1050,
+                            .addressOfNameOrdinals = 0x1060});
+  Put32(b, Foa(0x1040), 0x1010);
+  Put32(b, Foa(0x1050), 0x1200);
+  Put16(b, Foa(0x1060), 0);
+  PutString(b, Foa(dllName), dllNameLength == 0 ? std::string("long.dll") : Letters(dllNameLength));
+  PutString(b, Foa(0x1200), Letters(length));
+  return b;
+}
+
 }  // namespace morvane::cli::testing

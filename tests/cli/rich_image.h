@@ -29,4 +29,17 @@ std::vector<std::uint8_t> BuildRichImage(test::ImagePlan plan = PlainPlan());
 // Rewrites DataDirectory[index] of an image whose e_lfanew is 0x80.
 void SetDirectory(std::vector<std::uint8_t>& image, std::size_t index, std::uint32_t rva, std::uint32_t size);
 
+// One section, .text at RVA 0x1000 and file offset 0x400, running to the end of the file.
+test::ImagePlan OneSectionPlan(std::uint32_t fileSize);
+constexpr std::uint32_t OneSectionFoa(std::uint32_t rva) {
+  return rva - 0x1000 + 0x400;
+}
+// `descriptors` import descriptors (below 2^16), each with its own start in one array of by-name
+// thunk entries that runs on to the end of the section, every entry naming one 300-byte name:
+// clicking every row walks the array again, and every entry would copy the name.
+std::vector<std::uint8_t> SharedThunksImage(std::uint32_t fileSize, std::uint32_t descriptors);
+// A DLL of 16 KiB that exports one function by a name of `length` bytes ('a' to 'z' over and
+// over); its own name is "long.dll", or that many such bytes when `dllNameLength` is not 0.
+std::vector<std::uint8_t> LongExportNameImage(std::size_t length, std::size_t dllNameLength = 0);
+
 }  // namespace morvane::cli::testing

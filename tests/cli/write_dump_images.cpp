@@ -1,6 +1,7 @@
 // Writes the images on which the Windows build's morvane-cli must print exactly what the Linux
 // build prints (scripts/compare-windows-dump.sh): write_dump_images FOLDER
-// They cover every viewer, names in GBK (also broken ones), a cut file and the refusals.
+// They cover every viewer, names in GBK (also broken ones), a cut file, the refusals and every
+// "truncated" mark (tests/cli/validate_dump_json.py checks their JSON against docs/dump.schema.json).
 
 #include <cstdio>
 #include <filesystem>
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
   Write(folder / "gbk-names.exe", GbkSectionNames());
   Write(folder / "cut.dll", CutRichImage());
   Write(folder / "pe64.exe", SixtyFourBit());
+  // A function name and the DLL name past 4,096 bytes: a cut cell and a cut box.
+  Write(folder / "long-names.dll", testing::LongExportNameImage(5000, 5000));
+  // Lists that the budget cuts: 64 lists of about 32,000 rows, 65,536 rows in all.
+  Write(folder / "shared-thunks.dll", testing::SharedThunksImage(128 * 1024, 64));
   Write(folder / "not-pe.bin", Bytes{'n', 'o', 't', ' ', 'P', 'E'});
   Write(folder / "empty.bin", Bytes{});
   // A folder and a file named in Chinese with spaces: the Windows program reads its arguments wide.
