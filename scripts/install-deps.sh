@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev fonts-wqy-microhei xvfb xauth
+  python3-jsonschema
 )
 if [ "${1:-}" = "package" ]; then
   packages+=(dpkg-dev help2man desktop-file-utils appstream lintian shared-mime-info xdg-utils
