@@ -234,6 +234,18 @@ void DumpBothWays(const pe::LoadedImage& image, std::size_t size) {
         (*tables)[std::string(cli::ViewName(view))]["rows"].size() != table.rows.size())
       Fail("a header table's rows differ in the JSON dump", static_cast<std::size_t>(view));
   }
+  if (parsed.value("schema", 0) != cli::kJsonSchema) Fail("the JSON dump does not give its schema", 0);
+  // Every box under the key of the field it shows: as many keys as boxes, so none came twice.
+  if (dump.exports) {
+    const auto viewers = parsed.find("viewers");
+    if (viewers == parsed.end() || !viewers->contains("exports") || !(*viewers)["exports"].contains("boxes"))
+      Fail("the export boxes are missing from the JSON dump", 0);
+    const nlohmann::ordered_json& boxes = (*viewers)["exports"]["boxes"];
+    if (boxes.size() != dump.exports->boxes.size()) Fail("the export boxes differ in the JSON dump", 0);
+    for (const cli::Box& box : dump.exports->boxes)
+      if (box.key.empty() || !boxes.contains(std::string(box.key)))
+        Fail("an export box without its key in the JSON dump", static_cast<std::size_t>(box.id));
+  }
 }
 
 }  // namespace
