@@ -19,8 +19,8 @@ constexpr int kJsonSchema = 2;
 
 // Writes {"schema": 2, "path": ..., "views": {...}, "viewers": {...}} and a newline. A TABLE is
 // {"columns": [...], "rows": [[...], ...]}; a viewer's boxes are keyed by the PE/COFF field they
-// show; a viewer that would not open is null; parts not asked for are left out. Written a table at a time, so
-// that the JSON values of a large image are never all held at once.
+// show; a viewer that would not open is null; parts not asked for are left out. Written a table at
+// a time, so that the JSON values of a large image are never all held at once.
 void WriteDumpJson(std::ostream& out, std::string_view path, const ImageDump& dump);
 // The same JSON and newline, added to the end of `text`.
 void AppendDumpJson(std::string& text, std::string_view path, const ImageDump& dump);
