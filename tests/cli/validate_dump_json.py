@@ -66,7 +66,7 @@ class Checker:
         exports = viewers.get("exports") or {}
         if "truncated" in exports:
             self.seen.add("truncated boxes")
-        tables = [t for t in document.get("views", {}).values()]
+        tables = list(document.get("views", {}).values())
         if exports:
             tables.append(exports["functions"])
         imports = viewers.get("imports") or {}
