@@ -15,9 +15,9 @@
 #include <system_error>
 #include <vector>
 
+#include "header_tables/header_tables.h"
 #include "pe/loaded_image.h"
 #include "pe/section_appender.h"
-#include "views/header_tables.h"
 
 namespace {
 
@@ -103,9 +103,9 @@ void AddOnce(pe::LoadedImage& image, const Values& values, bool aligned) {
   Check(ReadAll(image.outputPath()) == image.view().bytes(),
         "the output file differs from the new loaded image");
   Check(image.parsed(), "the new image does not parse");
-  views::BuildFileHeaderTable(image);
-  views::BuildOptionalHeaderTable(image);
-  views::BuildSectionTable(image);
+  header_tables::BuildFileHeaderTable(image);
+  header_tables::BuildOptionalHeaderTable(image);
+  header_tables::BuildSectionTable(image);
 }
 
 }  // namespace

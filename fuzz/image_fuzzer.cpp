@@ -4,6 +4,7 @@
 // `dump` does, as text and as JSON, and checks that the JSON reads back and that the text holds no
 // control character but the line ends.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,8 +18,8 @@
 #include "cli/image_dump.h"
 #include "cli/json_dump.h"
 #include "cli/text_dump.h"
-#include "cli/viewer_opens.h"
 
+#include "header_tables/header_tables.h"
 #include "pe/loaded_image.h"
 #include "pe/pe_format.h"
 #include "pe/rva_lookup.h"
@@ -28,7 +29,6 @@
 #include "viewers/relocation_model.h"
 #include "viewers/resource_model.h"
 #include "viewers/tls_model.h"
-#include "views/header_tables.h"
 
 namespace {
 
@@ -41,12 +41,12 @@ std::string HexText(std::uint32_t value) {
 }
 
 void BuildHeaderTables(const pe::LoadedImage& image) {
-  views::BuildDosHeaderTable(image);
-  views::BuildNtHeadersTable(image);
-  views::BuildFileHeaderTable(image);
-  views::BuildOptionalHeaderTable(image);
-  views::BuildDataDirectoryTable(image);
-  views::BuildSectionTable(image);
+  header_tables::BuildDosHeaderTable(image);
+  header_tables::BuildNtHeadersTable(image);
+  header_tables::BuildFileHeaderTable(image);
+  header_tables::BuildOptionalHeaderTable(image);
+  header_tables::BuildDataDirectoryTable(image);
+  header_tables::BuildSectionTable(image);
 }
 
 // A click on row k of a list is one walk, bounded by the file; a click on every row of a long list
@@ -162,48 +162,36 @@ constexpr std::size_t kPrintedRows = 128;
 void Trim(table::TableModel& table) {
   if (table.rows.size() > kPrintedRows) table.rows.resize(kPrintedRows);
 }
-template <typename T>
-void Trim(std::vector<T>& lists) {
-  if (lists.size() > kPrintedRows) lists.resize(kPrintedRows);
-}
-void Trim(std::vector<cli::ResourceNodeDump>& nodes) {
+void Trim(std::vector<viewers::TreeNode>& nodes) {
   if (nodes.size() > kPrintedRows) nodes.resize(kPrintedRows);
-  for (cli::ResourceNodeDump& node : nodes) Trim(node.children);
+  for (viewers::TreeNode& node : nodes) Trim(node.children);
+}
+
+// Only the printed rows' lower lists are built, each trimmed as it is.
+viewers::LowerLists Trimmed(const viewers::LowerLists& lists) {
+  return viewers::LowerLists(std::min(kPrintedRows, lists.size()), [lists](std::size_t row) {
+    table::TableModel list = lists.Build(row);
+    Trim(list);
+    return list;
+  });
 }
 
 cli::ImageDump PrintableDump(const pe::LoadedImage& image, std::size_t size) {
   cli::ViewSet views;
   for (const cli::View view : cli::kAllViews)
-    if (size <= kWholeDumpLimit || cli::IsHeaderTable(view) || view == cli::View::Tls) cli::Add(views, view);
-  // Every import row could list the same huge thunk array: only the printed rows are clicked.
-  cli::ViewSet built = views;
-  built.reset(static_cast<std::size_t>(cli::View::Imports));
-  cli::ImageDump dump = cli::BuildImageDump(image, built);
-  dump.views = views;
-  if (cli::Contains(views, cli::View::Imports) && cli::ViewerOpens(image, cli::View::Imports)) {
-    const pe::DirectoryInput input = image.importInput();
-    table::TableModel dlls = viewers::BuildImportDllTable(input).table;
-    Trim(dlls);
-    std::vector<table::TableModel> thunks;
-    for (std::size_t row = 0; row < dlls.rows.size(); ++row) {
-      thunks.push_back(viewers::BuildImportThunkTable(input, static_cast<int>(row)));
-      Trim(thunks.back());
+    if (size <= kWholeDumpLimit || cli::IsHeaderTable(view) ||
+        view == cli::View(viewers::DirectoryViewer::Tls))
+      cli::Add(views, view);
+  cli::ImageDump dump = cli::BuildImageDump(image, views);
+  for (auto& [node, table] : dump.headerTables) Trim(table);
+  for (auto& [viewer, contents] : dump.viewers) {
+    if (!contents) continue;
+    for (viewers::ViewerPart& part : contents->parts) {
+      if (auto* table = std::get_if<table::TableModel>(&part.value)) Trim(*table);
+      if (auto* lower = std::get_if<viewers::LowerLists>(&part.value)) *lower = Trimmed(*lower);
+      if (auto* tree = std::get_if<viewers::Tree>(&part.value)) Trim(tree->nodes);
     }
-    dump.imports = cli::ImportDump{std::move(dlls), cli::LowerLists::Of(std::move(thunks))};
   }
-  for (auto& [view, table] : dump.headerTables) Trim(table);
-  if (dump.exports) Trim(dump.exports->functions);
-  if (dump.relocations) {
-    Trim(dump.relocations->blocks);
-    std::vector<table::TableModel> entries;
-    for (std::size_t k = 0; k < std::min(kPrintedRows, dump.relocations->entries.size()); ++k) {
-      entries.push_back(dump.relocations->entries.Build(k));
-      Trim(entries.back());
-    }
-    dump.relocations->entries = cli::LowerLists::Of(std::move(entries));
-  }
-  if (dump.resources) Trim(dump.resources->tree);
-  if (dump.tls) Trim(*dump.tls);
   return dump;
 }
 

@@ -1,23 +1,22 @@
 #include "app/morvane_dlg.h"
 
 #include "app/about_dlg.h"
+#include "header_tables/field_table.h"
+#include "header_tables/header_table_list.h"
+#include "header_tables/show_table.h"
 #include "pe/output_path.h"
 #include "pe/section_appender.h"
 #include "pe/text_codec.h"
 #include "res/resources.h"
 #include "ui/list_view_helpers.h"
-#include "views/directory_viewers.h"
-#include "views/field_table.h"
-#include "views/header_tables.h"
-#include "views/show_table.h"
+#include "viewers/viewer_windows.h"
 
 namespace morvane::app {
 
 namespace {
 
 constexpr const char* kInitialCaption = "PE解析";
-using views::HeaderNode;
-using views::HeaderNodeText;
+using header_tables::HeaderNode;
 constexpr const char* kVek = "Vek";
 
 std::string PathText(const std::filesystem::path& path) {
@@ -28,14 +27,10 @@ std::string PathText(const std::filesystem::path& path) {
 }  // namespace
 
 CMorvaneDlg::CMorvaneDlg(ui::Platform& platform)
-    : Dialog(res::IDD_MORVANE_DIALOG, platform),
-      calcDlg(platform),
-      addSecDlg(platform),
-      exportDlg(platform),
-      importDlg(platform),
-      relocDlg(platform),
-      tlsDlg(platform),
-      resDlg(platform) {}
+    : Dialog(res::IDD_MORVANE_DIALOG, platform), calcDlg(platform), addSecDlg(platform) {
+  for (const viewers::DirectoryViewerEntry& entry : viewers::kDirectoryViewers)
+    viewerDlgs[static_cast<std::size_t>(entry.viewer)] = viewers::MakeViewerWindow(entry.viewer, platform);
+}
 
 const ui::Dialog::MessageMap& CMorvaneDlg::GetMessageMap() const {
   using ui::Event;
@@ -130,11 +125,8 @@ void CMorvaneDlg::ShowLoadFailure(pe::LoadFailure failure) {
 }
 
 void CMorvaneDlg::StoreViewerInputs() {
-  exportDlg.SetInput(image.exportInput());
-  importDlg.SetInput(image.importInput());
-  relocDlg.SetInput(image.relocInput());
-  tlsDlg.SetInput(image.tlsInput());
-  resDlg.SetInput(image.resourceInput());
+  for (const viewers::DirectoryViewerEntry& entry : viewers::kDirectoryViewers)
+    viewerDlgs[static_cast<std::size_t>(entry.viewer)]->SetInput((image.*entry.input)());
   calcDlg.layout = image.layout();
 }
 
@@ -142,12 +134,15 @@ void CMorvaneDlg::FillHeaderTree() {
   ui::TreeView& tree = Tree(res::IDC_MAIN_TREE);
   tree.SetStyle(tree.GetStyle() | res::TVS::HASBUTTONS | res::TVS::HASLINES | res::TVS::LINESATROOT |
                 res::TVS::SHOWSELALWAYS);
-  tree.InsertItem(HeaderNodeText(HeaderNode::Dos), ui::TreeView::kRoot);
-  const auto nt = tree.InsertItem(HeaderNodeText(HeaderNode::Nt), ui::TreeView::kRoot);
-  tree.InsertItem(HeaderNodeText(HeaderNode::File), nt);
-  const auto optional = tree.InsertItem(HeaderNodeText(HeaderNode::Optional), ui::TreeView::kRoot);
-  tree.InsertItem(HeaderNodeText(HeaderNode::Directories), optional);
-  tree.InsertItem(HeaderNodeText(HeaderNode::Sections), ui::TreeView::kRoot);
+  // Each item holds its node, so that a double-click finds the table by the node, not by the text.
+  std::array<ui::TreeView::Item, header_tables::kHeaderTables.size()> items{};
+  for (const header_tables::HeaderTableEntry& entry : header_tables::kHeaderTables) {
+    const ui::TreeView::Item parent =
+        entry.parent ? items[static_cast<std::size_t>(*entry.parent)] : ui::TreeView::kRoot;
+    const ui::TreeView::Item item = tree.InsertItem(entry.treeText, parent);
+    tree.SetItemData(item, header_tables::ItemDataOf(entry.node));
+    items[static_cast<std::size_t>(entry.node)] = item;
+  }
 }
 
 void CMorvaneDlg::ClearTable() {
@@ -155,55 +150,52 @@ void CMorvaneDlg::ClearTable() {
 }
 
 void CMorvaneDlg::SetFieldColumns() {
-  ui::SetColumns(List(res::IDC_MAIN_LIST), views::FieldColumns());
+  ui::SetColumns(List(res::IDC_MAIN_LIST), header_tables::FieldColumns());
 }
 
+void CMorvaneDlg::ShowHeaderTable(HeaderNode node) {
+  header_tables::ShowTable(List(res::IDC_MAIN_LIST), header_tables::EntryOf(node).build(image));
+}
 void CMorvaneDlg::ShowDosHeader() {
-  views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildDosHeaderTable(image));
+  ShowHeaderTable(HeaderNode::Dos);
 }
 void CMorvaneDlg::ShowNtHeaders() {
-  views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildNtHeadersTable(image));
+  ShowHeaderTable(HeaderNode::Nt);
 }
 void CMorvaneDlg::ShowFileHeader() {
-  views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildFileHeaderTable(image));
+  ShowHeaderTable(HeaderNode::File);
 }
 void CMorvaneDlg::ShowOptionalHeader() {
-  views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildOptionalHeaderTable(image));
+  ShowHeaderTable(HeaderNode::Optional);
 }
 void CMorvaneDlg::ShowDataDirectory() {
-  views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildDataDirectoryTable(image));
+  ShowHeaderTable(HeaderNode::Directories);
 }
 void CMorvaneDlg::ShowSectionTable() {
-  views::ShowTable(List(res::IDC_MAIN_LIST), views::BuildSectionTable(image));
+  ShowHeaderTable(HeaderNode::Sections);
+}
+
+const header_tables::HeaderTableEntry* CMorvaneDlg::SelectedHeaderTable() const {
+  const ui::TreeView& tree = Tree(res::IDC_MAIN_TREE);
+  const ui::TreeView::Item selected = tree.GetSelection();
+  if (selected == ui::TreeView::kNoItem) return nullptr;
+  return header_tables::EntryOfItemData(tree.GetItemData(selected));
 }
 
 void CMorvaneDlg::OnDblclkTree(ui::Message& message) {
   message.result = 0;
-  const ui::TreeView& tree = Tree(res::IDC_MAIN_TREE);
-  const std::string text = tree.GetItemText(tree.GetSelection());
-  if (!imageShown_) return;
-  if (text == HeaderNodeText(HeaderNode::Dos))
-    ShowDosHeader();
-  else if (text == HeaderNodeText(HeaderNode::Nt))
-    ShowNtHeaders();
-  else if (text == HeaderNodeText(HeaderNode::File))
-    ShowFileHeader();
-  else if (text == HeaderNodeText(HeaderNode::Optional))
-    ShowOptionalHeader();
-  else if (text == HeaderNodeText(HeaderNode::Directories))
-    ShowDataDirectory();
-  else if (text == HeaderNodeText(HeaderNode::Sections))
-    ShowSectionTable();
+  const header_tables::HeaderTableEntry* table = SelectedHeaderTable();
+  if (!imageShown_ || table == nullptr) return;
+  ShowHeaderTable(table->node);
 }
 
 void CMorvaneDlg::OnRclickList(ui::Message& message) {
   message.result = 0;
   const ui::Point screen = window()->ClientToScreen(res::IDC_MAIN_LIST, message.point);
   const std::string caption = window()->GetWindowTextUtf8();
-  const ui::TreeView& tree = Tree(res::IDC_MAIN_TREE);
-  const std::string selected = tree.GetItemText(tree.GetSelection());
+  const header_tables::HeaderTableEntry* selected = SelectedHeaderTable();
   int menu = 0;
-  if (selected == HeaderNodeText(HeaderNode::Sections)) menu = res::IDR_MENU_SECTIONS;
+  if (selected != nullptr && selected->node == HeaderNode::Sections) menu = res::IDR_MENU_SECTIONS;
   // The converter is offered only while an image is shown: after a failed drop the caption
   // still names the last file, but there is no image to translate through.
   else if (caption != kInitialCaption && imageShown_)
@@ -222,25 +214,9 @@ void CMorvaneDlg::OnDblclkList(ui::Message& message) {
   const int row = list.GetSelectionMark();
   const std::string text = row >= 0 ? list.GetItemText(row, 0) : std::string();
   if (!imageShown_) return;
-  const auto viewer = views::ViewerOfRow(text);
-  if (!viewer || !views::ViewerOpens(image, *viewer)) return;
-  switch (*viewer) {
-    case views::DirectoryViewer::Import:
-      importDlg.DoModal();
-      break;
-    case views::DirectoryViewer::Export:
-      exportDlg.DoModal();
-      break;
-    case views::DirectoryViewer::Relocation:
-      relocDlg.DoModal();
-      break;
-    case views::DirectoryViewer::Tls:
-      tlsDlg.DoModal();
-      break;
-    case views::DirectoryViewer::Resource:
-      resDlg.DoModal();
-      break;
-  }
+  const viewers::DirectoryViewerEntry* viewer = viewers::ViewerOfRow(text);
+  if (viewer == nullptr || !viewers::ViewerOpens(image, *viewer)) return;
+  viewerDlgs[static_cast<std::size_t>(viewer->viewer)]->DoModal();
 }
 
 void CMorvaneDlg::OnClose() {

@@ -3,20 +3,20 @@
 // checked and shown; double-clicks switch tables and open the directory viewers; the table's
 // context menu runs the address converter and the add-section command.
 
+#include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "header_tables/header_table_list.h"
 #include "pe/loaded_image.h"
 #include "res/resource_ids.h"
 #include "tools/add_sec_dlg.h"
 #include "tools/calc_dlg.h"
 #include "ui/dialog.h"
-#include "viewers/export_table_dlg.h"
-#include "viewers/import_table_dlg.h"
-#include "viewers/relocation_dlg.h"
-#include "viewers/res_table_dlg.h"
-#include "viewers/tls_dlg.h"
+#include "viewers/directory_viewers.h"
+#include "viewers/viewer_dialog.h"
 
 namespace morvane::app {
 
@@ -30,11 +30,8 @@ class CMorvaneDlg : public ui::Dialog {
   std::vector<std::filesystem::path> startFiles;
   tools::CCalcDlg calcDlg;
   tools::CAddSecDlg addSecDlg;
-  viewers::CExportTableDlg exportDlg;
-  viewers::CImportTableDlg importDlg;
-  viewers::CRelocationDlg relocDlg;
-  viewers::CTlsDlg tlsDlg;
-  viewers::CResTableDlg resDlg;
+  // The directory viewers' windows, in the order of viewers::kDirectoryViewers.
+  std::array<std::unique_ptr<viewers::ViewerDialog>, viewers::kDirectoryViewers.size()> viewerDlgs;
   int appIcon = res::IDR_MAINFRAME;
 
   // True while an image is shown: after a successful open, until the next drop or close.
@@ -47,6 +44,7 @@ class CMorvaneDlg : public ui::Dialog {
   void ShowOptionalHeader();
   void ShowDataDirectory();
   void ShowSectionTable();
+  void ShowHeaderTable(header_tables::HeaderNode node);
 
  protected:
   bool OnInitDialog() override;
@@ -64,6 +62,8 @@ class CMorvaneDlg : public ui::Dialog {
   void OnDblclkList(ui::Message& message);
 
  private:
+  // The header table of the tree's selected item, or none.
+  const header_tables::HeaderTableEntry* SelectedHeaderTable() const;
   void ClearTable();
   void SetFieldColumns();
   void FillHeaderTree();

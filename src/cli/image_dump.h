@@ -4,79 +4,25 @@
 
 #include <memory>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "cli/lower_lists.h"
 #include "cli/view_names.h"
 #include "pe/loaded_image.h"
 #include "table/table_model.h"
-#include "viewers/output_budget.h"
+#include "viewers/viewer_contents.h"
 
 namespace morvane::cli {
 
-// A viewer's edit box: its control id (the text dump prints the label beside it), the key the
-// JSON gives it (the PE/COFF field it shows) and its text.
-struct Box {
-  int id = 0;
-  std::string_view key;
-  std::string text;
-};
-// A viewer's boxes, in the order the viewer fills them.
-using Boxes = std::vector<Box>;
-
-struct ExportDump {
-  Boxes boxes;  // the ten boxes of the export directory, DirectoryOffset to AddressOfNameOrdinals
-  table::TableModel functions;
-  std::vector<int> cutBoxes;  // ids of the boxes whose text from the file was cut short
-};
-
-struct ImportDump {
-  table::TableModel dlls;
-  LowerLists thunks;  // thunks.Build(k): the lower list after clicking row k
-};
-
-struct RelocationDump {
-  table::TableModel blocks;
-  LowerLists entries;  // entries.Build(k): the lower list after clicking block row k
-};
-
-struct ResourceNodeDump {
-  std::string label;
-  Boxes boxes;  // the five boxes of the selected directory and item after selecting this item
-  std::vector<ResourceNodeDump> children;
-};
-
-struct ResourceDump {
-  Boxes root;  // the root directory's two counts
-  std::vector<ResourceNodeDump> tree;
-};
-
-// What was cut: texts cut short (cells and boxes) and lists that lost rows.
-struct CutCount {
-  std::size_t texts = 0;
-  std::size_t lists = 0;
-  // Counts the table's cut cells and whether it lost rows.
-  void Add(const table::TableModel& table);
-};
-
-// The budget the dump's lists spend, and the cuts of the lower lists built so far.
-struct DumpTally {
-  viewers::OutputBudget budget = viewers::OutputBudget::Unlimited();
-  CutCount lowerCuts;
-};
+using viewers::CutCount;
+using viewers::DumpTally;
 
 struct ImageDump {
-  ViewSet views;                                                 // the parts asked for
-  std::vector<std::pair<View, table::TableModel>> headerTables;  // those asked for, in tree order
-  // A viewer that was asked for but would not open is absent.
-  std::optional<ExportDump> exports;
-  std::optional<ImportDump> imports;
-  std::optional<ResourceDump> resources;
-  std::optional<RelocationDump> relocations;
-  std::optional<table::TableModel> tls;
+  ViewSet views;  // the parts asked for
+  std::vector<std::pair<header_tables::HeaderNode, table::TableModel>>
+      headerTables;  // those asked for, in tree order
+  // The viewers asked for, in the order of their rows; absent where the viewer would not open.
+  std::vector<std::pair<viewers::DirectoryViewer, std::optional<viewers::ViewerContents>>> viewers;
   // What the lower lists spend and what was cut, counted as a writer builds them.
   std::shared_ptr<DumpTally> tally = std::make_shared<DumpTally>();
 };

@@ -8,24 +8,27 @@ namespace morvane::cli {
 
 namespace {
 
-Json BoxesJson(const Boxes& boxes) {
+Json BoxesJson(const viewers::Boxes& boxes) {
   Json json = Json::object();
-  for (const Box& box : boxes) json[std::string(box.key)] = box.text;
+  for (const viewers::Box& box : boxes) json[std::string(box.key)] = box.text;
   return json;
 }
 
-std::string_view KeyOf(const Boxes& boxes, int id) {
-  for (const Box& box : boxes)
-    if (box.id == id) return box.key;
+// The JSON key of the box `id` among the viewer's boxes.
+std::string_view KeyOf(const viewers::ViewerContents& contents, int id) {
+  for (const viewers::ViewerPart& part : contents.parts)
+    if (const auto* boxes = std::get_if<viewers::Boxes>(&part.value))
+      for (const viewers::Box& box : *boxes)
+        if (box.id == id) return box.key;
   return {};
 }
 
-Json Node(const ResourceNodeDump& node) {
+Json Node(const viewers::TreeNode& node) {
   Json json = Json::object();
   json["label"] = node.label;
   json["boxes"] = BoxesJson(node.boxes);
   Json children = Json::array();
-  for (const ResourceNodeDump& child : node.children) children.push_back(Node(child));
+  for (const viewers::TreeNode& child : node.children) children.push_back(Node(child));
   json["children"] = std::move(children);
   return json;
 }
@@ -140,7 +143,7 @@ class ObjectWriter {
 };
 
 // Each list is built, written and dropped before the next.
-void WriteTables(JsonOut& out, const LowerLists& tables) {
+void WriteTables(JsonOut& out, const viewers::LowerLists& tables) {
   out << '[';
   for (std::size_t k = 0; k < tables.size(); ++k) {
     if (k > 0) out << ',';
@@ -149,56 +152,40 @@ void WriteTables(JsonOut& out, const LowerLists& tables) {
   out << ']';
 }
 
-void WriteViewer(ObjectWriter& viewers, JsonOut& out, const ImageDump& dump, View viewer) {
-  const std::string key(ViewName(viewer));
-  switch (viewer) {
-    case View::Exports: {
-      if (!dump.exports) break;
-      viewers.Key(key);
-      ObjectWriter exports(out);
-      exports.Member("boxes", BoxesJson(dump.exports->boxes));
-      exports.Member("functions", dump.exports->functions);
-      if (!dump.exports->cutBoxes.empty()) {
-        Json boxes = Json::array();
-        for (const int box : dump.exports->cutBoxes)
-          boxes.push_back(std::string(KeyOf(dump.exports->boxes, box)));
-        exports.Member("truncated", Json{{"boxes", std::move(boxes)}});
-      }
-      return;
-    }
-    case View::Imports: {
-      if (!dump.imports) break;
-      viewers.Key(key);
-      ObjectWriter imports(out);
-      imports.Member("dlls", dump.imports->dlls);
-      imports.Key("thunks");
-      WriteTables(out, dump.imports->thunks);
-      return;
-    }
-    case View::Relocations: {
-      if (!dump.relocations) break;
-      viewers.Key(key);
-      ObjectWriter relocations(out);
-      relocations.Member("blocks", dump.relocations->blocks);
-      relocations.Key("entries");
-      WriteTables(out, dump.relocations->entries);
-      return;
-    }
-    case View::Tls:
-      if (!dump.tls) break;
-      viewers.Member(key, *dump.tls);
-      return;
-    case View::Resources: {
-      if (!dump.resources) break;
-      Json tree = Json::array();
-      for (const ResourceNodeDump& node : dump.resources->tree) tree.push_back(Node(node));
-      viewers.Member(key, Json{{"root", BoxesJson(dump.resources->root)}, {"tree", std::move(tree)}});
-      return;
-    }
-    default:
-      break;
+// A viewer's object, a member for each part; a viewer that is one list is that list itself, and a
+// viewer that would not open is null.
+void WriteViewer(ObjectWriter& viewers, JsonOut& out, viewers::DirectoryViewer viewer,
+                 const std::optional<viewers::ViewerContents>& contents) {
+  const std::string_view key = ViewName(viewer);
+  if (!contents) {
+    viewers.Member(key, nullptr);
+    return;
   }
-  viewers.Member(key, nullptr);
+  if (contents->singleList) {
+    viewers.Member(key, std::get<table::TableModel>(contents->parts.front().value));
+    return;
+  }
+  viewers.Key(key);
+  ObjectWriter object(out);
+  for (const viewers::ViewerPart& part : contents->parts) {
+    if (const auto* boxes = std::get_if<viewers::Boxes>(&part.value)) {
+      object.Member(part.key, BoxesJson(*boxes));
+    } else if (const auto* table = std::get_if<table::TableModel>(&part.value)) {
+      object.Member(part.key, *table);
+    } else if (const auto* lower = std::get_if<viewers::LowerLists>(&part.value)) {
+      object.Key(part.key);
+      WriteTables(out, *lower);
+    } else if (const auto* tree = std::get_if<viewers::Tree>(&part.value)) {
+      Json nodes = Json::array();
+      for (const viewers::TreeNode& node : tree->nodes) nodes.push_back(Node(node));
+      object.Member(part.key, nodes);
+    }
+  }
+  if (!contents->cutBoxes.empty()) {
+    Json boxes = Json::array();
+    for (const int box : contents->cutBoxes) boxes.push_back(std::string(KeyOf(*contents, box)));
+    object.Member("truncated", Json{{"boxes", std::move(boxes)}});
+  }
 }
 
 void WriteJson(JsonOut& out, std::string_view path, const ImageDump& dump) {
@@ -209,13 +196,11 @@ void WriteJson(JsonOut& out, std::string_view path, const ImageDump& dump) {
     top.Key("views");
     {
       ObjectWriter views(out);
-      for (const auto& [view, table] : dump.headerTables) views.Member(ViewName(view), table);
+      for (const auto& [node, table] : dump.headerTables) views.Member(ViewName(node), table);
     }
     top.Key("viewers");
     ObjectWriter viewers(out);
-    // The order of the JSON shape: exports, imports, relocations, tls, resources.
-    for (const View viewer : {View::Exports, View::Imports, View::Relocations, View::Tls, View::Resources})
-      if (Contains(dump.views, viewer)) WriteViewer(viewers, out, dump, viewer);
+    for (const auto& [viewer, contents] : dump.viewers) WriteViewer(viewers, out, viewer, contents);
   }
   out << '\n';
 }

@@ -5,33 +5,17 @@
 #include "cli/box_labels.h"
 #include "cli/terminal_text.h"
 #include "cli/text_table.h"
-#include "res/resource_ids.h"
 #include "res/resources.h"
-#include "viewers/resource_model.h"
 
 namespace morvane::cli {
 
 namespace {
 
-int ViewerDialog(View viewer) {
-  switch (viewer) {
-    case View::Exports:
-      return res::IDD_EXPORT;
-    case View::Imports:
-      return res::IDD_IMPORT;
-    case View::Resources:
-      return res::IDD_RESOURCE;
-    case View::Relocations:
-      return res::IDD_RELOCATION;
-    case View::Tls:
-      return res::IDD_TLS;
-    default:
-      return 0;
-  }
-}
+using viewers::Boxes;
+using viewers::DirectoryViewerEntry;
 
-std::string ViewerTitle(View viewer) {
-  const res::DialogTemplate* dialog = res::FindDialogTemplate(ViewerDialog(viewer));
+std::string ViewerTitle(const DirectoryViewerEntry& viewer) {
+  const res::DialogTemplate* dialog = res::FindDialogTemplate(viewer.dialog);
   return dialog != nullptr ? dialog->caption : std::string();
 }
 
@@ -45,10 +29,10 @@ void AppendHeading(std::string& out, View view, const std::string& title) {
 }
 
 // Boxes as a table of label and text, without titles: on screen they are not a list.
-void AppendBoxes(std::string& out, View viewer, const Boxes& boxes) {
+void AppendBoxes(std::string& out, const DirectoryViewerEntry& viewer, const Boxes& boxes) {
   table::TableModel table;
   table.columns = {"", ""};
-  for (const Box& box : boxes) table.rows.push_back({BoxLabel(ViewerDialog(viewer), box.id), box.text});
+  for (const viewers::Box& box : boxes) table.rows.push_back({BoxLabel(viewer.dialog, box.id), box.text});
   std::string lines;
   AppendTextTable(lines, table);
   out.append(lines, lines.find('\n') + 1);  // without the empty title line
@@ -82,69 +66,55 @@ void AppendTable(std::string& out, const table::TableModel& table) {
   AppendCutNote(out, table);
 }
 
-void AppendResourceNode(table::TableModel& table, const ResourceNodeDump& node, int depth) {
+void AppendTreeNode(table::TableModel& table, const viewers::TreeNode& node, int depth) {
   std::vector<std::string> row{std::string(2 * static_cast<std::size_t>(depth), ' ') + node.label};
-  for (const Box& box : node.boxes) row.push_back(box.text);
+  for (const viewers::Box& box : node.boxes) row.push_back(box.text);
   table.rows.push_back(std::move(row));
-  for (const ResourceNodeDump& child : node.children) AppendResourceNode(table, child, depth + 1);
+  for (const viewers::TreeNode& child : node.children) AppendTreeNode(table, child, depth + 1);
 }
 
-void AppendResources(std::string& out, const ResourceDump& resources) {
-  AppendBoxes(out, View::Resources, resources.root);
-  out += '\n';
-  table::TableModel tree;
-  tree.columns.push_back(ViewerTitle(View::Resources));
-  using namespace viewers::resource_box;
-  for (const int box : {kSelectedNamedEntries, kSelectedIdEntries, kItemRva, kItemFoa, kItemSize})
-    tree.columns.push_back(BoxLabel(res::IDD_RESOURCE, box));
-  for (const ResourceNodeDump& node : resources.tree) AppendResourceNode(tree, node, 0);
-  AppendTextTable(out, tree);
+// A tree as one table: each item indented under its parent, beside the boxes it fills.
+void AppendTree(std::string& out, const DirectoryViewerEntry& viewer, const viewers::Tree& tree) {
+  table::TableModel table;
+  table.columns.push_back(ViewerTitle(viewer));
+  for (const int box : tree.columns) table.columns.push_back(BoxLabel(viewer.dialog, box));
+  for (const viewers::TreeNode& node : tree.nodes) AppendTreeNode(table, node, 0);
+  AppendTextTable(out, table);
 }
 
 // A lower list under the upper-list row it belongs to, named by that row's first cell.
-void AppendLowerLists(std::string& out, View viewer, const table::TableModel& upper,
-                      const LowerLists& lower) {
+void AppendLowerLists(std::string& out, const DirectoryViewerEntry& viewer, const table::TableModel* upper,
+                      const viewers::LowerLists& lower) {
   for (std::size_t k = 0; k < lower.size(); ++k) {
-    AppendHeading(out, viewer,
-                  ViewerTitle(viewer) + " / " +
-                      (k < upper.rows.size() && !upper.rows[k].empty() ? upper.rows[k][0] : ""));
+    const bool named = upper != nullptr && k < upper->rows.size() && !upper->rows[k].empty();
+    AppendHeading(out, viewer.viewer, ViewerTitle(viewer) + " / " + (named ? upper->rows[k][0] : ""));
     AppendTable(out, lower.Build(k));
   }
 }
 
-void AppendViewer(std::string& out, const ImageDump& dump, View viewer) {
-  AppendHeading(out, viewer, ViewerTitle(viewer));
-  switch (viewer) {
-    case View::Exports:
-      if (!dump.exports) break;
-      AppendBoxes(out, viewer, dump.exports->boxes);
-      for (const int box : dump.exports->cutBoxes)
-        out += "(truncated: the text of " + BoxLabel(ViewerDialog(viewer), box) + " is cut short)\n";
-      out += '\n';
-      AppendTable(out, dump.exports->functions);
-      return;
-    case View::Imports:
-      if (!dump.imports) break;
-      AppendTable(out, dump.imports->dlls);
-      AppendLowerLists(out, viewer, dump.imports->dlls, dump.imports->thunks);
-      return;
-    case View::Resources:
-      if (!dump.resources) break;
-      AppendResources(out, *dump.resources);
-      return;
-    case View::Relocations:
-      if (!dump.relocations) break;
-      AppendTextTable(out, dump.relocations->blocks);
-      AppendLowerLists(out, viewer, dump.relocations->blocks, dump.relocations->entries);
-      return;
-    case View::Tls:
-      if (!dump.tls) break;
-      AppendTextTable(out, *dump.tls);
-      return;
-    default:
-      return;
+void AppendViewer(std::string& out, const DirectoryViewerEntry& viewer,
+                  const std::optional<viewers::ViewerContents>& contents) {
+  AppendHeading(out, viewer.viewer, ViewerTitle(viewer));
+  if (!contents) {
+    out += "(the viewer does not open for this image)\n";
+    return;
   }
-  out += "(the viewer does not open for this image)\n";
+  const table::TableModel* upper = nullptr;  // the list whose rows the next lower lists belong to
+  for (const viewers::ViewerPart& part : contents->parts) {
+    if (const auto* boxes = std::get_if<Boxes>(&part.value)) {
+      AppendBoxes(out, viewer, *boxes);
+      for (const int box : contents->cutBoxes)
+        out += "(truncated: the text of " + BoxLabel(viewer.dialog, box) + " is cut short)\n";
+      out += '\n';
+    } else if (const auto* table = std::get_if<table::TableModel>(&part.value)) {
+      AppendTable(out, *table);
+      upper = table;
+    } else if (const auto* lower = std::get_if<viewers::LowerLists>(&part.value)) {
+      AppendLowerLists(out, viewer, upper, *lower);
+    } else if (const auto* tree = std::get_if<viewers::Tree>(&part.value)) {
+      AppendTree(out, viewer, *tree);
+    }
+  }
 }
 
 }  // namespace
@@ -152,11 +122,10 @@ void AppendViewer(std::string& out, const ImageDump& dump, View viewer) {
 std::string TextDump(const ImageDump& dump) {
   std::string out;
   for (const auto& [view, table] : dump.headerTables) {
-    AppendHeading(out, view, views::HeaderNodeText(HeaderNodeOf(view)));
+    AppendHeading(out, view, header_tables::EntryOf(view).treeText);
     AppendTextTable(out, table);
   }
-  for (const View view : kAllViews)
-    if (!IsHeaderTable(view) && Contains(dump.views, view)) AppendViewer(out, dump, view);
+  for (const auto& [viewer, contents] : dump.viewers) AppendViewer(out, viewers::EntryOf(viewer), contents);
   return out;
 }
 

@@ -2,32 +2,19 @@
 
 namespace morvane::cli {
 
-std::string_view ViewName(View view) {
-  switch (view) {
-    case View::Dos:
-      return "dos";
-    case View::Nt:
-      return "nt";
-    case View::File:
-      return "file";
-    case View::Optional:
-      return "optional";
-    case View::Directories:
-      return "directories";
-    case View::Sections:
-      return "sections";
-    case View::Exports:
-      return "exports";
-    case View::Imports:
-      return "imports";
-    case View::Resources:
-      return "resources";
-    case View::Relocations:
-      return "relocations";
-    case View::Tls:
-      return "tls";
+namespace {
+
+struct NameOf {
+  std::string_view operator()(header_tables::HeaderNode node) const {
+    return header_tables::EntryOf(node).name;
   }
-  return {};
+  std::string_view operator()(viewers::DirectoryViewer viewer) const { return viewers::EntryOf(viewer).name; }
+};
+
+}  // namespace
+
+std::string_view ViewName(View view) {
+  return std::visit(NameOf{}, view);
 }
 
 std::optional<View> ViewByName(std::string_view name) {
@@ -36,25 +23,11 @@ std::optional<View> ViewByName(std::string_view name) {
   return std::nullopt;
 }
 
-bool IsHeaderTable(View view) {
-  return view <= View::Sections;
-}
-
-views::HeaderNode HeaderNodeOf(View headerTable) {
-  switch (headerTable) {
-    case View::Nt:
-      return views::HeaderNode::Nt;
-    case View::File:
-      return views::HeaderNode::File;
-    case View::Optional:
-      return views::HeaderNode::Optional;
-    case View::Directories:
-      return views::HeaderNode::Directories;
-    case View::Sections:
-      return views::HeaderNode::Sections;
-    default:
-      return views::HeaderNode::Dos;
-  }
+std::size_t ViewIndex(View view) {
+  if (const auto* node = std::get_if<header_tables::HeaderNode>(&view))
+    return static_cast<std::size_t>(*node);
+  return header_tables::kHeaderTables.size() +
+         static_cast<std::size_t>(std::get<viewers::DirectoryViewer>(view));
 }
 
 }  // namespace morvane::cli

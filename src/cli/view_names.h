@@ -1,52 +1,48 @@
 #pragma once
-// The parts of an image that `dump` prints, by the names of its JSON keys and of `--view`.
+// The parts of an image that `dump` prints: the header tables in the order of the header tree, then
+// the directory viewers in the order of their data-directory rows, each named as its list entry
+// names it (`--view NAME` and the JSON key).
 
 #include <array>
 #include <bitset>
 #include <optional>
 #include <string_view>
+#include <variant>
 
-#include "views/header_tables.h"
+#include "header_tables/header_table_list.h"
+#include "viewers/directory_viewers.h"
 
 namespace morvane::cli {
 
-// The six header tables in the order of the header tree, then the five viewers in the order of
-// their data-directory rows (0 export, 1 import, 2 resource, 5 base relocation, 9 TLS).
-enum class View {
-  Dos,
-  Nt,
-  File,
-  Optional,
-  Directories,
-  Sections,
-  Exports,
-  Imports,
-  Resources,
-  Relocations,
-  Tls
-};
+using View = std::variant<header_tables::HeaderNode, viewers::DirectoryViewer>;
 
-constexpr std::size_t kViewCount = 11;
-constexpr std::array<View, kViewCount> kAllViews = {
-    View::Dos,     View::Nt,      View::File,      View::Optional,    View::Directories, View::Sections,
-    View::Exports, View::Imports, View::Resources, View::Relocations, View::Tls,
-};
+constexpr std::size_t kViewCount = header_tables::kHeaderTables.size() + viewers::kDirectoryViewers.size();
+
+constexpr std::array<View, kViewCount> AllViews() {
+  std::array<View, kViewCount> views{};
+  std::size_t k = 0;
+  for (const auto& entry : header_tables::kHeaderTables) views[k++] = entry.node;
+  for (const auto& entry : viewers::kDirectoryViewers) views[k++] = entry.viewer;
+  return views;
+}
+inline constexpr std::array<View, kViewCount> kAllViews = AllViews();
 
 using ViewSet = std::bitset<kViewCount>;
 
-// "dos", "nt", "file", "optional", "directories", "sections", "exports", "imports",
-// "resources", "relocations", "tls".
 std::string_view ViewName(View view);
 std::optional<View> ViewByName(std::string_view name);
-bool IsHeaderTable(View view);
-// The header tree's node of a header table.
-views::HeaderNode HeaderNodeOf(View headerTable);
+// The view's place in kAllViews.
+std::size_t ViewIndex(View view);
+
+inline bool IsHeaderTable(View view) {
+  return std::holds_alternative<header_tables::HeaderNode>(view);
+}
 
 inline bool Contains(const ViewSet& set, View view) {
-  return set.test(static_cast<std::size_t>(view));
+  return set.test(ViewIndex(view));
 }
 inline void Add(ViewSet& set, View view) {
-  set.set(static_cast<std::size_t>(view));
+  set.set(ViewIndex(view));
 }
 
 }  // namespace morvane::cli

@@ -2,6 +2,7 @@
 // viewers are null.
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <memory>
 #include <string>
@@ -77,7 +78,7 @@ TEST(DumpJsonTest, HasTheShapeOfTheWindows) {
   for (const auto& view : json["views"].items()) ExpectTable(view.value(), view.key());
 
   const Json& viewers = json["viewers"];
-  EXPECT_EQ(Keys(viewers), (Strings{"exports", "imports", "relocations", "tls", "resources"}));
+  EXPECT_EQ(Keys(viewers), (Strings{"exports", "imports", "resources", "relocations", "tls"}));
 
   EXPECT_EQ(Keys(viewers["exports"]), (Strings{"boxes", "functions"}));
   EXPECT_EQ(Keys(viewers["exports"]["boxes"]),
@@ -281,16 +282,22 @@ TEST(DumpJsonTest, RelocationEntriesMatchAClickOnEachBlockRow) {
   ASSERT_EQ(image->Load(dir.Write("image.exe", bytes)), pe::LoadFailure::None);
   ViewSet all;
   const ImageDump dump = BuildImageDump(*image, all.set());
-  ASSERT_TRUE(dump.relocations.has_value());
-  ASSERT_EQ(dump.relocations->blocks.rows.size(), 3u);
-  ASSERT_EQ(dump.relocations->entries.size(), 3u);
+  const auto relocations = std::find_if(dump.viewers.begin(), dump.viewers.end(), [](const auto& viewer) {
+    return viewer.first == viewers::DirectoryViewer::Relocation;
+  });
+  ASSERT_NE(relocations, dump.viewers.end());
+  ASSERT_TRUE(relocations->second.has_value());
+  const auto& parts = relocations->second->parts;
+  ASSERT_EQ(parts.size(), 2u);
+  ASSERT_EQ(std::get<table::TableModel>(parts[0].value).rows.size(), 3u);
+  const auto& entries = std::get<viewers::LowerLists>(parts[1].value);
+  ASSERT_EQ(entries.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k)
-    EXPECT_EQ(dump.relocations->entries.Build(k),
-              viewers::BuildRelocationEntryTable(image->relocInput(), static_cast<int>(k)))
+    EXPECT_EQ(entries.Build(k), viewers::BuildRelocationEntryTable(image->relocInput(), static_cast<int>(k)))
         << "block row " << k;
-  EXPECT_EQ(dump.relocations->entries.Build(0).rows.size(), 3u);
-  EXPECT_EQ(dump.relocations->entries.Build(1).rows.size(), 1u);
-  EXPECT_TRUE(dump.relocations->entries.Build(2).rows.empty());
+  EXPECT_EQ(entries.Build(0).rows.size(), 3u);
+  EXPECT_EQ(entries.Build(1).rows.size(), 1u);
+  EXPECT_TRUE(entries.Build(2).rows.empty());
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <QtWidgets/QPushButton>
 
 #include "app/morvane_app.h"
+#include "header_tables/field_table.h"
+#include "header_tables/header_tables.h"
 #include "main_window_fixture.h"
 #include "pe/load_failure.h"
-#include "views/field_table.h"
-#include "views/header_tables.h"
 
 namespace morvane::test::qt {
 
@@ -76,8 +76,8 @@ TEST_F(MainWindowTest, DroppingThreeFilesOpensTheFirstAndShowsTheTreeAndTheDosTa
   EXPECT_TRUE(tree->rootIsDecorated());
 
   const auto image = LoadApart(sample);
-  EXPECT_EQ(Titles(*list), views::FieldColumns());
-  EXPECT_EQ(Rows(*list), views::BuildDosHeaderTable(*image).rows);
+  EXPECT_EQ(Titles(*list), header_tables::FieldColumns());
+  EXPECT_EQ(Rows(*list), header_tables::BuildDosHeaderTable(*image).rows);
   ASSERT_GT(list->GetItemCount(), 0);
   EXPECT_EQ(list->GetItemText(0, 0), "e_magic");
   EXPECT_EQ(list->GetItemText(0, 3), "5A4D");
@@ -148,29 +148,29 @@ TEST_F(MainWindowTest, DoubleClickingTreeNodesShowsTheirTablesAndExpandsTheParen
   const auto image = LoadApart(sample);
 
   DoubleClickItem(*tree, "节头部");
-  EXPECT_EQ(Rows(*list), views::BuildSectionTable(*image).rows);
+  EXPECT_EQ(Rows(*list), header_tables::BuildSectionTable(*image).rows);
   EXPECT_TRUE(Contains(FirstCells(*list), ".text"));
   EXPECT_TRUE(Contains(FirstCells(*list), ".rsrc"));
   ExpectColumnsFitted(*list);
 
   DoubleClickItem(*tree, "NT 头部");
   EXPECT_TRUE(tree->Find("NT 头部")->isExpanded());
-  EXPECT_EQ(Rows(*list), views::BuildNtHeadersTable(*image).rows);
+  EXPECT_EQ(Rows(*list), header_tables::BuildNtHeadersTable(*image).rows);
   DoubleClickItem(*tree, "文件头部");
-  EXPECT_EQ(Rows(*list), views::BuildFileHeaderTable(*image).rows);
+  EXPECT_EQ(Rows(*list), header_tables::BuildFileHeaderTable(*image).rows);
 
   DoubleClickItem(*tree, "可选头部");
   EXPECT_TRUE(tree->Find("可选头部")->isExpanded());
-  EXPECT_EQ(Rows(*list), views::BuildOptionalHeaderTable(*image).rows);
+  EXPECT_EQ(Rows(*list), header_tables::BuildOptionalHeaderTable(*image).rows);
   DoubleClickItem(*tree, "数据目录");
-  EXPECT_EQ(Rows(*list), views::BuildDataDirectoryTable(*image).rows);
+  EXPECT_EQ(Rows(*list), header_tables::BuildDataDirectoryTable(*image).rows);
   EXPECT_EQ(list->GetItemText(0, 0), "Export Directory");
   ExpectColumnsFitted(*list);
 
   DoubleClickItem(*tree, "NT 头部");
   EXPECT_FALSE(tree->Find("NT 头部")->isExpanded());
   DoubleClickItem(*tree, "Dos 头部");
-  EXPECT_EQ(Rows(*list), views::BuildDosHeaderTable(*image).rows);
+  EXPECT_EQ(Rows(*list), header_tables::BuildDosHeaderTable(*image).rows);
 }
 
 TEST_F(MainWindowTest, BeforeAnyFileARightClickOffersNoMenu) {
@@ -233,7 +233,7 @@ TEST_F(MainWindowTest, RightClickOffersTheConverterAtThePointerAndItConverts) {
 TEST_F(MainWindowTest, WithTheSectionNodeSelectedTheMenuAddsASectionWrittenBesideTheInput) {
   Open(sample);
   const auto before = LoadApart(sample);
-  const std::size_t sections = views::BuildSectionTable(*before).rows.size();
+  const std::size_t sections = header_tables::BuildSectionTable(*before).rows.size();
   ClickItem(*tree, "节头部");  // a single click is enough; the table still shows the DOS header
   EXPECT_EQ(list->GetItemText(0, 0), "e_magic");
 
@@ -268,7 +268,7 @@ TEST_F(MainWindowTest, WithTheSectionNodeSelectedTheMenuAddsASectionWrittenBesid
   const auto output = folder.path() / "sample_New.dll";
   ASSERT_TRUE(std::filesystem::exists(output));
   const auto after = LoadApart(output);
-  const auto table = views::BuildSectionTable(*after);
+  const auto table = header_tables::BuildSectionTable(*after);
   ASSERT_EQ(table.rows.size(), sections + 1);
   EXPECT_EQ(table.rows.back()[0], ".qt");
   // The next table built shows the new section.
@@ -311,7 +311,7 @@ TEST_F(MainWindowTest, EnterInAnAddSectionBoxConfirmsAndTheCloseBoxCancels) {
   Settle();
   EXPECT_EQ(message, "新增节成功");
   ASSERT_TRUE(std::filesystem::exists(output));
-  EXPECT_EQ(views::BuildSectionTable(*LoadApart(output)).rows.back()[0], ".enter");
+  EXPECT_EQ(header_tables::BuildSectionTable(*LoadApart(output)).rows.back()[0], ".enter");
 }
 
 TEST_F(MainWindowTest, TheAboutBoxOpensWithF1AndFromTheWindowMenu) {

@@ -1,14 +1,14 @@
-#include "views/header_tables.h"
+#include "header_tables/header_tables.h"
 
 #include <array>
 #include <cstring>
 
+#include "header_tables/field_table.h"
 #include "pe/pe_format.h"
 #include "pe/text_codec.h"
 #include "table/number_text.h"
-#include "views/field_table.h"
 
-namespace morvane::views {
+namespace morvane::header_tables {
 
 namespace {
 
@@ -18,10 +18,10 @@ using pe::ImageOptionalHeader32;
 using pe::ImageSectionHeader;
 using table::Hex8;
 
-#define FIELD(Struct, member)                                                               \
-  FieldRow {                                                                                \
-#member, static_cast < std::uint32_t>(offsetof(Struct, member)), sizeof(Struct::member) \
-  }
+// clang-format off
+#define FIELD(Struct, member) \
+  FieldRow { #member, static_cast<std::uint32_t>(offsetof(Struct, member)), sizeof(Struct::member) }
+// clang-format on
 
 const FieldRow kDosRows[] = {
     FIELD(ImageDosHeader, e_magic),
@@ -115,42 +115,6 @@ const char* DataDirectoryName(pe::DataDirectoryIndex index) {
   return entry < kDirectoryNames.size() ? kDirectoryNames[entry] : "";
 }
 
-const char* HeaderNodeText(HeaderNode node) {
-  switch (node) {
-    case HeaderNode::Dos:
-      return "Dos 头部";
-    case HeaderNode::Nt:
-      return "NT 头部";
-    case HeaderNode::File:
-      return "文件头部";
-    case HeaderNode::Optional:
-      return "可选头部";
-    case HeaderNode::Directories:
-      return "数据目录";
-    case HeaderNode::Sections:
-      return "节头部";
-  }
-  return "";
-}
-
-table::TableModel BuildHeaderTable(const pe::LoadedImage& image, HeaderNode node) {
-  switch (node) {
-    case HeaderNode::Dos:
-      return BuildDosHeaderTable(image);
-    case HeaderNode::Nt:
-      return BuildNtHeadersTable(image);
-    case HeaderNode::File:
-      return BuildFileHeaderTable(image);
-    case HeaderNode::Optional:
-      return BuildOptionalHeaderTable(image);
-    case HeaderNode::Directories:
-      return BuildDataDirectoryTable(image);
-    case HeaderNode::Sections:
-      return BuildSectionTable(image);
-  }
-  return {};
-}
-
 table::TableModel BuildDosHeaderTable(const pe::LoadedImage& image) {
   return BuildFieldTable(image.view(), image.dosHeader(), kDosRows);
 }
@@ -202,4 +166,4 @@ table::TableModel BuildSectionTable(const pe::LoadedImage& image) {
   return table;
 }
 
-}  // namespace morvane::views
+}  // namespace morvane::header_tables

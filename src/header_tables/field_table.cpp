@@ -1,8 +1,8 @@
-#include "views/field_table.h"
+#include "header_tables/field_table.h"
 
 #include "table/number_text.h"
 
-namespace morvane::views {
+namespace morvane::header_tables {
 
 namespace {
 
@@ -42,4 +42,4 @@ table::TableModel BuildFieldTable(pe::ByteView file, std::uint32_t structureOffs
   return table;
 }
 
-}  // namespace morvane::views
+}  // namespace morvane::header_tables

@@ -1,8 +1,8 @@
-#include "views/show_table.h"
+#include "header_tables/show_table.h"
 
 #include "ui/list_view_helpers.h"
 
-namespace morvane::views {
+namespace morvane::header_tables {
 
 void ShowTable(ui::ListView& list, const table::TableModel& table) {
   ui::ClearTable(list);
@@ -11,4 +11,4 @@ void ShowTable(ui::ListView& list, const table::TableModel& table) {
   ui::AutosizeColumns(list);
 }
 
-}  // namespace morvane::views
+}  // namespace morvane::header_tables

@@ -1,10 +1,10 @@
-#include "views/header_tables.h"
+#include "header_tables/header_tables.h"
 
 #include <gtest/gtest.h>
 
 #include "support/pe_builder.h"
 
-namespace morvane::views {
+namespace morvane::header_tables {
 namespace {
 
 using test::BuildPe;
@@ -118,4 +118,4 @@ TEST(HeaderTablesTest, NoSectionsGivesTitlesOnly) {
 }
 
 }  // namespace
-}  // namespace morvane::views
+}  // namespace morvane::header_tables

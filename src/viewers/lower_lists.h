@@ -10,7 +10,7 @@
 
 #include "table/table_model.h"
 
-namespace morvane::cli {
+namespace morvane::viewers {
 
 class LowerLists {
  public:
@@ -34,4 +34,4 @@ class LowerLists {
   Builder build_;
 };
 
-}  // namespace morvane::cli
+}  // namespace morvane::viewers

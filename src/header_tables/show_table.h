@@ -4,8 +4,8 @@
 #include "table/table_model.h"
 #include "ui/widgets.h"
 
-namespace morvane::views {
+namespace morvane::header_tables {
 
 void ShowTable(ui::ListView& list, const table::TableModel& table);
 
-}  // namespace morvane::views
+}  // namespace morvane::header_tables

@@ -9,7 +9,7 @@
 #include "pe/byte_view.h"
 #include "table/table_model.h"
 
-namespace morvane::views {
+namespace morvane::header_tables {
 
 struct FieldRow {
   const char* name;
@@ -25,4 +25,4 @@ std::vector<std::string> FieldCells(pe::ByteView file, std::uint32_t structureOf
 table::TableModel BuildFieldTable(pe::ByteView file, std::uint32_t structureOffset,
                                   std::span<const FieldRow> rows);
 
-}  // namespace morvane::views
+}  // namespace morvane::header_tables

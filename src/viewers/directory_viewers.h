@@ -1,0 +1,74 @@
+#pragma once
+// Every directory viewer, once: the data-directory row that opens it, its name on the command
+// line, its window's template, and when a double-click on its row opens it.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "pe/loaded_image.h"
+#include "res/resource_ids.h"
+#include "viewers/viewer_contents.h"
+
+namespace morvane::viewers {
+
+enum class DirectoryViewer { Export, Import, Resource, Relocation, Tls };
+
+// What an image must have for its viewer to open.
+enum class OpensWhen {
+  Always,           // the viewer shows an empty list when there is nothing
+  DirectoryPlaced,  // the directory can be placed in the file
+  SizeNonZero,      // the directory entry's Size is not 0
+  AddressNonZero,   // the directory entry's VirtualAddress is not 0
+};
+
+struct DirectoryViewerEntry {
+  DirectoryViewer viewer;
+  pe::DataDirectoryIndex row;  // the data-directory row whose double-click opens it
+  std::string_view name;       // `dump --view NAME` and the JSON key
+  int dialog;                  // its window's template
+  OpensWhen opens;
+  pe::DirectoryInput (pe::LoadedImage::*input)() const;  // what the window reads
+  ContentsBuilder contents;                              // what the command line prints
+};
+
+// In the order of the viewers' rows in the data-directory table.
+inline constexpr std::array kDirectoryViewers = {
+    DirectoryViewerEntry{DirectoryViewer::Export, pe::DataDirectoryIndex::Export, "exports", res::IDD_EXPORT,
+                         OpensWhen::DirectoryPlaced, &pe::LoadedImage::exportInput, ExportContents},
+    DirectoryViewerEntry{DirectoryViewer::Import, pe::DataDirectoryIndex::Import, "imports", res::IDD_IMPORT,
+                         OpensWhen::Always, &pe::LoadedImage::importInput, ImportContents},
+    DirectoryViewerEntry{DirectoryViewer::Resource, pe::DataDirectoryIndex::Resource, "resources",
+                         res::IDD_RESOURCE, OpensWhen::AddressNonZero, &pe::LoadedImage::resourceInput,
+                         ResourceContents},
+    DirectoryViewerEntry{DirectoryViewer::Relocation, pe::DataDirectoryIndex::BaseRelocation, "relocations",
+                         res::IDD_RELOCATION, OpensWhen::SizeNonZero, &pe::LoadedImage::relocInput,
+                         RelocationContents},
+    DirectoryViewerEntry{DirectoryViewer::Tls, pe::DataDirectoryIndex::Tls, "tls", res::IDD_TLS,
+                         OpensWhen::AddressNonZero, &pe::LoadedImage::tlsInput, TlsContents},
+};
+
+// The list is in the order of the viewers, so a viewer finds its entry by its value.
+constexpr bool InViewerOrder() {
+  for (std::size_t k = 0; k < kDirectoryViewers.size(); ++k)
+    if (static_cast<std::size_t>(kDirectoryViewers[k].viewer) != k) return false;
+  return true;
+}
+static_assert(InViewerOrder() &&
+                  kDirectoryViewers.size() == static_cast<std::size_t>(DirectoryViewer::Tls) + 1,
+              "one entry per viewer, in the viewers' order");
+
+inline const DirectoryViewerEntry& EntryOf(DirectoryViewer viewer) {
+  return kDirectoryViewers[static_cast<std::size_t>(viewer)];
+}
+
+// The viewer that a data-directory row opens, by the row's name (as the table shows it); none for
+// the other rows.
+const DirectoryViewerEntry* ViewerOfRow(std::string_view rowName);
+
+// Whether the viewer opens for the image: the export viewer needs an export directory that can be
+// placed, the relocation viewer a non-zero DataDirectory[5].Size, the TLS and resource viewers a
+// non-zero VirtualAddress in DataDirectory[9] and [2]; the import viewer always opens.
+bool ViewerOpens(const pe::LoadedImage& image, const DirectoryViewerEntry& entry);
+
+}  // namespace morvane::viewers

@@ -1,0 +1,155 @@
+#include "viewers/viewer_contents.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "viewers/export_model.h"
+#include "viewers/import_model.h"
+#include "viewers/relocation_model.h"
+#include "viewers/resource_model.h"
+#include "viewers/tls_model.h"
+
+namespace morvane::viewers {
+
+namespace {
+
+// Each box of a viewer and its JSON key: the name the PE/COFF format gives the field the box
+// shows, or a short name in the same style for what is no field.
+struct BoxName {
+  int id;
+  std::string_view key;
+};
+constexpr BoxName kExportBoxes[] = {
+    {export_box::kDirectoryOffset, "DirectoryOffset"},  // file offset of the directory
+    {export_box::kCharacteristics, "Characteristics"},
+    {export_box::kBase, "Base"},
+    {export_box::kName, "Name"},          // the RVA of the DLL name
+    {export_box::kNameText, "NameText"},  // the DLL name read from there
+    {export_box::kNumberOfFunctions, "NumberOfFunctions"},
+    {export_box::kNumberOfNames, "NumberOfNames"},
+    {export_box::kAddressOfFunctions, "AddressOfFunctions"},
+    {export_box::kAddressOfNames, "AddressOfNames"},
+    {export_box::kAddressOfNameOrdinals, "AddressOfNameOrdinals"},
+};
+// The root directory's IMAGE_RESOURCE_DIRECTORY counts.
+constexpr BoxName kRootBoxes[] = {
+    {resource_box::kRootNamedEntries, "NumberOfNamedEntries"},
+    {resource_box::kRootIdEntries, "NumberOfIdEntries"},
+};
+// The selected directory's counts, then the item's IMAGE_RESOURCE_DATA_ENTRY: OffsetToData (an
+// RVA), the file offset it translates to, and Size.
+constexpr BoxName kSelectionBoxes[] = {
+    {resource_box::kSelectedNamedEntries, "NumberOfNamedEntries"},
+    {resource_box::kSelectedIdEntries, "NumberOfIdEntries"},
+    {resource_box::kItemRva, "OffsetToData"},
+    {resource_box::kItemFoa, "Foa"},
+    {resource_box::kItemSize, "Size"},
+};
+
+// Every box of `names`, in that order; a box the model left out stays empty, as on screen.
+template <std::size_t N>
+Boxes AllBoxes(const std::vector<std::pair<int, std::string>>& given, const BoxName (&names)[N]) {
+  Boxes boxes;
+  boxes.reserve(N);
+  for (const auto& [id, key] : names) {
+    std::string text;
+    for (const auto& [box, value] : given)
+      if (box == id) text = value;
+    boxes.push_back({id, key, std::move(text)});
+  }
+  return boxes;
+}
+
+TreeNode ResourceTreeNode(const pe::DirectoryInput& input, const ResourceNode& node,
+                          std::optional<std::uint32_t> parentEntry) {
+  const ResourceSelection selection =
+      BuildResourceSelection(input, node.entry, !node.children.empty(), parentEntry);
+  TreeNode dump{node.label, AllBoxes(selection.boxes, kSelectionBoxes), {}};
+  dump.children.reserve(node.children.size());
+  for (const ResourceNode& child : node.children)
+    dump.children.push_back(ResourceTreeNode(input, child, node.entry));
+  return dump;
+}
+
+}  // namespace
+
+void CutCount::Add(const table::TableModel& table) {
+  texts += table.cutCells.size();
+  if (table.rowsCut) ++lists;
+}
+
+ViewerContents ExportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
+  ExportModel model = BuildExportModel(image.exportInput(), tally->budget);
+  ViewerContents contents;
+  contents.parts.push_back({"boxes", AllBoxes(model.boxes, kExportBoxes)});
+  contents.parts.push_back({"functions", std::move(model.functions)});
+  contents.cutBoxes = std::move(model.cutBoxes);
+  return contents;
+}
+
+// Every row's thunk list is walked from its start: descriptors that share one long array would
+// walk it once each. The shared budget ends that after rows in proportion to the file.
+ViewerContents ImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
+  const pe::DirectoryInput input = image.importInput();
+  table::TableModel dlls = BuildImportDllTable(input, tally->budget).table;
+  const std::size_t rows = dlls.rows.size();
+  ViewerContents contents;
+  contents.parts.push_back({"dlls", std::move(dlls)});
+  contents.parts.push_back({"thunks", LowerLists(rows, [input, tally](std::size_t row) {
+                              table::TableModel thunks =
+                                  BuildImportThunkTable(input, static_cast<int>(row), tally->budget);
+                              tally->lowerCuts.Add(thunks);
+                              return thunks;
+                            })});
+  return contents;
+}
+
+ViewerContents ResourceContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
+  const pe::DirectoryInput input = image.resourceInput();
+  const ResourceModel model = BuildResourceModel(input);
+  Tree tree;
+  for (const BoxName& box : kSelectionBoxes) tree.columns.push_back(box.id);
+  tree.nodes.reserve(model.tree.size());
+  for (const ResourceNode& type : model.tree)
+    tree.nodes.push_back(ResourceTreeNode(input, type, std::nullopt));
+  ViewerContents contents;
+  contents.parts.push_back({"root", AllBoxes({{resource_box::kRootNamedEntries, model.namedEntries},
+                                              {resource_box::kRootIdEntries, model.idEntries}},
+                                             kRootBoxes)});
+  contents.parts.push_back({"tree", std::move(tree)});
+  return contents;
+}
+
+// Clicking block row k walks k blocks from the directory's start to reach it. Starting the walk
+// at the block itself (the list gives its file offset) reaches the same block in one step, so a
+// directory of many blocks costs linear time rather than quadratic.
+ViewerContents RelocationContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
+  const pe::DirectoryInput input = image.relocInput();
+  RelocationBlockList blocks = BuildRelocationBlockList(input);
+  auto offsets = std::make_shared<const std::vector<std::uint32_t>>(std::move(blocks.blockOffsets));
+  ViewerContents contents;
+  contents.parts.push_back({"blocks", std::move(blocks.table)});
+  contents.parts.push_back({"entries", LowerLists(offsets->size(), [input, offsets](std::size_t row) {
+                              pe::DirectoryInput atBlock = input;
+                              atBlock.directory = (*offsets)[row];
+                              return BuildRelocationEntryTable(atBlock, 0);
+                            })});
+  return contents;
+}
+
+ViewerContents TlsContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
+  ViewerContents contents;
+  contents.parts.push_back({"list", BuildTlsTable(image.tlsInput())});
+  contents.singleList = true;
+  return contents;
+}
+
+CutCount CountCuts(const ViewerContents& contents) {
+  CutCount count;
+  count.texts += contents.cutBoxes.size();
+  for (const ViewerPart& part : contents.parts)
+    if (const auto* table = std::get_if<table::TableModel>(&part.value)) count.Add(*table);
+  return count;
+}
+
+}  // namespace morvane::viewers

@@ -1,0 +1,28 @@
+#include "viewers/viewer_windows.h"
+
+#include "viewers/export_table_dlg.h"
+#include "viewers/import_table_dlg.h"
+#include "viewers/relocation_dlg.h"
+#include "viewers/res_table_dlg.h"
+#include "viewers/tls_dlg.h"
+
+namespace morvane::viewers {
+
+// No default: a viewer added to the list without a window is a compiler warning here.
+std::unique_ptr<ViewerDialog> MakeViewerWindow(DirectoryViewer viewer, ui::Platform& platform) {
+  switch (viewer) {
+    case DirectoryViewer::Export:
+      return std::make_unique<CExportTableDlg>(platform);
+    case DirectoryViewer::Import:
+      return std::make_unique<CImportTableDlg>(platform);
+    case DirectoryViewer::Resource:
+      return std::make_unique<CResTableDlg>(platform);
+    case DirectoryViewer::Relocation:
+      return std::make_unique<CRelocationDlg>(platform);
+    case DirectoryViewer::Tls:
+      return std::make_unique<CTlsDlg>(platform);
+  }
+  return nullptr;
+}
+
+}  // namespace morvane::viewers

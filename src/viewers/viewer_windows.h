@@ -1,0 +1,13 @@
+#pragma once
+// The window of each directory viewer, made for a platform.
+
+#include <memory>
+
+#include "viewers/directory_viewers.h"
+#include "viewers/viewer_dialog.h"
+
+namespace morvane::viewers {
+
+std::unique_ptr<ViewerDialog> MakeViewerWindow(DirectoryViewer viewer, ui::Platform& platform);
+
+}  // namespace morvane::viewers

@@ -1,0 +1,80 @@
+// The list of directory viewers as the main window and the command line read it.
+
+#include "viewers/directory_viewers.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "header_tables/header_tables.h"
+#include "support/pe_builder.h"
+#include "ui/headless/headless_platform.h"
+#include "viewers/viewer_windows.h"
+
+namespace morvane::viewers {
+namespace {
+
+TEST(DirectoryViewersTest, EachRowOpensItsViewerAndNoOtherRowOpensOne) {
+  std::set<pe::DataDirectoryIndex> rows;
+  for (const DirectoryViewerEntry& entry : kDirectoryViewers) {
+    rows.insert(entry.row);
+    EXPECT_EQ(ViewerOfRow(header_tables::DataDirectoryName(entry.row)), &entry) << entry.name;
+  }
+  EXPECT_EQ(rows.size(), kDirectoryViewers.size()) << "two viewers share a row";
+  for (std::size_t k = 0; k < pe::kNumberOfDirectoryEntries; ++k) {
+    const auto index = static_cast<pe::DataDirectoryIndex>(k);
+    if (rows.count(index) == 0) {
+      EXPECT_EQ(ViewerOfRow(header_tables::DataDirectoryName(index)), nullptr) << k;
+    }
+  }
+  EXPECT_EQ(ViewerOfRow(""), nullptr);
+  EXPECT_EQ(ViewerOfRow("Export"), nullptr);
+}
+
+TEST(DirectoryViewersTest, EachWindowIsBoundToTheTemplateItsEntryNames) {
+  ui::headless::HeadlessPlatform platform;
+  std::set<std::string> names;
+  for (const DirectoryViewerEntry& entry : kDirectoryViewers) {
+    EXPECT_TRUE(names.insert(std::string(entry.name)).second) << entry.name;
+    const auto window = MakeViewerWindow(entry.viewer, platform);
+    ASSERT_NE(window, nullptr) << entry.name;
+    EXPECT_EQ(window->templateId(), entry.dialog) << entry.name;
+  }
+}
+
+// Which viewers open, by the directory entries' fields, as a double-click on their rows would.
+TEST(DirectoryViewersTest, OpensByTheRuleOfEachEntry) {
+  struct Case {
+    const char* what;
+    DirectoryViewer viewer;
+    pe::DataDirectoryIndex index;
+    std::uint32_t rva, size;
+    bool opens;
+  };
+  using D = DirectoryViewer;
+  using I = pe::DataDirectoryIndex;
+  const Case cases[] = {
+      {"imports open with no directory", D::Import, I::Import, 0, 0, true},
+      {"exports need a directory in the file", D::Export, I::Export, 0x1000, 0x28, true},
+      {"exports at an RVA outside every section", D::Export, I::Export, 0x90000, 0x28, false},
+      {"exports with no entry", D::Export, I::Export, 0, 0, false},
+      {"relocations need a Size", D::Relocation, I::BaseRelocation, 0x1000, 0, false},
+      {"relocations with a Size", D::Relocation, I::BaseRelocation, 0x1000, 8, true},
+      {"TLS needs an address", D::Tls, I::Tls, 0, 0x18, false},
+      {"TLS with an address", D::Tls, I::Tls, 0x1000, 0, true},
+      {"resources need an address", D::Resource, I::Resource, 0, 0x10, false},
+      {"resources with an address", D::Resource, I::Resource, 0x1000, 0, true},
+  };
+  for (const Case& c : cases) {
+    test::ImagePlan plan = test::TwoSectionPlan();
+    plan.directories[static_cast<std::size_t>(c.index)] = {c.rva, c.size};
+    pe::LoadedImage image;
+    image.AdoptBuffer(test::BuildPe(plan));
+    ASSERT_EQ(image.ParseImage(), pe::LoadFailure::None) << c.what;
+    EXPECT_EQ(ViewerOpens(image, EntryOf(c.viewer)), c.opens) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace morvane::viewers
