@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/morvane_app.h"
+#include "header_tables/header_table_list.h"
 #include "res/resource_ids.h"
 #include "support/pe_builder.h"
 #include "ui/headless/headless_platform.h"
@@ -208,6 +209,21 @@ TEST_F(MainWindowTest, TreeDoubleClicksSwitchTablesWithoutAccumulatingColumns) {
   DoubleClickNode("文件头部");
   window.DoubleClickTreeEmptyArea(kTree);
   EXPECT_EQ(list().GetItemCount(), 7);
+}
+
+TEST_F(MainWindowTest, TreeItemsHoldTheirTableAndAnItemWithoutOneShowsNothing) {
+  window.DropFiles({Good()});
+  for (const header_tables::HeaderTableEntry& entry : header_tables::kHeaderTables)
+    EXPECT_EQ(tree().GetItemData(tree().Find(entry.treeText)), header_tables::ItemDataOf(entry.node))
+        << entry.treeText;
+  DoubleClickNode("节头部");
+  // An item that holds no table shows none, whatever its text says.
+  const auto stray = tree().InsertItem("Dos 头部 ", ui::TreeView::kRoot);
+  window.DoubleClickTreeItem(kTree, stray);
+  EXPECT_EQ(list().GetItemText(0, 0), ".text");
+  const auto lookalike = tree().InsertItem("Dos 头部", tree().Find("节头部"));
+  window.DoubleClickTreeItem(kTree, lookalike);
+  EXPECT_EQ(list().GetItemText(0, 0), ".text");
 }
 
 TEST_F(MainWindowTest, TableIsClearedThenFilledThenSized) {
