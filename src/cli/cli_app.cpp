@@ -126,10 +126,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       app.exit(e, out, err);
       return kExitSuccess;
     }
-    // Without a known command CLI11 says only that one is required: name what it did not know.
+    // Without a known command, or without a required argument, CLI11 says only that one is
+    // required; when something it did not know stood there, name that instead (`dump --bogus`).
     // (ExtrasError names its arguments from last to first.)
-    if (const std::vector<std::string> unknown = app.remaining();
-        app.get_subcommands().empty() && !unknown.empty())
+    const std::vector<std::string> unknown = app.remaining(true);
+    const bool missing = app.get_subcommands().empty() || e.get_name() == "RequiredError";
+    if (missing && !unknown.empty())
       app.exit(CLI::ExtrasError({unknown.rbegin(), unknown.rend()}), out, err);
     else
       app.exit(e, out, err);
