@@ -1,17 +1,28 @@
 #!/usr/bin/env bash
 # Morvane's main job: installs what is missing, builds, and opens the main window on FILE (or on
 # the sample image the repository ships). Without a display it says so and prints the tables.
-#   scripts/morvane.sh [FILE]
+#   scripts/morvane.sh [FILE]      (MORVANE_PRESET=NAME builds and runs another preset's tree)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$root"
-scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target morvane morvane-cli >/dev/null
 
+# FILE is named from where the user stands: made absolute before the script moves to the repository
+# (an absolute path also cannot be taken for an option).
 file="${1:-$root/samples/sample.dll}"
-gui="$root/build/release/src/ui/qt/morvane"
-cli="$root/build/release/src/cli/morvane-cli"
+case "$file" in
+  /*) ;;
+  *) file="$PWD/$file" ;;
+esac
+
+cd "$root"
+preset="${MORVANE_PRESET:-release}"
+scripts/install-deps.sh
+echo "Building Morvane ($preset); the first build takes a few minutes." >&2
+cmake --preset "$preset" >/dev/null
+# A line per step, on standard error, so that a long first build shows that it is working.
+cmake --build --preset "$preset" --target morvane morvane-cli >&2
+
+gui="$root/build/$preset/src/ui/qt/morvane"
+cli="$root/build/$preset/src/cli/morvane-cli"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$gui" ]; then
   exec "$gui" "$file"
