@@ -26,48 +26,35 @@ int HeadlessListView::InsertColumn(int index, const std::string& title) {
   if (index < 0) return -1;
   const auto at = static_cast<std::size_t>(std::min(index, GetHeaderItemCount()));
   columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(at), Column{title, 0});
-  for (auto& row : rows)
-    if (row.size() > at) row.insert(row.begin() + static_cast<std::ptrdiff_t>(at), std::string());
+  cells_.InsertColumn(static_cast<int>(at));
   return static_cast<int>(at);
 }
 
 bool HeadlessListView::DeleteColumn(int index) {
   Log("DeleteColumn " + std::to_string(index));
   if (index < 0 || index >= GetHeaderItemCount()) return false;
-  const auto at = static_cast<std::size_t>(index);
   columns.erase(columns.begin() + index);
-  for (auto& row : rows)
-    if (row.size() > at) row.erase(row.begin() + index);
+  cells_.DeleteColumn(index);
   return true;
 }
 
 int HeadlessListView::InsertItem(int index, const std::string& text) {
   Log("InsertItem " + std::to_string(index) + " " + text);
-  if (index < 0) return -1;
-  const int at = std::min(index, GetItemCount());
-  rows.insert(rows.begin() + at, std::vector<std::string>{text});
-  return at;
+  return cells_.InsertRow(index, text);
 }
 
 bool HeadlessListView::SetItemText(int row, int column, const std::string& text) {
   Log("SetItemText " + std::to_string(row) + " " + std::to_string(column) + " " + text);
-  if (row < 0 || row >= GetItemCount() || column < 0) return false;
-  auto& cells = rows[static_cast<std::size_t>(row)];
-  if (cells.size() <= static_cast<std::size_t>(column)) cells.resize(static_cast<std::size_t>(column) + 1);
-  cells[static_cast<std::size_t>(column)] = text;
-  return true;
+  return cells_.Set(row, column, text);
 }
 
 std::string HeadlessListView::GetItemText(int row, int column) const {
-  if (row < 0 || row >= GetItemCount() || column < 0) return {};
-  const auto& cells = rows[static_cast<std::size_t>(row)];
-  return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)]
-                                                         : std::string();
+  return cells_.Get(row, column);
 }
 
 bool HeadlessListView::DeleteAllItems() {
   Log("DeleteAllItems");
-  rows.clear();
+  cells_.Clear();
   selectionMark = -1;
   return true;
 }

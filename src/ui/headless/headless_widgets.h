@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/list_cells.h"
 #include "ui/widgets.h"
 
 namespace morvane::ui::headless {
@@ -28,7 +29,7 @@ class HeadlessListView : public ListView {
   int InsertItem(int index, const std::string& text) override;
   bool SetItemText(int row, int column, const std::string& text) override;
   std::string GetItemText(int row, int column) const override;
-  int GetItemCount() const override { return static_cast<int>(rows.size()); }
+  int GetItemCount() const override { return cells_.Rows(); }
   bool DeleteAllItems() override;
   int GetSelectionMark() const override { return selectionMark; }
   std::uint32_t GetExtendedStyle() const override { return extendedStyle; }
@@ -40,7 +41,6 @@ class HeadlessListView : public ListView {
   std::vector<std::vector<std::string>> Cells() const;
 
   std::vector<Column> columns;
-  std::vector<std::vector<std::string>> rows;  // cells set so far, by sub-item
   int selectionMark = -1;
   std::uint32_t extendedStyle = 0;
 
@@ -48,6 +48,7 @@ class HeadlessListView : public ListView {
   void Log(const std::string& call);
   int id_;
   CallLog& log_;
+  ListCells cells_;
 };
 
 class HeadlessTreeView : public TreeView {

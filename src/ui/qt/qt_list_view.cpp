@@ -3,7 +3,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 
 #include <algorithm>
@@ -13,12 +12,6 @@
 #include "res/win_constants.h"
 
 namespace morvane::ui::qt {
-
-namespace {
-
-const std::string kEmpty;
-
-}  // namespace
 
 int ListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : Rows();
@@ -50,22 +43,18 @@ Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
 int ListModel::InsertColumn(int index, const std::string& title) {
   if (index < 0) return -1;
   const int at = std::min(index, Columns());
-  const auto position = static_cast<std::size_t>(at);
   beginInsertColumns(QModelIndex(), at, at);
   titles_.insert(titles_.begin() + at, title);
-  for (auto& row : rows_)
-    if (row.size() > position) row.insert(row.begin() + at, std::string());
+  cells_.InsertColumn(at);
   endInsertColumns();
   return at;
 }
 
 bool ListModel::DeleteColumn(int index) {
   if (index < 0 || index >= Columns()) return false;
-  const auto position = static_cast<std::size_t>(index);
   beginRemoveColumns(QModelIndex(), index, index);
   titles_.erase(titles_.begin() + index);
-  for (auto& row : rows_)
-    if (row.size() > position) row.erase(row.begin() + index);
+  cells_.DeleteColumn(index);
   endRemoveColumns();
   return true;
 }
@@ -73,22 +62,15 @@ bool ListModel::DeleteColumn(int index) {
 int ListModel::InsertRow(int index, const std::string& text) {
   if (index < 0) return -1;
   const int at = std::min(index, Rows());
-  // The other cells of the row follow at once: room for them now saves moving the row's cells.
-  std::vector<std::string> cells;
-  cells.reserve(std::max<std::size_t>(titles_.size(), 1));
-  cells.push_back(text);
   beginInsertRows(QModelIndex(), at, at);
-  rows_.insert(rows_.begin() + at, std::move(cells));
+  // The other cells of the row follow at once: room for them now saves moving the row's cells.
+  cells_.InsertRow(at, text, titles_.size());
   endInsertRows();
   return at;
 }
 
 bool ListModel::SetCell(int row, int column, const std::string& text) {
-  if (row < 0 || row >= Rows() || column < 0) return false;
-  auto& cells = rows_[static_cast<std::size_t>(row)];
-  const auto position = static_cast<std::size_t>(column);
-  if (cells.size() <= position) cells.resize(position + 1);
-  cells[position] = text;
+  if (!cells_.Set(row, column, text)) return false;
   if (column < Columns()) {
     const QModelIndex cell = index(row, column);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
@@ -97,16 +79,13 @@ bool ListModel::SetCell(int row, int column, const std::string& text) {
 }
 
 const std::string& ListModel::Cell(int row, int column) const {
-  if (row < 0 || row >= Rows() || column < 0) return kEmpty;
-  const auto& cells = rows_[static_cast<std::size_t>(row)];
-  const auto position = static_cast<std::size_t>(column);
-  return position < cells.size() ? cells[position] : kEmpty;
+  return cells_.Get(row, column);
 }
 
 void ListModel::Clear() {
-  if (rows_.empty()) return;
+  if (Rows() == 0) return;
   beginRemoveRows(QModelIndex(), 0, Rows() - 1);
-  rows_.clear();
+  cells_.Clear();
   endRemoveRows();
 }
 

@@ -7,10 +7,10 @@
 #include <QtWidgets/QTreeView>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "ui/list_cells.h"
 #include "ui/qt/qt_support.h"
 #include "ui/widgets.h"
 
@@ -31,12 +31,12 @@ class ListModel : public QAbstractTableModel {
   const std::string& Cell(int row, int column) const;
   const std::string& Title(int column) const { return titles_[static_cast<std::size_t>(column)]; }
   void Clear();
-  int Rows() const { return static_cast<int>(rows_.size()); }
+  int Rows() const { return cells_.Rows(); }
   int Columns() const { return static_cast<int>(titles_.size()); }
 
  private:
   std::vector<std::string> titles_;
-  std::deque<std::vector<std::string>> rows_;  // the cells set so far, by sub-item
+  ListCells cells_;
 };
 
 class QtListView : public QTreeView, public ListView {

@@ -25,16 +25,13 @@ int Win32ListView::InsertColumn(int index, const std::string& title) {
   const auto at = static_cast<int>(
       SendMessageW(hwnd_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column)));
   if (at < 0) return -1;
-  // The cells after the new column move one place right, as the control's sub-items do.
-  for (auto& cells : rows_)
-    if (cells.size() > static_cast<std::size_t>(at)) cells.insert(cells.begin() + at, std::string());
+  cells_.InsertColumn(at);
   return at;
 }
 
 bool Win32ListView::DeleteColumn(int index) {
   if (SendMessageW(hwnd_, LVM_DELETECOLUMN, static_cast<WPARAM>(index), 0) == FALSE) return false;
-  for (auto& cells : rows_)
-    if (index >= 0 && cells.size() > static_cast<std::size_t>(index)) cells.erase(cells.begin() + index);
+  cells_.DeleteColumn(index);
   return true;
 }
 
@@ -44,9 +41,8 @@ int Win32ListView::GetHeaderItemCount() const {
 }
 
 int Win32ListView::InsertItem(int index, const std::string& text) {
-  if (index < 0) return -1;
-  const int at = std::min(index, GetItemCount());
-  rows_.insert(rows_.begin() + at, std::vector<std::string>{text});
+  const int at = cells_.InsertRow(index, text);
+  if (at < 0) return -1;
   // One message for a burst of rows: each LVM_SETITEMCOUNT updates the scroll bar.
   if (!syncPosted_ &&
       PostMessageW(GetParent(hwnd_), kSyncListMessage, static_cast<WPARAM>(GetDlgCtrlID(hwnd_)), 0))
@@ -55,20 +51,14 @@ int Win32ListView::InsertItem(int index, const std::string& text) {
 }
 
 bool Win32ListView::SetItemText(int row, int column, const std::string& text) {
-  if (row < 0 || row >= GetItemCount() || column < 0) return false;
-  auto& cells = rows_[static_cast<std::size_t>(row)];
-  if (cells.size() <= static_cast<std::size_t>(column)) cells.resize(static_cast<std::size_t>(column) + 1);
-  cells[static_cast<std::size_t>(column)] = text;
+  if (!cells_.Set(row, column, text)) return false;
   if (static_cast<std::size_t>(row) < controlCount_)
     SendMessageW(hwnd_, LVM_REDRAWITEMS, static_cast<WPARAM>(row), static_cast<LPARAM>(row));
   return true;
 }
 
 std::string Win32ListView::GetItemText(int row, int column) const {
-  if (row < 0 || row >= GetItemCount() || column < 0) return {};
-  const auto& cells = rows_[static_cast<std::size_t>(row)];
-  return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)]
-                                                         : std::string();
+  return cells_.Get(row, column);
 }
 
 void Win32ListView::SetControlItemCount(std::size_t count) {
@@ -78,13 +68,14 @@ void Win32ListView::SetControlItemCount(std::size_t count) {
 
 void Win32ListView::SyncItemCount() {
   syncPosted_ = false;
-  if (controlCount_ == rows_.size()) return;
-  SetControlItemCount(rows_.size());
+  const auto rows = static_cast<std::size_t>(cells_.Rows());
+  if (controlCount_ == rows) return;
+  SetControlItemCount(rows);
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 bool Win32ListView::DeleteAllItems() {
-  rows_.clear();
+  cells_.Clear();
   controlCount_ = 0;
   SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0);
   SendMessageW(hwnd_, LVM_SETSELECTIONMARK, 0, -1);
@@ -113,7 +104,8 @@ void Win32ListView::AutoSizeColumnUseHeader(int column) {
     if (SendMessageW(hwnd_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0) < title)
       SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(title, 0));
   };
-  if (rows_.size() <= kRowsMeasuredByTheControl) {
+  const auto rows = static_cast<std::size_t>(cells_.Rows());
+  if (rows <= kRowsMeasuredByTheControl) {
     size();
     return;
   }
@@ -125,7 +117,7 @@ void Win32ListView::AutoSizeColumnUseHeader(int column) {
   SetControlItemCount(1);
   size();
   standIn_ = -1;
-  SetControlItemCount(rows_.size());
+  SetControlItemCount(rows);
   SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -159,9 +151,9 @@ int Win32ListView::WidestRow(int column) const {
   std::unordered_map<wchar_t, int> advances;
   int widest = 0;
   long long widestWidth = -1;
-  for (std::size_t row = 0; row < rows_.size(); ++row) {
+  for (int row = 0; row < cells_.Rows(); ++row) {
     long long width = 0;
-    for (wchar_t c : Widen(GetItemText(static_cast<int>(row), column))) {
+    for (wchar_t c : Widen(cells_.Get(row, column))) {
       auto it = advances.find(c);
       if (it == advances.end()) {
         INT advance = 0;
@@ -172,7 +164,7 @@ int Win32ListView::WidestRow(int column) const {
     }
     if (width > widestWidth) {
       widestWidth = width;
-      widest = static_cast<int>(row);
+      widest = row;
     }
   }
   SelectObject(dc, before);

@@ -6,10 +6,9 @@
 // fill, size and scroll without holding up the window.
 
 #include <cstdint>
-#include <deque>
 #include <string>
-#include <vector>
 
+#include "ui/list_cells.h"
 #include "ui/widgets.h"
 #include "ui/win32/win32_api.h"
 
@@ -29,7 +28,7 @@ class Win32ListView : public ListView {
   int InsertItem(int index, const std::string& text) override;
   bool SetItemText(int row, int column, const std::string& text) override;
   std::string GetItemText(int row, int column) const override;
-  int GetItemCount() const override { return static_cast<int>(rows_.size()); }
+  int GetItemCount() const override { return cells_.Rows(); }
   bool DeleteAllItems() override;
   int GetSelectionMark() const override;
   std::uint32_t GetExtendedStyle() const override;
@@ -50,8 +49,8 @@ class Win32ListView : public ListView {
   int TitleWidth(int column) const;
 
   HWND hwnd_;
-  std::deque<std::vector<std::string>> rows_;  // the cells set so far, by sub-item
-  std::size_t controlCount_ = 0;               // the number of rows the control knows
+  ListCells cells_;
+  std::size_t controlCount_ = 0;  // the number of rows the control knows
   bool syncPosted_ = false;
   int standIn_ = -1;  // while a column is sized: the row that the control's row 0 shows
 };
