@@ -12,16 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "pe/text_codec.h"
 
-std::string Utf8FromWide(const wchar_t* wide) {
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) return {};
-  std::string text(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
-  text.pop_back();  // the terminating zero
-  return text;
-}
+namespace {
 
 // A console shows the UTF-8 output as text; redirected output is the same bytes either way.
 class ConsoleOutputUtf8 {
@@ -48,7 +41,7 @@ int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
   const ConsoleOutputUtf8 console;
   std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(Utf8FromWide(argv[i]));
+  for (int i = 0; i < argc; ++i) args.push_back(morvane::pe::Utf16ToUtf8(argv[i]));
   std::vector<const char*> pointers;
   for (const std::string& arg : args) pointers.push_back(arg.c_str());
   pointers.push_back(nullptr);

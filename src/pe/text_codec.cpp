@@ -41,9 +41,7 @@ std::string DecodeGbk(std::string_view gbk) {
       ++i;
       continue;
     }
-    char utf8[4];
-    const int length = WideCharToMultiByte(CP_UTF8, 0, &wide, 1, utf8, sizeof(utf8), nullptr, nullptr);
-    out.append(utf8, static_cast<size_t>(length));
+    out += Utf16ToUtf8(std::wstring_view(&wide, 1));
     i += 2;
   }
   return out;
@@ -93,12 +91,12 @@ std::string EncodeGbk(std::string_view utf8) {
       while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
       continue;
     }
-    wchar_t wide[2];
-    const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data() + i, static_cast<int>(length), wide, 2);
+    const std::wstring wide = Utf8ToUtf16(utf8.substr(i, length));
     char gbk[4];
     BOOL substituted = FALSE;
     const int written =
-        WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide, units, gbk, sizeof(gbk), nullptr, &substituted);
+        WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), gbk,
+                            sizeof(gbk), nullptr, &substituted);
     if (written <= 0 || substituted)
       out += '?';
     else
@@ -161,5 +159,27 @@ std::string Utf8ToGbk(std::string_view utf8) {
   return Convert(utf8, "UTF-8", "GBK", "?");
 #endif
 }
+
+#ifdef _WIN32
+std::wstring Utf8ToUtf16(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  if (length <= 0) return {};
+  std::wstring text(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), length);
+  return text;
+}
+
+std::string Utf16ToUtf8(std::wstring_view utf16) {
+  if (utf16.empty()) return {};
+  const int size = static_cast<int>(utf16.size());
+  const int length = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), size, text.data(), length, nullptr, nullptr);
+  return text;
+}
+#endif
 
 }  // namespace morvane::pe

@@ -13,6 +13,7 @@ extern char** environ;
 #endif
 
 #include "cli/cli_app.h"
+#include "pe/text_codec.h"
 #include "support/pe_builder.h"
 
 namespace morvane::cli::testing {
@@ -25,14 +26,6 @@ std::string ReadText(const std::filesystem::path& path) {
 }
 
 #ifdef _WIN32
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
 // One argument quoted so that the program's CommandLineToArgvW gives it back unchanged.
 void AppendQuoted(std::wstring& line, const std::wstring& arg) {
   if (!line.empty()) line += L' ';
@@ -66,7 +59,7 @@ HANDLE CreateInheritable(const std::filesystem::path& path) {
 bool SpawnAndWait(const std::vector<std::string>& argv, const std::filesystem::path& outPath,
                   const std::filesystem::path& errPath, int& exitCode) {
   std::wstring line;
-  for (const std::string& arg : argv) AppendQuoted(line, Wide(arg));
+  for (const std::string& arg : argv) AppendQuoted(line, pe::Utf8ToUtf16(arg));
   HANDLE out = CreateInheritable(outPath);
   HANDLE err = CreateInheritable(errPath);
   STARTUPINFOW startup{};
@@ -76,7 +69,7 @@ bool SpawnAndWait(const std::vector<std::string>& argv, const std::filesystem::p
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  const std::wstring program = Wide(argv.front());
+  const std::wstring program = pe::Utf8ToUtf16(argv.front());
   const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       nullptr, &startup, &process);
   CloseHandle(out);

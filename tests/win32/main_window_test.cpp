@@ -9,12 +9,12 @@
 #include "app/morvane_dlg.h"
 #include "pe/load_failure.h"
 #include "pe/loaded_image.h"
+#include "pe/text_codec.h"
 #include "res/resource_ids.h"
 #include "res/resources.h"
 #include "support/pe_builder.h"
 #include "ui/headless/headless_platform.h"
 #include "ui/win32/drop_handle.h"
-#include "ui/win32/wide_text.h"
 #include "win32_fixture.h"
 
 namespace morvane::test::win32 {
@@ -25,7 +25,7 @@ using ui::headless::HeadlessPlatform;
 using ui::headless::HeadlessWindow;
 
 std::string PathText(const std::filesystem::path& path) {
-  return ui::win32::Narrow(path.wstring());
+  return pe::Utf16ToUtf8(path.wstring());
 }
 
 void HeadlessOutline(const ui::headless::HeadlessTreeView& tree, const std::vector<ui::TreeView::Item>& items,
@@ -106,7 +106,7 @@ void ExpectTitlesFit(HWND list) {
   HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)));
   const auto titles = ListTitles(list);
   for (std::size_t column = 0; column < titles.size(); ++column) {
-    const std::wstring title = ui::win32::Widen(titles[column]);
+    const std::wstring title = pe::Utf8ToUtf16(titles[column]);
     SIZE extent{};
     GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &extent);
     EXPECT_GE(ListView_GetColumnWidth(list, static_cast<int>(column)),
@@ -394,7 +394,7 @@ TEST_F(MainWindowTest, TheSystemMenusAboutItemOpensTheAboutBox) {
   EXPECT_EQ(GetMenuItemID(menu, count - 1), 16u);
   wchar_t text[128] = {};
   GetMenuStringW(menu, static_cast<UINT>(count - 1), text, 128, MF_BYPOSITION);
-  EXPECT_EQ(ui::win32::Narrow(text), "关于 Morvane(&A)...");
+  EXPECT_EQ(pe::Utf16ToUtf8(text), "关于 Morvane(&A)...");
   MENUITEMINFOW separator{};
   separator.cbSize = sizeof(separator);
   separator.fMask = MIIM_FTYPE;

@@ -1,9 +1,9 @@
 // morvane.exe as a whole: a path on its command line, with Chinese characters and a space, opens
 // as a drop does; the main window's close box ends the program.
 
+#include "pe/text_codec.h"
 #include "res/resource_ids.h"
 #include "support/pe_builder.h"
-#include "ui/win32/wide_text.h"
 #include "win32_fixture.h"
 
 namespace morvane::test::win32 {
@@ -52,7 +52,7 @@ TEST_F(ProgramTest, AFileOnTheCommandLineOpensAsADropDoes) {
   ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              nullptr, &startup, &process));
   HWND main = nullptr;
-  const std::string caption = ui::win32::Narrow(sample.wstring());
+  const std::string caption = pe::Utf16ToUtf8(sample.wstring());
   for (int attempt = 0; attempt < 300 && !main; ++attempt) {
     Sleep(50);
     main = FindProcessWindow(process.dwProcessId, caption);

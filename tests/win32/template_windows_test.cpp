@@ -4,9 +4,9 @@
 
 #include <cwctype>
 
+#include "pe/text_codec.h"
 #include "res/resource_ids.h"
 #include "res/resources.h"
-#include "ui/win32/wide_text.h"
 #include "win32_fixture.h"
 
 namespace morvane::test::win32 {
@@ -30,8 +30,8 @@ RECT ClientRectOf(HWND child) {
 }
 
 bool SameClass(const std::string& a, const std::string& b) {
-  return ui::win32::Widen(a).size() == ui::win32::Widen(b).size() &&
-         CompareStringOrdinal(ui::win32::Widen(a).c_str(), -1, ui::win32::Widen(b).c_str(), -1, TRUE) ==
+  return pe::Utf8ToUtf16(a).size() == pe::Utf8ToUtf16(b).size() &&
+         CompareStringOrdinal(pe::Utf8ToUtf16(a).c_str(), -1, pe::Utf8ToUtf16(b).c_str(), -1, TRUE) ==
              CSTR_EQUAL;
 }
 
@@ -71,8 +71,8 @@ TEST_P(TemplateWindowTest, HasTheTemplatesCaptionSizeFontAndStyles) {
   // The template's font, at its points for the screen's resolution.
   LOGFONTW font{};
   ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), sizeof font, &font), 0);
-  EXPECT_EQ(ui::win32::Narrow(font.lfFaceName).rfind(dialogTemplate.fontName, 0), 0u)
-      << ui::win32::Narrow(font.lfFaceName);
+  EXPECT_EQ(pe::Utf16ToUtf8(font.lfFaceName).rfind(dialogTemplate.fontName, 0), 0u)
+      << pe::Utf16ToUtf8(font.lfFaceName);
   EXPECT_EQ(font.lfWeight, dialogTemplate.fontWeight);
   HDC screen = GetDC(nullptr);
   EXPECT_EQ(font.lfHeight, -MulDiv(dialogTemplate.fontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72));

@@ -4,12 +4,11 @@
 #include <cstring>
 #include <memory>
 
-#include "ui/win32/wide_text.h"
+#include "pe/text_codec.h"
 
 namespace morvane::test::win32 {
 
-using ui::win32::Narrow;
-using ui::win32::Widen;
+using pe::Utf16ToUtf8;
 
 namespace {
 
@@ -103,7 +102,7 @@ std::string TreeItemText(HWND tree, HTREEITEM item) {
   query.pszText = buffer;
   query.cchTextMax = 1024;
   SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
-  return Narrow(buffer);
+  return Utf16ToUtf8(buffer);
 }
 
 void Outline(HWND tree, HTREEITEM first, int depth, std::vector<std::string>& out) {
@@ -160,13 +159,13 @@ std::string WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
   const int copied = GetWindowTextW(window, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return Narrow(text);
+  return Utf16ToUtf8(text);
 }
 
 std::string ClassName(HWND window) {
   wchar_t name[256] = {};
   GetClassNameW(window, name, 256);
-  return Narrow(name);
+  return Utf16ToUtf8(name);
 }
 
 std::vector<std::string> ListTitles(HWND list) {
@@ -180,7 +179,7 @@ std::vector<std::string> ListTitles(HWND list) {
     item.pszText = buffer;
     item.cchTextMax = 512;
     SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
-    titles.push_back(Narrow(buffer));
+    titles.push_back(Utf16ToUtf8(buffer));
   }
   return titles;
 }
@@ -198,7 +197,7 @@ std::vector<std::vector<std::string>> ListCells(HWND list) {
       item.pszText = buffer;
       item.cchTextMax = 1024;
       SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-      cells.push_back(Narrow(buffer));
+      cells.push_back(Utf16ToUtf8(buffer));
     }
     rows.push_back(std::move(cells));
   }
@@ -316,7 +315,7 @@ void WhenMenuOpens(std::function<void(const MenuSeen&)> action) {
     for (int index = 0; index < count; ++index) {
       wchar_t text[256] = {};
       GetMenuStringW(popup, static_cast<UINT>(index), text, 256, MF_BYPOSITION);
-      menu.items.push_back(Narrow(text));
+      menu.items.push_back(Utf16ToUtf8(text));
       menu.commands.push_back(static_cast<int>(GetMenuItemID(popup, index)));
     }
     action(menu);

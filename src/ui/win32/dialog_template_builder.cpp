@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "ui/win32/wide_text.h"
+#include "pe/text_codec.h"
 #include "ui/win32/win32_api.h"
 
 namespace morvane::ui::win32 {
@@ -25,7 +25,7 @@ class TemplateWriter {
   void Byte(std::uint8_t value) { bytes_.push_back(value); }
   // A zero-ended UTF-16 text.
   void Text(const std::string& utf8) {
-    for (wchar_t c : Widen(utf8)) Word(static_cast<std::uint16_t>(c));
+    for (wchar_t c : pe::Utf8ToUtf16(utf8)) Word(static_cast<std::uint16_t>(c));
     Word(0);
   }
   void AlignToDword() {

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <unordered_map>
 
-#include "ui/win32/wide_text.h"
+#include "pe/text_codec.h"
 
 namespace morvane::ui::win32 {
 
@@ -17,7 +17,7 @@ constexpr std::size_t kRowsMeasuredByTheControl = 256;
 
 int Win32ListView::InsertColumn(int index, const std::string& title) {
   if (index < 0) return -1;
-  std::wstring text = Widen(title);
+  std::wstring text = pe::Utf8ToUtf16(title);
   LVCOLUMNW column{};
   column.mask = LVCF_FMT | LVCF_TEXT;
   column.fmt = LVCFMT_LEFT;
@@ -153,7 +153,7 @@ int Win32ListView::WidestRow(int column) const {
   long long widestWidth = -1;
   for (int row = 0; row < cells_.Rows(); ++row) {
     long long width = 0;
-    for (wchar_t c : Widen(cells_.Get(row, column))) {
+    for (wchar_t c : pe::Utf8ToUtf16(cells_.Get(row, column))) {
       auto it = advances.find(c);
       if (it == advances.end()) {
         INT advance = 0;
@@ -175,7 +175,7 @@ int Win32ListView::WidestRow(int column) const {
 void Win32ListView::AnswerDisplayInfo(NMLVDISPINFOW& info) const {
   if (!(info.item.mask & LVIF_TEXT) || !info.item.pszText || info.item.cchTextMax <= 0) return;
   const int row = standIn_ >= 0 ? standIn_ : info.item.iItem;
-  const std::wstring text = Widen(GetItemText(row, info.item.iSubItem));
+  const std::wstring text = pe::Utf8ToUtf16(GetItemText(row, info.item.iSubItem));
   // Cut to the caller's buffer, always ended.
   const auto room = static_cast<std::size_t>(info.item.cchTextMax);
   const std::size_t length = std::min(text.size(), room - 1);

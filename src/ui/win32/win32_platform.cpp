@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "pe/text_codec.h"
 #include "res/resources.h"
 #include "ui/win32/dialog_template_builder.h"
 #include "ui/win32/drop_handle.h"
-#include "ui/win32/wide_text.h"
 
 namespace morvane::ui::win32 {
 
@@ -41,7 +41,7 @@ std::string ExecutableTitle() {
     }
     path.resize(path.size() * 2);
   }
-  return Narrow(std::filesystem::path(path).stem().wstring());
+  return pe::Utf16ToUtf8(std::filesystem::path(path).stem().wstring());
 }
 
 }  // namespace
@@ -143,8 +143,8 @@ int Win32Platform::MessageBoxUtf8(const Dialog* owner, const std::string& text, 
   // honours MB_TOPMOST (Wine does not), so the box is also raised as it is activated.
   const bool raise = !window && AnyTopmost();
   HHOOK hook = raise ? SetWindowsHookExW(WH_CBT, RaiseActivatedBox, nullptr, GetCurrentThreadId()) : nullptr;
-  const int pressed = MessageBoxW(window ? window->hwnd() : nullptr, Widen(text).c_str(),
-                                  Widen(caption).c_str(), flags | (raise ? MB_TOPMOST : 0u));
+  const int pressed = MessageBoxW(window ? window->hwnd() : nullptr, pe::Utf8ToUtf16(text).c_str(),
+                                  pe::Utf8ToUtf16(caption).c_str(), flags | (raise ? MB_TOPMOST : 0u));
   if (hook) UnhookWindowsHookEx(hook);
   return pressed;
 }
@@ -156,7 +156,7 @@ int Win32Platform::TrackPopupMenu(int menuId, Point screen, const Dialog& owner)
   HMENU popup = CreatePopupMenu();
   if (!popup) return 0;
   for (const auto& item : menuTemplate->items)
-    AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item.command), Widen(item.text).c_str());
+    AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item.command), pe::Utf8ToUtf16(item.text).c_str());
   // The chosen command comes back here rather than as a WM_COMMAND; the dialog dispatches it.
   const BOOL command = ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD,
                                         screen.x, screen.y, 0, window->hwnd(), nullptr);
@@ -165,7 +165,7 @@ int Win32Platform::TrackPopupMenu(int menuId, Point screen, const Dialog& owner)
 }
 
 void Win32Platform::OutputDebugStringUtf8(std::string_view text) {
-  OutputDebugStringW(Widen(text).c_str());
+  OutputDebugStringW(pe::Utf8ToUtf16(text).c_str());
 }
 
 }  // namespace morvane::ui::win32

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/win32/wide_text.h"
+#include "pe/text_codec.h"
 
 namespace morvane::ui::win32 {
 
@@ -28,7 +28,7 @@ class Changing {
 
 TreeView::Item Win32TreeView::InsertItem(const std::string& text, Item parent) {
   const Changing changing(changing_);
-  std::wstring wide = Widen(text);
+  std::wstring wide = pe::Utf8ToUtf16(text);
   TVINSERTSTRUCTW insert{};
   insert.hParent = parent == kRoot ? TVI_ROOT : Handle(parent);
   insert.hInsertAfter = TVI_LAST;
@@ -57,7 +57,7 @@ std::string Win32TreeView::GetItemText(Item item) const {
   query.pszText = buffer.data();
   query.cchTextMax = static_cast<int>(buffer.size());
   if (!SendMessageW(hwnd_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query))) return {};
-  return Narrow(query.pszText);
+  return pe::Utf16ToUtf8(query.pszText);
 }
 
 TreeView::Item Win32TreeView::Next(Item item, WPARAM relation) const {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "pe/text_codec.h"
 #include "res/resource_ids.h"
-#include "ui/win32/wide_text.h"
 #include "ui/win32/win32_platform.h"
 
 namespace morvane::ui::win32 {
@@ -17,7 +17,7 @@ std::string WindowTextOf(HWND hwnd) {
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   const int copied = GetWindowTextW(hwnd, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-  return Narrow(text);
+  return pe::Utf16ToUtf8(text);
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ Win32TreeView* Win32DialogWindow::Tree(int id) const {
 }
 
 void Win32DialogWindow::SetDlgItemTextUtf8(int id, const std::string& text) {
-  SetDlgItemTextW(hwnd_, id, Widen(text).c_str());
+  SetDlgItemTextW(hwnd_, id, pe::Utf8ToUtf16(text).c_str());
 }
 
 std::string Win32DialogWindow::GetDlgItemTextUtf8(int id) const {
@@ -97,7 +97,7 @@ std::string Win32DialogWindow::GetDlgItemTextUtf8(int id) const {
 }
 
 void Win32DialogWindow::SetWindowTextUtf8(const std::string& text) {
-  SetWindowTextW(hwnd_, Widen(text).c_str());
+  SetWindowTextW(hwnd_, pe::Utf8ToUtf16(text).c_str());
 }
 
 std::string Win32DialogWindow::GetWindowTextUtf8() const {
@@ -140,7 +140,7 @@ void Win32DialogWindow::AppendSystemMenuSeparator() {
 void Win32DialogWindow::AppendSystemMenuItem(int command, const std::string& text) {
   HMENU menu = GetSystemMenu(hwnd_, FALSE);
   if (!menu) return;
-  AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(command), Widen(text).c_str());
+  AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(command), pe::Utf8ToUtf16(text).c_str());
   systemMenuCommands_.push_back(command);
 }
 
