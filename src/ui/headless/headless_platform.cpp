@@ -1,6 +1,5 @@
 #include "ui/headless/headless_platform.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "res/resources.h"
@@ -237,15 +236,11 @@ std::unique_ptr<HeadlessWindow> HeadlessPlatform::Create(Dialog& dialog) {
 }
 
 void HeadlessPlatform::Initialise(HeadlessWindow& window) {
-  windows_.Open(window);
-  if (!window.dialog().InitDialog(&window)) return;
-  // The focus goes to the first tab stop, in template order.
-  for (const auto& control : res::FindDialogTemplate(window.templateId())->controls) {
-    if (control.style & res::WS::TABSTOP) {
-      window.Focus(control.id);
-      break;
-    }
-  }
+  if (!windows_.OpenAndInitialise(window)) return;
+  FocusFirstTabStop(window.dialogTemplate(), [&](std::size_t, const res::ControlTemplate& control) {
+    window.Focus(control.id);
+    return true;
+  });
 }
 
 void HeadlessPlatform::PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) {

@@ -77,6 +77,7 @@ class HeadlessWindow : public DialogWindow {
   const std::string& EditText(int id) const { return edits.at(id).text; }
   Dialog& dialog() const { return dialog_; }
   int templateId() const { return template_.id; }
+  const res::DialogTemplate& dialogTemplate() const { return template_; }
   bool ended() const { return ended_; }
   int result() const { return result_; }
 

@@ -53,14 +53,14 @@ std::unique_ptr<QtDialogWindow> QtPlatform::Create(Dialog& dialog) {
 }
 
 void QtPlatform::Initialise(QtDialogWindow& window) {
-  windows_.Open(window);
-  if (!window.dialog().InitDialog(&window)) return;
-  // The focus goes to the first tab stop, in template order.
-  for (const auto& [control, widget] : window.controls())
-    if ((control->style & res::WS::TABSTOP) && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus) {
-      widget->setFocus(Qt::TabFocusReason);
-      break;
-    }
+  if (!windows_.OpenAndInitialise(window)) return;
+  // The window's controls are the template's, in its order.
+  FocusFirstTabStop(window.dialogTemplate(), [&](std::size_t index, const res::ControlTemplate&) {
+    QWidget* widget = window.controls()[index].second;
+    if (!widget->isEnabled() || widget->focusPolicy() == Qt::NoFocus) return false;
+    widget->setFocus(Qt::TabFocusReason);
+    return true;
+  });
 }
 
 int QtPlatform::RunModal(Dialog& dialog) {

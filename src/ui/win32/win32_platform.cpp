@@ -1,6 +1,7 @@
 #include "ui/win32/win32_platform.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "pe/text_codec.h"
@@ -71,8 +72,8 @@ bool Win32Platform::AnyTopmost() const {
                      [](const Win32DialogWindow* window) { return window->topmost(); });
 }
 
-void Win32Platform::Opened(Win32DialogWindow& window) {
-  windows_.Open(window);
+bool Win32Platform::OpenAndInitialise(Win32DialogWindow& window) {
+  return windows_.OpenAndInitialise(window);
 }
 
 void Win32Platform::PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) {

@@ -4,7 +4,6 @@
 // TrackPopupMenu, and the debugger output goes to OutputDebugStringW.
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,8 +43,9 @@ class Win32Platform : public Platform {
 
   const AppIcons& icons() const { return icons_; }
 
-  // Called by a window during WM_INITDIALOG, before the dialog's OnInitDialog.
-  void Opened(Win32DialogWindow& window);
+  // Called by a window during WM_INITDIALOG once its controls are bound: opens it and runs the
+  // dialog's OnInitDialog. True: the dialog manager focuses the first tab stop.
+  bool OpenAndInitialise(Win32DialogWindow& window);
 
  private:
   HWND Innermost() const;

@@ -43,8 +43,7 @@ INT_PTR Win32DialogWindow::Initialise(HWND hwnd) {
   SetIcon(res::IDR_MAINFRAME, true);
   SetIcon(res::IDR_MAINFRAME, false);
   CentreOnOwner();
-  platform_.Opened(*this);
-  return dialog_.InitDialog(this) ? TRUE : FALSE;
+  return platform_.OpenAndInitialise(*this) ? TRUE : FALSE;
 }
 
 void Win32DialogWindow::SetControlIcons() {
