@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "qt_fixture.h"
 #include "res/resource_ids.h"
@@ -190,6 +192,65 @@ TEST_F(TemplateWindowsTest, MessageBoxesCarryTheTextCaptionButtonAndIcon) {
       platform.MessageBoxUtf8(nullptr, "不是有效的PE文件", "Morvane", res::MB::OK | res::MB::ICONEXCLAMATION),
       res::ID::OK);
   EXPECT_EQ(shown, 2);
+  platform.Destroy(owner);
+}
+
+TEST_F(TemplateWindowsTest, MessageBoxesShowTheButtonsTheirFlagsAskForAndAnswerThePressedOne) {
+  // The framework's values: the button sets MB_OKCANCEL ... MB_CANCELTRYCONTINUE (1 ... 6),
+  // MB_DEFBUTTON2 (0x100), and the answers IDABORT ... IDCONTINUE.
+  constexpr unsigned kDefButton2 = 0x100;
+  constexpr int kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7, kTryAgain = 10, kContinue = 11;
+  struct Case {
+    unsigned flags;
+    std::vector<std::string> buttons;
+    bool escapeAnswers;  // false: Esc leaves the box open, as a box without Cancel does
+    std::string press;   // a button's text, or "Esc" or "Enter"
+    int answer;
+  };
+  const Case cases[] = {
+      {res::MB::OK, {"确定"}, true, "Esc", res::ID::OK},
+      {1, {"确定", "取消"}, true, "取消", res::ID::CANCEL},
+      {1, {"确定", "取消"}, true, "Esc", res::ID::CANCEL},
+      {1, {"确定", "取消"}, true, "Enter", res::ID::OK},
+      {1 | kDefButton2, {"确定", "取消"}, true, "Enter", res::ID::CANCEL},
+      {2, {"中止(&A)", "重试(&R)", "忽略(&I)"}, false, "中止(&A)", kAbort},
+      {2, {"中止(&A)", "重试(&R)", "忽略(&I)"}, false, "忽略(&I)", kIgnore},
+      {3, {"是(&Y)", "否(&N)", "取消"}, true, "否(&N)", kNo},
+      {3, {"是(&Y)", "否(&N)", "取消"}, true, "Esc", res::ID::CANCEL},
+      {4 | res::MB::ICONQUESTION, {"是(&Y)", "否(&N)"}, false, "Enter", kYes},
+      {4 | kDefButton2, {"是(&Y)", "否(&N)"}, false, "Enter", kNo},
+      {5, {"重试(&R)", "取消"}, true, "重试(&R)", kRetry},
+      {6, {"取消", "重试(&T)", "继续(&C)"}, true, "重试(&T)", kTryAgain},
+      {6, {"取消", "重试(&T)", "继续(&C)"}, true, "继续(&C)", kContinue},
+  };
+  ui::Dialog owner(res::IDD_TLS, platform);
+  ShowWindow(platform, owner);
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.flags) + " " + c.press;
+    bool shown = false;
+    WhenMessageBoxOpens([&](QMessageBox& box) {
+      shown = true;
+      std::vector<std::string> texts;
+      for (const QAbstractButton* button : box.buttons()) texts.push_back(ui::qt::ToUtf8(button->text()));
+      EXPECT_EQ(texts, c.buttons) << what;
+      if (!c.escapeAnswers) {
+        PressKey(box, Qt::Key_Escape);
+        Settle();
+        EXPECT_TRUE(box.isVisible()) << what << ": Esc closed a box without Cancel";
+        if (!box.isVisible()) return;
+      }
+      if (c.press == "Esc") {
+        PressKey(box, Qt::Key_Escape);
+      } else if (c.press == "Enter") {
+        PressKey(box, Qt::Key_Return);
+      } else {
+        for (QAbstractButton* button : box.buttons())
+          if (ui::qt::ToUtf8(button->text()) == c.press) ClickButton(*qobject_cast<QPushButton*>(button));
+      }
+    });
+    EXPECT_EQ(platform.MessageBoxUtf8(&owner, "新增节失败", "Vek", c.flags), c.answer) << what;
+    EXPECT_TRUE(shown) << what;
+  }
   platform.Destroy(owner);
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 
 #include "res/resource_ids.h"
@@ -31,6 +32,47 @@ QMessageBox::Icon BoxIcon(unsigned flags) {
       return QMessageBox::Information;
     default:
       return QMessageBox::NoIcon;
+  }
+}
+
+// The framework's answers beside res::ID::OK and res::ID::CANCEL (IDABORT ... IDCONTINUE).
+constexpr int kAbort = 3;
+constexpr int kRetry = 4;
+constexpr int kIgnore = 5;
+constexpr int kYes = 6;
+constexpr int kNo = 7;
+constexpr int kTryAgain = 10;
+constexpr int kContinue = 11;
+
+struct BoxButton {
+  const char* text;
+  int answer;
+};
+
+// The buttons of a message box, in order, as the low four bits of its flags choose them (MB_OK,
+// MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO, MB_RETRYCANCEL, MB_CANCELTRYCONTINUE),
+// with the texts the Chinese system gives them. Any other value gets the one button of MB_OK.
+std::vector<BoxButton> BoxButtons(unsigned flags) {
+  const BoxButton ok{"确定", res::ID::OK};
+  const BoxButton cancel{"取消", res::ID::CANCEL};
+  const BoxButton retry{"重试(&R)", kRetry};
+  const BoxButton yes{"是(&Y)", kYes};
+  const BoxButton no{"否(&N)", kNo};
+  switch (flags & 0x0F) {
+    case 1:
+      return {ok, cancel};
+    case 2:
+      return {{"中止(&A)", kAbort}, retry, {"忽略(&I)", kIgnore}};
+    case 3:
+      return {yes, no, cancel};
+    case 4:
+      return {yes, no};
+    case 5:
+      return {retry, cancel};
+    case 6:
+      return {cancel, {"重试(&T)", kTryAgain}, {"继续(&C)", kContinue}};
+    default:
+      return {ok};
   }
 }
 
@@ -128,14 +170,29 @@ int QtPlatform::MessageBoxUtf8(const Dialog* owner, const std::string& text, con
   box.setObjectName(QStringLiteral("message-box"));
   box.setTextFormat(Qt::PlainText);
   box.setFont(parent ? parent->font() : InterfaceFont());
-  QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-  box.setDefaultButton(ok);
-  box.setEscapeButton(ok);
+  // One role for every button keeps them in the system's order whatever the desktop's layout.
+  const std::vector<BoxButton> buttons = BoxButtons(flags);
+  std::vector<QPushButton*> added;
+  std::map<const QAbstractButton*, int> answers;
+  QPushButton* escape = nullptr;
+  for (const BoxButton& button : buttons) {
+    added.push_back(box.addButton(QString::fromUtf8(button.text), QMessageBox::ActionRole));
+    answers[added.back()] = button.answer;
+    // Esc is Cancel where there is one, and the one button of an OK box; else it does nothing.
+    if (button.answer == res::ID::CANCEL || buttons.size() == 1) escape = added.back();
+  }
+  // MB_DEFBUTTON2, 3 and 4 name the default button; the first is the default otherwise.
+  const auto defaultIndex = static_cast<std::size_t>((flags >> 8) & 0x0F);
+  box.setDefaultButton(added[defaultIndex < added.size() ? defaultIndex : 0]);
+  if (escape) box.setEscapeButton(escape);
   // A box without an owner must not go behind a window that stays on top.
   if (!parent && AnyTopmost()) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.exec();
   ActivateInnermost();
-  return res::ID::OK;
+  // A box closed other than by its buttons answers as Esc would.
+  const auto pressed = answers.find(box.clickedButton());
+  if (pressed != answers.end()) return pressed->second;
+  return escape ? answers[escape] : 0;
 }
 
 int QtPlatform::TrackPopupMenu(int menuId, Point screen, const Dialog& owner) {
