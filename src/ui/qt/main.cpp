@@ -7,25 +7,26 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string>
 
 #include "app/morvane_app.h"
 #include "res/version.h"
+#include "ui/program_usage.h"
 #include "ui/qt/qt_platform.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: morvane [FILE]\n"
-    "Opens the main window; with FILE, opens FILE as if it had been dropped onto it.\n"
-    "\n"
-    "  -h, --help     print this help and exit\n"
-    "      --version  print the version and exit\n";
+std::string Usage() {
+  return morvane::ui::ProgramUsage(
+      "  -h, --help     print this help and exit\n"
+      "      --version  print the version and exit\n");
+}
 
 // Answers --help and --version on standard output; false when argv asks for neither.
 bool AnswerHelpOrVersion(int argc, char* argv[]) {
   if (argc != 2) return false;
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-    std::cout << kUsage;
+    std::cout << Usage();
     return true;
   }
   if (std::strcmp(argv[1], "--version") == 0) {
@@ -44,7 +45,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   if (AnswerHelpOrVersion(argc, argv)) return 0;
   if (argc > 2) {
-    std::cerr << kUsage;
+    std::cerr << Usage();
     return 2;
   }
   morvane::ui::qt::QtPlatform platform;

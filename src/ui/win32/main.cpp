@@ -8,16 +8,17 @@
 
 #include "app/morvane_app.h"
 #include "res/version.h"
+#include "ui/program_usage.h"
 #include "ui/win32/win32_platform.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: morvane [FILE]\n"
-    "Opens the main window; with FILE, opens FILE as if it had been dropped onto it.\n"
-    "\n"
-    "  /?, -h, --help   show this help\n"
-    "  --version        show the version";
+// Shown in a message box: no line end after the last line.
+std::string Usage() {
+  return morvane::ui::ProgramUsage(
+      "  /?, -h, --help   show this help\n"
+      "  --version        show the version");
+}
 
 bool Is(const wchar_t* argument, const wchar_t* option) {
   return std::wcscmp(argument, option) == 0;
@@ -33,7 +34,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const bool help =
       count == 2 && (Is(arguments[1], L"/?") || Is(arguments[1], L"-h") || Is(arguments[1], L"--help"));
   if (count > 2 || help) {
-    platform.MessageBoxUtf8(nullptr, kUsage, platform.ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+    platform.MessageBoxUtf8(nullptr, Usage(), platform.ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
     LocalFree(arguments);
     return help ? 0 : 2;
   }
