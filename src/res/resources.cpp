@@ -183,8 +183,7 @@ std::vector<std::uint32_t> DrawIcon() {
     for (int r = 0; r < 7; ++r)
       for (int c = 0; c < 5; ++c)
         if (rows[static_cast<std::size_t>(r)][c] == '#')
-          for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 1; ++dx) set(left + c + dx, top + r * 2 + dy, 0xFFFFFFFF);
+          for (int dy = 0; dy < 2; ++dy) set(left + c, top + r * 2 + dy, 0xFFFFFFFF);
   };
   letter(kLetterP, 9, 10);
   letter(kLetterE, 17, 10);
