@@ -3,6 +3,7 @@
 // template's.
 
 #include <cwctype>
+#include <string>
 
 #include "pe/text_codec.h"
 #include "res/resource_ids.h"
@@ -139,5 +140,26 @@ INSTANTIATE_TEST_SUITE_P(EveryTemplate, TemplateWindowTest, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<int>& param) {
                            return "Template" + std::to_string(param.param);
                          });
+
+// Every text reaches the system's wide calls as UTF-16 and comes back as the same UTF-8.
+TEST(WideTextTest, TextsCrossAsUtf16AndComeBackUnchanged) {
+  struct Case {
+    std::string utf8;
+    std::wstring utf16;
+  };
+  const Case cases[] = {
+      {"", L""},
+      {"Morvane", L"Morvane"},
+      {"不是有效的PE文件", L"\x4E0D\x662F\x6709\x6548\x7684PE\x6587\x4EF6"},
+      {"\xF0\x9F\x98\x80", L"\xD83D\xDE00"},  // beyond the first plane: a surrogate pair
+      {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pe::Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+    EXPECT_EQ(pe::Utf16ToUtf8(c.utf16), c.utf8) << c.utf8;
+  }
+  // A byte that starts no UTF-8 sequence becomes U+FFFD rather than cutting the text short.
+  EXPECT_EQ(pe::Utf8ToUtf16(std::string("a\xFF") + "b"), std::wstring(L"a\xFFFD") + L"b");
+}
 
 }  // namespace morvane::test::win32
