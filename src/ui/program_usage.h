@@ -10,7 +10,7 @@ namespace morvane::ui {
 // What the program is called with and what it does, a blank line, then the options' lines.
 inline std::string ProgramUsage(std::string_view options) {
   std::string usage =
-      "usage: morvane [FILE]\n"
+      "Usage: morvane [FILE]\n"
       "Opens the main window; with FILE, opens FILE as if it had been dropped onto it.\n"
       "\n";
   usage += options;
