@@ -12,6 +12,13 @@ namespace morvane::res {
 namespace ID {
 constexpr int OK = 1;
 constexpr int CANCEL = 2;
+constexpr int ABORT = 3;
+constexpr int RETRY = 4;
+constexpr int IGNORE_ = 5;  // IDIGNORE; <windows.h> takes the plain name as a macro
+constexpr int YES = 6;
+constexpr int NO = 7;
+constexpr int TRYAGAIN = 10;
+constexpr int CONTINUE = 11;
 }  // namespace ID
 
 // Window styles.
@@ -82,7 +89,15 @@ constexpr std::uint32_t SHOWSELALWAYS = 0x0020;
 
 // Message box buttons and icons.
 namespace MB {
+// The buttons: the low four bits.
 constexpr unsigned OK = 0x00000000;
+constexpr unsigned OKCANCEL = 0x00000001;
+constexpr unsigned ABORTRETRYIGNORE = 0x00000002;
+constexpr unsigned YESNOCANCEL = 0x00000003;
+constexpr unsigned YESNO = 0x00000004;
+constexpr unsigned RETRYCANCEL = 0x00000005;
+constexpr unsigned CANCELTRYCONTINUE = 0x00000006;
+constexpr unsigned TYPEMASK = 0x0000000F;
 constexpr unsigned ICONHAND = 0x00000010;
 constexpr unsigned ICONQUESTION = 0x00000020;
 constexpr unsigned ICONEXCLAMATION = 0x00000030;

@@ -199,7 +199,7 @@ TEST_F(TemplateWindowsTest, MessageBoxesShowTheButtonsTheirFlagsAskForAndAnswerT
   // The framework's values: the button sets MB_OKCANCEL ... MB_CANCELTRYCONTINUE (1 ... 6),
   // MB_DEFBUTTON2 (0x100), and the answers IDABORT ... IDCONTINUE.
   constexpr unsigned kDefButton2 = 0x100;
-  constexpr int kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7, kTryAgain = 10, kContinue = 11;
+  using namespace res::ID;
   struct Case {
     unsigned flags;
     std::vector<std::string> buttons;
@@ -213,15 +213,15 @@ TEST_F(TemplateWindowsTest, MessageBoxesShowTheButtonsTheirFlagsAskForAndAnswerT
       {1, {"确定", "取消"}, true, "Esc", res::ID::CANCEL},
       {1, {"确定", "取消"}, true, "Enter", res::ID::OK},
       {1 | kDefButton2, {"确定", "取消"}, true, "Enter", res::ID::CANCEL},
-      {2, {"中止(&A)", "重试(&R)", "忽略(&I)"}, false, "中止(&A)", kAbort},
-      {2, {"中止(&A)", "重试(&R)", "忽略(&I)"}, false, "忽略(&I)", kIgnore},
-      {3, {"是(&Y)", "否(&N)", "取消"}, true, "否(&N)", kNo},
+      {2, {"中止(&A)", "重试(&R)", "忽略(&I)"}, false, "中止(&A)", ABORT},
+      {2, {"中止(&A)", "重试(&R)", "忽略(&I)"}, false, "忽略(&I)", IGNORE_},
+      {3, {"是(&Y)", "否(&N)", "取消"}, true, "否(&N)", NO},
       {3, {"是(&Y)", "否(&N)", "取消"}, true, "Esc", res::ID::CANCEL},
-      {4 | res::MB::ICONQUESTION, {"是(&Y)", "否(&N)"}, false, "Enter", kYes},
-      {4 | kDefButton2, {"是(&Y)", "否(&N)"}, false, "Enter", kNo},
-      {5, {"重试(&R)", "取消"}, true, "重试(&R)", kRetry},
-      {6, {"取消", "重试(&T)", "继续(&C)"}, true, "重试(&T)", kTryAgain},
-      {6, {"取消", "重试(&T)", "继续(&C)"}, true, "继续(&C)", kContinue},
+      {4 | res::MB::ICONQUESTION, {"是(&Y)", "否(&N)"}, false, "Enter", YES},
+      {4 | kDefButton2, {"是(&Y)", "否(&N)"}, false, "Enter", NO},
+      {5, {"重试(&R)", "取消"}, true, "重试(&R)", RETRY},
+      {6, {"取消", "重试(&T)", "继续(&C)"}, true, "重试(&T)", TRYAGAIN},
+      {6, {"取消", "重试(&T)", "继续(&C)"}, true, "继续(&C)", CONTINUE},
   };
   ui::Dialog owner(res::IDD_TLS, platform);
   ShowWindow(platform, owner);

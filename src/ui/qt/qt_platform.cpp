@@ -35,15 +35,6 @@ QMessageBox::Icon BoxIcon(unsigned flags) {
   }
 }
 
-// The framework's answers beside res::ID::OK and res::ID::CANCEL (IDABORT ... IDCONTINUE).
-constexpr int kAbort = 3;
-constexpr int kRetry = 4;
-constexpr int kIgnore = 5;
-constexpr int kYes = 6;
-constexpr int kNo = 7;
-constexpr int kTryAgain = 10;
-constexpr int kContinue = 11;
-
 struct BoxButton {
   const char* text;
   int answer;
@@ -55,22 +46,22 @@ struct BoxButton {
 std::vector<BoxButton> BoxButtons(unsigned flags) {
   const BoxButton ok{"确定", res::ID::OK};
   const BoxButton cancel{"取消", res::ID::CANCEL};
-  const BoxButton retry{"重试(&R)", kRetry};
-  const BoxButton yes{"是(&Y)", kYes};
-  const BoxButton no{"否(&N)", kNo};
-  switch (flags & 0x0F) {
-    case 1:
+  const BoxButton retry{"重试(&R)", res::ID::RETRY};
+  const BoxButton yes{"是(&Y)", res::ID::YES};
+  const BoxButton no{"否(&N)", res::ID::NO};
+  switch (flags & res::MB::TYPEMASK) {
+    case res::MB::OKCANCEL:
       return {ok, cancel};
-    case 2:
-      return {{"中止(&A)", kAbort}, retry, {"忽略(&I)", kIgnore}};
-    case 3:
+    case res::MB::ABORTRETRYIGNORE:
+      return {{"中止(&A)", res::ID::ABORT}, retry, {"忽略(&I)", res::ID::IGNORE_}};
+    case res::MB::YESNOCANCEL:
       return {yes, no, cancel};
-    case 4:
+    case res::MB::YESNO:
       return {yes, no};
-    case 5:
+    case res::MB::RETRYCANCEL:
       return {retry, cancel};
-    case 6:
-      return {cancel, {"重试(&T)", kTryAgain}, {"继续(&C)", kContinue}};
+    case res::MB::CANCELTRYCONTINUE:
+      return {cancel, {"重试(&T)", res::ID::TRYAGAIN}, {"继续(&C)", res::ID::CONTINUE}};
     default:
       return {ok};
   }
