@@ -32,17 +32,23 @@ std::string DecodeGbk(std::string_view gbk) {
       ++i;
       continue;
     }
+    // Two bytes that make one character, else the byte alone: 0x80 is a character of its own
+    // (the euro sign), as in iconv's GBK, not a lead byte.
     wchar_t wide = 0;
-    const bool pair = i + 1 < gbk.size() &&
-                      MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data() + i, 2, &wide, 1) == 1;
+    int used = 2;
+    if (i + 1 >= gbk.size() ||
+        MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data() + i, 2, &wide, 1) != 1) {
+      used = 1;
+      if (MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data() + i, 1, &wide, 1) != 1) wide = 0xFFFD;
+    }
     // Windows gives its user-defined areas private-use characters; GBK as iconv knows it has none.
-    if (!pair || wide == 0xFFFD || (wide >= 0xE000 && wide <= 0xF8FF)) {
+    if (wide == 0xFFFD || (wide >= 0xE000 && wide <= 0xF8FF)) {
       out += "\xEF\xBF\xBD";
       ++i;
       continue;
     }
     out += Utf16ToUtf8(std::wstring_view(&wide, 1));
-    i += 2;
+    i += static_cast<size_t>(used);
   }
   return out;
 }

@@ -26,6 +26,28 @@ Bytes GbkSectionNames() {
   return BuildPe(plan);
 }
 
+// A section for each byte sequence that code pages and iconv have been known to read differently:
+// a lone 0x80 (the euro sign), 0xFF, a lead byte at the end, a lead byte before a byte that is no
+// trail byte, the user-defined pairs 0xA1 0x40 and 0xFE 0xFE, and valid two-byte characters.
+Bytes TrickySectionNames() {
+  ImagePlan plan;
+  const char* names[] = {"\x80text",
+                         "\x80\x40",
+                         "a\xFF"
+                         "b",
+                         "a\x81",
+                         "\x81 x",
+                         "\xA1\x40",
+                         "\xFE\xFE",
+                         "\xD6\xD0\xCE\xC4"};
+  std::uint32_t k = 0;
+  for (const char* name : names) {
+    plan.sections.push_back({name, 0x1000 * (k + 1), 0x200, 0x400 + 0x200 * k, 0x200, 0x40000040});
+    ++k;
+  }
+  return BuildPe(plan);
+}
+
 Bytes CutRichImage() {
   Bytes image = testing::BuildRichImage();
   image.resize(0xC00);  // the directories now lie past the end of the file
@@ -59,6 +81,7 @@ int main(int argc, char** argv) {
   Write(folder / "plain.exe", BuildPe(testing::PlainPlan()));
   Write(folder / "two-sections.exe", BuildPe(morvane::test::TwoSectionPlan()));
   Write(folder / "gbk-names.exe", GbkSectionNames());
+  Write(folder / "tricky-names.exe", TrickySectionNames());
   Write(folder / "cut.dll", CutRichImage());
   Write(folder / "pe64.exe", SixtyFourBit());
   // A function name and the DLL name past 4,096 bytes: a cut cell and a cut box.

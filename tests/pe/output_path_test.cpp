@@ -26,12 +26,35 @@ TEST(TextCodecTest, RoundTripsChineseAndKeepsAscii) {
   EXPECT_EQ(GbkToUtf8(".text"), ".text");
 }
 
-TEST(TextCodecTest, InvalidBytesBecomeReplacementCharacters) {
-  EXPECT_EQ(GbkToUtf8("a\xFF"
-                      "b"),
-            "a\xEF\xBF\xBD"
-            "b");
-  EXPECT_EQ(GbkToUtf8("\x81"), "\xEF\xBF\xBD") << "a lead byte cut at the end";
+// Every byte sequence reads alike on every system: the texts iconv's GBK gives, with U+FFFD for a
+// byte that starts no character.
+TEST(TextCodecTest, TrickySequencesDecodeAlikeEverywhere) {
+  const std::string kBad = "\xEF\xBF\xBD";
+  const struct {
+    const char* what;
+    std::string gbk;
+    std::string utf8;
+  } cases[] = {
+      {"a lone 0x80 is the euro sign", "\x80text",
+       "\xE2\x82\xAC"
+       "text"},
+      {"0x80 before a trail byte", "\x80\x40", "\xE2\x82\xAC@"},
+      {"0xFF starts nothing",
+       "a\xFF"
+       "b",
+       "a" + kBad + "b"},
+      {"a lead byte at the end", "a\x81", "a" + kBad},
+      {"a lead byte before a byte that is no trail byte", "\x81 x", kBad + " x"},
+      {"a lead byte before a digit", "\x81\x30", kBad + "0"},
+      {"0xA1 0x40, a user-defined pair", "\xA1\x40", kBad + "@"},
+      {"0xFE 0xFE, a user-defined pair", "\xFE\xFE", kBad + kBad},
+      {"two-byte characters", "\xD6\xD0\xCE\xC4", "中文"},
+      {"the ideographic space and a Roman numeral", "\xA1\xA1\xA2\xA1", "\xE3\x80\x80\xE2\x85\xB0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8) << c.what;
+}
+
+TEST(TextCodecTest, CharactersGbkLacksBecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToGbk("a😀b"), "a?b");
 }
 
