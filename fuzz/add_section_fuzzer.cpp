@@ -77,9 +77,9 @@ std::uint32_t Field32(const pe::LoadedImage& image, std::uint64_t at) {
 void AddOnce(pe::LoadedImage& image, const Values& values, bool aligned) {
   const std::vector<std::uint8_t> before = image.view().bytes();
   const auto add = aligned ? pe::AddAlignedSection : pe::AddSection;
-  const bool added =
+  const pe::AddSectionFailure failure =
       add(image, values.name, values.size, values.fill, values.characteristics, pe::DebugOutput());
-  if (!added) {
+  if (failure != pe::AddSectionFailure::None) {
     Check(image.view().bytes() == before, "a failed addition changed the loaded image");
     return;
   }

@@ -233,13 +233,13 @@ void CMorvaneDlg::OnAddressConvert() {
 void CMorvaneDlg::OnAddSection() {
   if (!imageShown_) return;
   if (addSecDlg.DoModal() != res::ID::OK) return;
-  const bool added = pe::AddSection(image, addSecDlg.sectionName, addSecDlg.sectionSize, addSecDlg.fillByte,
-                                    addSecDlg.sectionCharacteristics, [this](std::string_view text) {
-                                      platform().OutputDebugStringUtf8(text);
-                                    });
+  const pe::AddSectionFailure failure =
+      pe::AddSection(image, addSecDlg.sectionName, addSecDlg.sectionSize, addSecDlg.fillByte,
+                     addSecDlg.sectionCharacteristics,
+                     [this](std::string_view text) { platform().OutputDebugStringUtf8(text); });
   // The written image is now the loaded one: the viewers read its block.
-  if (added) StoreViewerInputs();
-  platform().MessageBoxUtf8(this, added ? "新增节成功" : "新增节失败", kVek, res::MB::OK);
+  if (failure == pe::AddSectionFailure::None) StoreViewerInputs();
+  platform().MessageBoxUtf8(this, std::string(pe::AddSectionOutcomeText(failure)), kVek, res::MB::OK);
 }
 
 }  // namespace morvane::app

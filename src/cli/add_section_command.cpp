@@ -21,10 +21,10 @@ int RunAddSection(const AddSectionOptions& options, std::ostream& out, std::ostr
   // The image writer's debugger output goes to standard error.
   const pe::DebugOutput debug = [&err](std::string_view text) { err << text << '\n'; };
   const auto add = options.aligned ? pe::AddAlignedSection : pe::AddSection;
-  const bool added = add(image, values.sectionName, values.sectionSize, values.fillByte,
-                         values.sectionCharacteristics, debug);
-  if (!added) {
-    err << "新增节失败" << '\n';
+  const pe::AddSectionFailure refusal = add(image, values.sectionName, values.sectionSize, values.fillByte,
+                                            values.sectionCharacteristics, debug);
+  if (refusal != pe::AddSectionFailure::None) {
+    err << pe::AddSectionOutcomeText(refusal) << '\n';
     return kExitFailure;
   }
   out << Utf8FromPath(image.outputPath()) << '\n';

@@ -18,6 +18,12 @@ void Report(const DebugOutput& debug, std::string_view text) {
   if (debug) debug(text);
 }
 
+// Writes the refusal's text to the debugger output and answers it.
+AddSectionFailure Refuse(const DebugOutput& debug, AddSectionFailure failure) {
+  Report(debug, AddSectionFailureText(failure));
+  return failure;
+}
+
 void Put16(std::vector<std::uint8_t>& block, std::uint64_t at, std::uint16_t value) {
   const auto index = static_cast<std::size_t>(at);  // inside the block: it was sized to hold the header
   block[index] = static_cast<std::uint8_t>(value);
@@ -54,24 +60,22 @@ void WriteNewHeader(std::vector<std::uint8_t>& block, std::uint64_t at, const st
 }
 
 // Writes the new image afresh; the loaded image changes only once the output holds it.
-bool WriteAndAdopt(LoadedImage& image, std::vector<std::uint8_t> block, const DebugOutput& debug) {
+AddSectionFailure WriteAndAdopt(LoadedImage& image, std::vector<std::uint8_t> block,
+                                const DebugOutput& debug) {
   if (MemoryToFile(block.data(), static_cast<std::uint32_t>(block.size()), image.outputPath(), debug,
-                   PermissionsOf(image.filePath())) == 0) {
-    Report(debug, "新增节失败: MemeryTOFile 失败!");
-    return false;
-  }
+                   PermissionsOf(image.filePath())) == 0)
+    return Refuse(debug, AddSectionFailure::WriteFailed);
   image.AdoptBuffer(std::move(block));
   image.ParseImage();  // the same headers at the same places, so it parses as the old block did
-  return true;
+  return AddSectionFailure::None;
 }
 
-// A new block of `size` bytes, or none (reported) when there is no memory for it.
-std::optional<std::vector<std::uint8_t>> NewBlock(std::uint64_t size, const DebugOutput& debug) {
+// A new block of `size` bytes, or none when there is no memory for it.
+std::optional<std::vector<std::uint8_t>> NewBlock(std::uint64_t size) {
   std::vector<std::uint8_t> block;
   try {
     block.resize(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {
-    Report(debug, "新增节失败:申请空间失败!");
     return std::nullopt;
   }
   return block;
@@ -99,11 +103,11 @@ int MemoryToFile(const std::uint8_t* block, std::uint32_t size, const std::files
   return 0;
 }
 
-bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_t sectionSize,
-                std::uint8_t fillByte, std::uint32_t sectionCharacteristics, const DebugOutput& debug) {
+AddSectionFailure AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_t sectionSize,
+                             std::uint8_t fillByte, std::uint32_t sectionCharacteristics,
+                             const DebugOutput& debug) {
   if (!image.parsed()) {
-    Report(debug, "新增节失败:没有已载入的PE文件!");
-    return false;
+    return Refuse(debug, AddSectionFailure::NoImage);
   }
   const ByteView view = image.view();
   const std::uint64_t fileHeaderAt = image.fileHeader();
@@ -118,28 +122,24 @@ bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_
 
   // 1. Room for one more header inside the header area (exactly 40 free bytes suffice).
   if (tableEnd + sizeof(ImageSectionHeader) > sizeOfHeaders) {
-    Report(debug, "新增节失败:PE头的大小不足以放下一个节表的大小!");
-    return false;
+    return Refuse(debug, AddSectionFailure::NoRoomForHeader);
   }
   // A damaged file may claim a header area larger than itself.
   if (!view.canRead(newHeaderAt, sizeof(ImageSectionHeader))) {
-    Report(debug, "新增节失败:文件太短,放不下新的节表!");
-    return false;
+    return Refuse(debug, AddSectionFailure::FileTooShortForHeader);
   }
   // The new header's addresses continue from the last header; without one there is nothing to continue.
   if (count == 0) {
-    Report(debug, "新增节失败:没有节表,无法确定新节的位置!");
-    return false;
+    return Refuse(debug, AddSectionFailure::NoSectionTable);
   }
   const std::uint64_t newSize = std::uint64_t{image.fileSize()} + sectionSize;
   if (newSize > std::numeric_limits<std::uint32_t>::max()) {
-    Report(debug, "新增节失败:新节太大,文件将超过4GB!");
-    return false;
+    return Refuse(debug, AddSectionFailure::FileOver4GiB);
   }
 
   // 2-4. The new image: the loaded file with the header changes, then sectionSize fill bytes.
-  std::optional<std::vector<std::uint8_t>> allocated = NewBlock(newSize, debug);
-  if (!allocated) return false;
+  std::optional<std::vector<std::uint8_t>> allocated = NewBlock(newSize);
+  if (!allocated) return Refuse(debug, AddSectionFailure::AllocationFailed);
   std::vector<std::uint8_t>& block = *allocated;
   const auto fileEnd = static_cast<std::ptrdiff_t>(image.fileSize());
   std::copy(image.view().data(), image.view().data() + fileEnd, block.begin());
@@ -218,12 +218,11 @@ void Add32(std::vector<std::uint8_t>& block, std::uint64_t at, std::uint32_t amo
 
 }  // namespace
 
-bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::uint32_t sectionSize,
-                       std::uint8_t fillByte, std::uint32_t sectionCharacteristics,
-                       const DebugOutput& debug) {
+AddSectionFailure AddAlignedSection(LoadedImage& image, const std::string& sectionName,
+                                    std::uint32_t sectionSize, std::uint8_t fillByte,
+                                    std::uint32_t sectionCharacteristics, const DebugOutput& debug) {
   if (!image.parsed()) {
-    Report(debug, "新增节失败:没有已载入的PE文件!");
-    return false;
+    return Refuse(debug, AddSectionFailure::NoImage);
   }
   const ByteView view = image.view();
   const std::uint64_t fileHeaderAt = image.fileHeader();
@@ -239,25 +238,20 @@ bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::
       std::uint64_t{image.sectionTable()} + std::uint64_t{count} * sizeof(ImageSectionHeader);
 
   if (!IsPowerOfTwo(sectionAlignment) || !IsPowerOfTwo(fileAlignment)) {
-    Report(debug, "新增节失败:SectionAlignment或FileAlignment为0或不是2的幂,无法对齐!");
-    return false;
+    return Refuse(debug, AddSectionFailure::AlignmentNotPowerOfTwo);
   }
   if (fileAlignment > sectionAlignment) {
-    Report(debug, "新增节失败:FileAlignment大于SectionAlignment,无法对齐!");
-    return false;
+    return Refuse(debug, AddSectionFailure::FileAlignmentAboveSectionAlignment);
   }
   if (sectionSize == 0) {
     // VirtualSize 0 would make the loader take SizeOfRawData, itself 0: no section at all.
-    Report(debug, "新增节失败:对齐放置的节大小不能为0!");
-    return false;
+    return Refuse(debug, AddSectionFailure::EmptySection);
   }
   if (newHeaderAt + sizeof(ImageSectionHeader) > sizeOfHeaders) {
-    Report(debug, "新增节失败:PE头的大小不足以放下一个节表的大小!");
-    return false;
+    return Refuse(debug, AddSectionFailure::NoRoomForHeader);
   }
   if (!view.canRead(newHeaderAt, sizeof(ImageSectionHeader))) {
-    Report(debug, "新增节失败:文件太短,放不下新的节表!");
-    return false;
+    return Refuse(debug, AddSectionFailure::FileTooShortForHeader);
   }
   // A file may declare a short optional header so that its section table lies over fields the
   // loader still reads; a new entry there would overwrite them.
@@ -265,18 +259,15 @@ bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::
       std::min<std::uint32_t>(optional32(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, NumberOfRvaAndSizes)),
                               kNumberOfDirectoryEntries);
   if (newHeaderAt < image.dataDirectory() + std::uint64_t{directories} * sizeof(ImageDataDirectory)) {
-    Report(debug, "新增节失败:新的节表会覆盖可选头!");
-    return false;
+    return Refuse(debug, AddSectionFailure::HeaderOverOptionalHeader);
   }
   const SectionExtent extent =
       MeasureSections(view, image.sectionTable(), count, sizeOfHeaders, sectionAlignment);
   if (newHeaderAt + sizeof(ImageSectionHeader) > extent.firstRaw) {
-    Report(debug, "新增节失败:新的节表会覆盖第一个节的数据!");
-    return false;
+    return Refuse(debug, AddSectionFailure::HeaderOverSectionData);
   }
   if (extent.rawEnd > image.fileSize()) {
-    Report(debug, "新增节失败:节的数据超出了文件末尾!");
-    return false;
+    return Refuse(debug, AddSectionFailure::RawDataPastEndOfFile);
   }
 
   const std::uint64_t virtualAddress = extent.virtualEnd;
@@ -294,16 +285,14 @@ bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::
   const std::uint64_t shift = newOverlayAt - overlayAt;
   const std::uint64_t newSize = newOverlayAt + overlaySize;
   if (sizeOfImage > std::numeric_limits<std::uint32_t>::max()) {
-    Report(debug, "新增节失败:新节太大,映像将超过4GB!");
-    return false;
+    return Refuse(debug, AddSectionFailure::ImageOver4GiB);
   }
   if (newSize > std::numeric_limits<std::uint32_t>::max()) {
-    Report(debug, "新增节失败:新节太大,文件将超过4GB!");
-    return false;
+    return Refuse(debug, AddSectionFailure::FileOver4GiB);
   }
 
-  std::optional<std::vector<std::uint8_t>> allocated = NewBlock(newSize, debug);
-  if (!allocated) return false;
+  std::optional<std::vector<std::uint8_t>> allocated = NewBlock(newSize);
+  if (!allocated) return Refuse(debug, AddSectionFailure::AllocationFailed);
   std::vector<std::uint8_t>& block = *allocated;  // zero bytes wherever nothing is copied or filled
   const std::uint8_t* input = view.data();
   std::copy(input, input + overlayAt, block.begin());

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "pe/add_section_failure.h"
 #include "pe/debug_output.h"
 #include "pe/durable_file.h"
 #include "pe/loaded_image.h"
@@ -16,10 +17,11 @@ namespace morvane::pe {
 // of the file, and writes the result to image.outputPath() with the permission bits of
 // image.filePath() (which is only examined, never opened). sectionName holds 8-bit (GBK) bytes;
 // at most its first 8 are used. On success the written image becomes the loaded image, so a
-// second addition builds on the first. On failure the loaded image is unchanged, any old output
-// is left as it was, and the reason goes to `debug`.
-bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_t sectionSize,
-                std::uint8_t fillByte, std::uint32_t sectionCharacteristics, const DebugOutput& debug);
+// second addition builds on the first. Answers None, or the refusal: then the loaded image is
+// unchanged, any old output is left as it was, and the refusal's text goes to `debug`.
+AddSectionFailure AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_t sectionSize,
+                             std::uint8_t fillByte, std::uint32_t sectionCharacteristics,
+                             const DebugOutput& debug);
 
 // The same edit placed as the Windows loader requires, written and adopted the same way:
 // - VirtualAddress: the end of the furthest section's virtual range rounded up to SectionAlignment
@@ -37,11 +39,13 @@ bool AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_
 //   in it keeps its alignment; the security directory and PointerToSymbolTable, which hold file
 //   offsets, follow it when they point there. A signed file is no longer validly signed after any
 //   edit: the certificate is kept, but its hash no longer matches.
-// Refused, with nothing changed: alignments that are 0, not powers of two, or a FileAlignment
-// above SectionAlignment; a sectionSize of 0; no room for the header before SizeOfHeaders or
-// before the first section's raw data; raw data past the end of the file; an image over 4 GiB.
-bool AddAlignedSection(LoadedImage& image, const std::string& sectionName, std::uint32_t sectionSize,
-                       std::uint8_t fillByte, std::uint32_t sectionCharacteristics, const DebugOutput& debug);
+// Refused (the same answer and texts as AddSection), with nothing changed: alignments that are 0, not powers
+// of two, or a FileAlignment above SectionAlignment; a sectionSize of 0; no room for the header before
+// SizeOfHeaders or before the first section's raw data; raw data past the end of the file; an image over 4
+// GiB.
+AddSectionFailure AddAlignedSection(LoadedImage& image, const std::string& sectionName,
+                                    std::uint32_t sectionSize, std::uint8_t fillByte,
+                                    std::uint32_t sectionCharacteristics, const DebugOutput& debug);
 
 // Writes size bytes at block to path, afresh and durably (ReplaceFileDurably): path then holds
 // either what it held before or the whole block, and a link at path is replaced, not followed.

@@ -89,7 +89,8 @@ class AlignedSectionTest : public ::testing::Test {
     path = dir.Write("app.exe", bytes);
     ASSERT_EQ(image.Load(path), LoadFailure::None);
   }
-  bool Add(const std::string& name, std::uint32_t size, std::uint8_t fill, std::uint32_t characteristics) {
+  AddSectionFailure Add(const std::string& name, std::uint32_t size, std::uint8_t fill,
+                        std::uint32_t characteristics) {
     return AddAlignedSection(image, name, size, fill, characteristics,
                              [this](std::string_view t) { debug.emplace_back(t); });
   }
@@ -141,7 +142,8 @@ TEST_F(AlignedSectionTest, EveryLoaderRuleHoldsForEachAlignmentAndKindOfSection)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Load(BuildPe(c.plan));
-    ASSERT_TRUE(Add(".new", c.size, c.fill, c.characteristics)) << (debug.empty() ? "" : debug.back());
+    ASSERT_EQ(Add(".new", c.size, c.fill, c.characteristics), AddSectionFailure::None)
+        << (debug.empty() ? "" : debug.back());
     ExpectLoaderRules(image.outputPath(), c.what);
 
     LoadedImage back;
@@ -204,7 +206,7 @@ TEST_F(AlignedSectionTest, TheLastSectionSpansWhatTheLoaderCounts) {
     plan.sections[1].virtualSize = c.virtualSize;
     plan.sections[1].sizeOfRawData = c.sizeOfRawData;
     Load(BuildPe(plan));
-    ASSERT_TRUE(Add(".new", 0x10, 0, 0x40000040));
+    ASSERT_EQ(Add(".new", 0x10, 0, 0x40000040), AddSectionFailure::None);
     ExpectLoaderRules(image.outputPath(), std::to_string(c.virtualSize));
     LoadedImage back;
     EXPECT_EQ(ReadBack(image.outputPath(), back).back().virtualAddress, c.expectedVirtualAddress);
@@ -240,7 +242,7 @@ TEST_F(AlignedSectionTest, TrailingDataMovesWholeAndItsFileOffsetsFollow) {
     test::Put32(bytes, kFileHeader + 8, trailingStart + 0x20);  // PointerToSymbolTable
     Load(bytes);
 
-    ASSERT_TRUE(Add(".new", 0x1000, 0xEE, 0x40000040));
+    ASSERT_EQ(Add(".new", 0x1000, 0xEE, 0x40000040), AddSectionFailure::None);
     if (c.dataRawSize % 0x200 == 0) ExpectLoaderRules(image.outputPath(), c.what);  // else .data breaks them
     const std::vector<std::uint8_t> out = Output();
     ASSERT_EQ(out.size(), std::size_t{c.trailingAt} + c.trailing);
@@ -273,7 +275,7 @@ TEST_F(AlignedSectionTest, FileOffsetsOutsideTheTrailingDataStay) {
     plan.numberOfRvaAndSizes = c.numberOfRvaAndSizes;
     plan.directories[4] = {c.certificate, c.certificate == 0 ? 0u : 0x20u};
     Load(BuildPe(plan));
-    ASSERT_TRUE(Add(".new", 0x10, 0, 0x40000040)) << c.what;
+    ASSERT_EQ(Add(".new", 0x10, 0, 0x40000040), AddSectionFailure::None) << c.what;
     EXPECT_EQ(Get32(Output(), kOptional + 0x60 + 4 * 8), c.certificate) << c.what;
   }
 }
@@ -297,37 +299,58 @@ TEST_F(AlignedSectionTest, RefusalsChangeNothing) {
   overFields.sizeOfHeaders = 0x200;
   ImagePlan overDirectories = test::TwoSectionPlan();
   overDirectories.sizeOfOptionalHeader = 0x60;  // the entries cover directories 0-9, a new one 10-14
+  ImagePlan headerAreaPastTheEnd;
+  headerAreaPastTheEnd.sections = {{".text", 0x1000, 0x10, 0x200, 0}};
+  headerAreaPastTheEnd.sizeOfHeaders = 0x1000;       // claims more header room than the file has
+  headerAreaPastTheEnd.fileSize = kTable + 40 + 39;  // 39 bytes after the table
+  // Raw data that ends further into the file than the section's pages into the image: a section
+  // that fits the image makes a file over 4 GiB.
+  ImagePlan rawBeyondVirtual;
+  rawBeyondVirtual.sections = {{".text", 0x1000, 0x10, 0x400, 0x3000}};
   const struct Case {
     const char* what;
     ImagePlan plan;
     std::uint32_t size;
+    AddSectionFailure failure;
     std::string message;
   } cases[] = {
-      {"SectionAlignment 0", withAlignments(0, 0x200), 0x10,
+      {"SectionAlignment 0", withAlignments(0, 0x200), 0x10, AddSectionFailure::AlignmentNotPowerOfTwo,
        "新增节失败:SectionAlignment或FileAlignment为0或不是2的幂,无法对齐!"},
       {"SectionAlignment 0x1800", withAlignments(0x1800, 0x200), 0x10,
+       AddSectionFailure::AlignmentNotPowerOfTwo,
        "新增节失败:SectionAlignment或FileAlignment为0或不是2的幂,无法对齐!"},
-      {"FileAlignment 0", withAlignments(0x1000, 0), 0x10,
+      {"FileAlignment 0", withAlignments(0x1000, 0), 0x10, AddSectionFailure::AlignmentNotPowerOfTwo,
        "新增节失败:SectionAlignment或FileAlignment为0或不是2的幂,无法对齐!"},
-      {"FileAlignment 0x300", withAlignments(0x1000, 0x300), 0x10,
+      {"FileAlignment 0x300", withAlignments(0x1000, 0x300), 0x10, AddSectionFailure::AlignmentNotPowerOfTwo,
        "新增节失败:SectionAlignment或FileAlignment为0或不是2的幂,无法对齐!"},
       {"FileAlignment above SectionAlignment", withAlignments(0x1000, 0x2000), 0x10,
+       AddSectionFailure::FileAlignmentAboveSectionAlignment,
        "新增节失败:FileAlignment大于SectionAlignment,无法对齐!"},
-      {"size 0", test::TwoSectionPlan(), 0, "新增节失败:对齐放置的节大小不能为0!"},
-      {"no room before SizeOfHeaders", tight, 0x10, "新增节失败:PE头的大小不足以放下一个节表的大小!"},
-      {"no room before the first raw data", firstRawTooEarly, 0x10,
+      {"size 0", test::TwoSectionPlan(), 0, AddSectionFailure::EmptySection,
+       "新增节失败:对齐放置的节大小不能为0!"},
+      {"no room before SizeOfHeaders", tight, 0x10, AddSectionFailure::NoRoomForHeader,
+       "新增节失败:PE头的大小不足以放下一个节表的大小!"},
+      {"no room before the first raw data", firstRawTooEarly, 0x10, AddSectionFailure::HeaderOverSectionData,
        "新增节失败:新的节表会覆盖第一个节的数据!"},
-      {"a table over the optional header's fields", overFields, 0x10, "新增节失败:新的节表会覆盖可选头!"},
-      {"a table over the data directories", overDirectories, 0x10, "新增节失败:新的节表会覆盖可选头!"},
-      {"raw data past the end of the file", shortFile, 0x10, "新增节失败:节的数据超出了文件末尾!"},
-      {"an image over 4 GiB", test::TwoSectionPlan(), 0xFFFFF000, "新增节失败:新节太大,映像将超过4GB!"},
+      {"a table over the optional header's fields", overFields, 0x10,
+       AddSectionFailure::HeaderOverOptionalHeader, "新增节失败:新的节表会覆盖可选头!"},
+      {"a table over the data directories", overDirectories, 0x10,
+       AddSectionFailure::HeaderOverOptionalHeader, "新增节失败:新的节表会覆盖可选头!"},
+      {"raw data past the end of the file", shortFile, 0x10, AddSectionFailure::RawDataPastEndOfFile,
+       "新增节失败:节的数据超出了文件末尾!"},
+      {"an image over 4 GiB", test::TwoSectionPlan(), 0xFFFFF000, AddSectionFailure::ImageOver4GiB,
+       "新增节失败:新节太大,映像将超过4GB!"},
+      {"a header area past the end of the file", headerAreaPastTheEnd, 0x10,
+       AddSectionFailure::FileTooShortForHeader, "新增节失败:文件太短,放不下新的节表!"},
+      {"a file over 4 GiB", rawBeyondVirtual, 0xFFFFD000, AddSectionFailure::FileOver4GiB,
+       "新增节失败:新节太大,文件将超过4GB!"},
   };
   for (const Case& c : cases) {
     Load(BuildPe(c.plan));
     std::filesystem::remove(image.outputPath());
     const std::vector<std::uint8_t> before = image.view().bytes();
     debug.clear();
-    EXPECT_FALSE(Add(".new", c.size, 0, 0x40000040)) << c.what;
+    EXPECT_EQ(Add(".new", c.size, 0, 0x40000040), c.failure) << c.what;
     EXPECT_EQ(debug, std::vector<std::string>{c.message}) << c.what;
     EXPECT_EQ(image.view().bytes(), before) << c.what;
     EXPECT_FALSE(std::filesystem::exists(image.outputPath())) << c.what << ": no file touched";
@@ -339,7 +362,7 @@ TEST_F(AlignedSectionTest, AFailedWriteLeavesTheImageUnchanged) {
   ASSERT_EQ(image.Load(folder.Write("app.exe", BuildPe(test::TwoSectionPlan()))), LoadFailure::None);
   std::filesystem::remove_all(folder.path());
   const std::vector<std::uint8_t> before = image.view().bytes();
-  EXPECT_FALSE(Add(".new", 0x10, 0, 0x40000040));
+  EXPECT_EQ(Add(".new", 0x10, 0, 0x40000040), AddSectionFailure::WriteFailed);
   EXPECT_EQ(debug,
             (std::vector<std::string>{"MemoryToFile 打开文件失败!", "新增节失败: MemeryTOFile 失败!"}));
   EXPECT_EQ(image.view().bytes(), before);
@@ -347,8 +370,8 @@ TEST_F(AlignedSectionTest, AFailedWriteLeavesTheImageUnchanged) {
 
 TEST_F(AlignedSectionTest, ASecondAdditionBuildsOnTheFirst) {
   Load(BuildPe(test::TwoSectionPlan()));
-  ASSERT_TRUE(Add("one", 0x10, 0xAA, 0x40000040));
-  ASSERT_TRUE(Add("two", 0x1800, 0xBB, 0x60000020));
+  ASSERT_EQ(Add("one", 0x10, 0xAA, 0x40000040), AddSectionFailure::None);
+  ASSERT_EQ(Add("two", 0x1800, 0xBB, 0x60000020), AddSectionFailure::None);
   ExpectLoaderRules(image.outputPath(), "two additions");
   LoadedImage back;
   const std::vector<Header> headers = ReadBack(image.outputPath(), back);
@@ -366,7 +389,7 @@ TEST_F(AlignedSectionTest, TheSampleGetsALoadableSection) {
   Load(sample);
   LoadedImage original;
   ASSERT_EQ(original.Load(path), LoadFailure::None);
-  ASSERT_TRUE(Add(".extra", 0x200, 0xCC, 0x40000040));
+  ASSERT_EQ(Add(".extra", 0x200, 0xCC, 0x40000040), AddSectionFailure::None);
   ExpectLoaderRules(image.outputPath(), "sample.dll");
 
   LoadedImage back;

@@ -39,8 +39,8 @@ class SectionAppenderTest : public ::testing::Test {
     input = dir.Write("app.exe", bytes);
     ASSERT_EQ(image.Load(input), LoadFailure::None);
   }
-  bool Add(const std::string& name, std::uint32_t size, std::uint8_t fill = 0,
-           std::uint32_t characteristics = 0x600000E0) {
+  AddSectionFailure Add(const std::string& name, std::uint32_t size, std::uint8_t fill = 0,
+                        std::uint32_t characteristics = 0x600000E0) {
     return AddSection(image, name, size, fill, characteristics,
                       [this](std::string_view t) { debug.emplace_back(t); });
   }
@@ -54,7 +54,7 @@ class SectionAppenderTest : public ::testing::Test {
 TEST_F(SectionAppenderTest, DefaultsAppendZeroBytesAndTheNewHeader) {
   const auto original = BuildPe(test::TwoSectionPlan());  // .data ends at 0xC00, the file's end
   Load(original);
-  ASSERT_TRUE(Add(".Vek", 0x1000));
+  ASSERT_EQ(Add(".Vek", 0x1000), AddSectionFailure::None);
   EXPECT_TRUE(debug.empty());
 
   const auto out = test::ReadAll(dir.path() / "app_New.exe");
@@ -85,11 +85,11 @@ TEST_F(SectionAppenderTest, DefaultsAppendZeroBytesAndTheNewHeader) {
 TEST_F(SectionAppenderTest, WrittenImageBecomesTheLoadedImage) {
   const auto original = BuildPe(test::TwoSectionPlan());
   Load(original);
-  ASSERT_TRUE(Add("one", 0x10, 0xAA));
+  ASSERT_EQ(Add("one", 0x10, 0xAA), AddSectionFailure::None);
   EXPECT_EQ(image.fileSize(), original.size() + 0x10);
   EXPECT_EQ(image.layout().numberOfSections(), 3);
   EXPECT_EQ(image.layout().RvaToFoa(0x2205), 0xC05u) << "the new section translates";
-  ASSERT_TRUE(Add("two", 0x20, 0xBB));
+  ASSERT_EQ(Add("two", 0x20, 0xBB), AddSectionFailure::None);
   const auto out = test::ReadAll(image.outputPath());
   ASSERT_EQ(out.size(), original.size() + 0x30) << "the second output holds both sections' bytes";
   EXPECT_EQ(out[0xC00], 0xAA);
@@ -104,14 +104,14 @@ TEST_F(SectionAppenderTest, RoomCheckAcceptsExactly40FreeBytes) {
   plan.sizeOfHeaders = kTable + 3 * 40;  // exactly one more header fits
   plan.sections[0].pointerToRawData = 0x400;
   Load(BuildPe(plan));
-  EXPECT_TRUE(Add("fits", 0x10));
+  EXPECT_EQ(Add("fits", 0x10), AddSectionFailure::None);
 
   plan.sizeOfHeaders = kTable + 3 * 40 - 1;
   Load(BuildPe(plan));
   const auto before = image.view().bytes();
   std::filesystem::remove(image.outputPath());
   debug.clear();
-  EXPECT_FALSE(Add("nofit", 0x10));
+  EXPECT_EQ(Add("nofit", 0x10), AddSectionFailure::NoRoomForHeader);
   EXPECT_EQ(debug, std::vector<std::string>{"新增节失败:PE头的大小不足以放下一个节表的大小!"});
   EXPECT_EQ(image.view().bytes(), before);
   EXPECT_FALSE(std::filesystem::exists(image.outputPath())) << "no file touched";
@@ -131,7 +131,7 @@ TEST_F(SectionAppenderTest, NameIsCutToEightBytes) {
   };
   for (const auto& c : cases) {
     Load(BuildPe(test::TwoSectionPlan()));
-    ASSERT_TRUE(Add(c.name, 4));
+    ASSERT_EQ(Add(c.name, 4), AddSectionFailure::None);
     const auto out = test::ReadAll(image.outputPath());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&out[kTable + 80]), 8), c.stored);
   }
@@ -140,7 +140,7 @@ TEST_F(SectionAppenderTest, NameIsCutToEightBytes) {
 TEST_F(SectionAppenderTest, SizeZeroAddsAHeaderOnly) {
   const auto original = BuildPe(test::TwoSectionPlan());
   Load(original);
-  ASSERT_TRUE(Add("z", 0));
+  ASSERT_EQ(Add("z", 0), AddSectionFailure::None);
   const auto out = test::ReadAll(image.outputPath());
   EXPECT_EQ(out.size(), original.size());
   EXPECT_EQ(Get32(out, kTable + 80 + 8), 0u);
@@ -151,7 +151,7 @@ TEST_F(SectionAppenderTest, TrailingDataKeepsPointerAtLastSectionEnd) {
   ImagePlan plan = test::TwoSectionPlan();
   plan.fileSize = 0xC00 + 0x123;  // an overlay after .data
   Load(BuildPe(plan));
-  ASSERT_TRUE(Add("t", 0x10, 0x5A));
+  ASSERT_EQ(Add("t", 0x10, 0x5A), AddSectionFailure::None);
   const auto out = test::ReadAll(image.outputPath());
   EXPECT_EQ(Get32(out, kTable + 80 + 20), 0xC00u) << "PointerToRawData: end of .data's raw data";
   EXPECT_EQ(out.size(), 0xC00u + 0x123 + 0x10);
@@ -159,31 +159,81 @@ TEST_F(SectionAppenderTest, TrailingDataKeepsPointerAtLastSectionEnd) {
 }
 
 TEST_F(SectionAppenderTest, RefusesWhatCannotBeBuiltSafely) {
-  ImagePlan none;
-  Load(BuildPe(none));
-  EXPECT_FALSE(Add("x", 0x10));
-  EXPECT_EQ(debug.back(), "新增节失败:没有节表,无法确定新节的位置!");
-
   ImagePlan shortFile = test::TwoSectionPlan();
   shortFile.sections.clear();
   shortFile.sections.push_back({".text", 0x1000, 0x10, 0x200, 0});
   shortFile.sizeOfHeaders = 0x1000;       // claims more header room than the file has
   shortFile.fileSize = kTable + 40 + 39;  // 39 bytes after the table
-  Load(BuildPe(shortFile));
-  EXPECT_FALSE(Add("x", 0x10));
-  EXPECT_EQ(debug.back(), "新增节失败:文件太短,放不下新的节表!");
+  const struct Case {
+    const char* what;
+    ImagePlan plan;
+    std::uint32_t size;
+    AddSectionFailure failure;
+    std::string message;
+  } cases[] = {
+      {"no section table", ImagePlan{}, 0x10, AddSectionFailure::NoSectionTable,
+       "新增节失败:没有节表,无法确定新节的位置!"},
+      {"a file shorter than its header area", shortFile, 0x10, AddSectionFailure::FileTooShortForHeader,
+       "新增节失败:文件太短,放不下新的节表!"},
+      {"a file over 4 GiB", test::TwoSectionPlan(), 0xFFFFFFFF, AddSectionFailure::FileOver4GiB,
+       "新增节失败:新节太大,文件将超过4GB!"},
+  };
+  for (const Case& c : cases) {
+    Load(BuildPe(c.plan));
+    std::filesystem::remove(image.outputPath());
+    const auto before = image.view().bytes();
+    debug.clear();
+    EXPECT_EQ(Add("x", c.size), c.failure) << c.what;
+    EXPECT_EQ(debug, std::vector<std::string>{c.message}) << c.what;
+    EXPECT_EQ(image.view().bytes(), before) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(image.outputPath())) << c.what << ": no file touched";
+  }
+}
 
-  Load(BuildPe(test::TwoSectionPlan()));
-  const auto before = image.view().bytes();
-  EXPECT_FALSE(Add("x", 0xFFFFFFFF));
-  EXPECT_EQ(debug.back(), "新增节失败:新节太大,文件将超过4GB!");
-  EXPECT_EQ(image.view().bytes(), before);
+TEST_F(SectionAppenderTest, NothingLoadedIsRefused) {
+  for (const auto add : {AddSection, AddAlignedSection}) {
+    debug.clear();
+    EXPECT_EQ(add(image, "x", 0x10, 0, 0x600000E0, [this](std::string_view t) { debug.emplace_back(t); }),
+              AddSectionFailure::NoImage);
+    EXPECT_EQ(debug, std::vector<std::string>{"新增节失败:没有已载入的PE文件!"});
+  }
+}
+
+TEST(AddSectionFailureTextTest, EachRefusalHasItsLineAndTheUserIsToldSuccessOrFailure) {
+  const struct {
+    AddSectionFailure failure;
+    std::string_view text;
+  } cases[] = {
+      {AddSectionFailure::None, ""},
+      {AddSectionFailure::NoImage, "新增节失败:没有已载入的PE文件!"},
+      {AddSectionFailure::NoRoomForHeader, "新增节失败:PE头的大小不足以放下一个节表的大小!"},
+      {AddSectionFailure::FileTooShortForHeader, "新增节失败:文件太短,放不下新的节表!"},
+      {AddSectionFailure::NoSectionTable, "新增节失败:没有节表,无法确定新节的位置!"},
+      {AddSectionFailure::FileOver4GiB, "新增节失败:新节太大,文件将超过4GB!"},
+      {AddSectionFailure::ImageOver4GiB, "新增节失败:新节太大,映像将超过4GB!"},
+      {AddSectionFailure::AllocationFailed, "新增节失败:申请空间失败!"},
+      {AddSectionFailure::WriteFailed, "新增节失败: MemeryTOFile 失败!"},
+      {AddSectionFailure::AlignmentNotPowerOfTwo,
+       "新增节失败:SectionAlignment或FileAlignment为0或不是2的幂,无法对齐!"},
+      {AddSectionFailure::FileAlignmentAboveSectionAlignment,
+       "新增节失败:FileAlignment大于SectionAlignment,无法对齐!"},
+      {AddSectionFailure::EmptySection, "新增节失败:对齐放置的节大小不能为0!"},
+      {AddSectionFailure::HeaderOverOptionalHeader, "新增节失败:新的节表会覆盖可选头!"},
+      {AddSectionFailure::HeaderOverSectionData, "新增节失败:新的节表会覆盖第一个节的数据!"},
+      {AddSectionFailure::RawDataPastEndOfFile, "新增节失败:节的数据超出了文件末尾!"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AddSectionFailureText(c.failure), c.text) << static_cast<int>(c.failure);
+    EXPECT_EQ(AddSectionOutcomeText(c.failure),
+              c.failure == AddSectionFailure::None ? "新增节成功" : "新增节失败")
+        << static_cast<int>(c.failure);
+  }
 }
 
 TEST_F(SectionAppenderTest, ReplacesAnExistingOutput) {
   Load(BuildPe(test::TwoSectionPlan()));
   dir.Write("app_New.exe", std::vector<std::uint8_t>(0x5000, 0xEE));
-  ASSERT_TRUE(Add("x", 0x10));
+  ASSERT_EQ(Add("x", 0x10), AddSectionFailure::None);
   EXPECT_EQ(test::ReadAll(image.outputPath()).size(), 0xC00u + 0x10);
 }
 
@@ -193,7 +243,7 @@ TEST_F(SectionAppenderTest, FailedOpenLeavesTheImageUnchanged) {
   ASSERT_EQ(image.Load(folder.Write("app.exe", BuildPe(test::TwoSectionPlan()))), LoadFailure::None);
   std::filesystem::remove_all(folder.path());
   const auto before = image.view().bytes();
-  EXPECT_FALSE(Add("x", 0x10));
+  EXPECT_EQ(Add("x", 0x10), AddSectionFailure::WriteFailed);
   EXPECT_EQ(debug,
             (std::vector<std::string>{"MemoryToFile 打开文件失败!", "新增节失败: MemeryTOFile 失败!"}));
   EXPECT_EQ(image.view().bytes(), before);
@@ -214,11 +264,11 @@ TEST_F(SectionAppenderTest, FailedWriteLeavesImageAndOldOutputIntact) {
   rlimit small = saved;
   small.rlim_cur = 0x800;
   setrlimit(RLIMIT_FSIZE, &small);
-  const bool added = Add("x", 0x1000);
+  const AddSectionFailure failure = Add("x", 0x1000);
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previousHandler);
 
-  EXPECT_FALSE(added);
+  EXPECT_EQ(failure, AddSectionFailure::WriteFailed);
   EXPECT_EQ(debug,
             (std::vector<std::string>{"MemoryToFile 写入文件失败!", "新增节失败: MemeryTOFile 失败!"}));
   EXPECT_EQ(image.view().bytes(), before);
@@ -252,7 +302,7 @@ TEST_F(SectionAppenderTest, PlantedLinksAreNotFollowed) {
       victims.push_back(dir.Write("victim" + std::to_string(i) + ".txt", {'n', 'o', 't', ' ', 'P', 'E'}));
       std::filesystem::create_symlink(victims.back(), dir.path() / c.links[i]);
     }
-    ASSERT_TRUE(Add(".Vek", 0x100)) << c.what;
+    ASSERT_EQ(Add(".Vek", 0x100), AddSectionFailure::None) << c.what;
     for (const auto& victim : victims)
       EXPECT_EQ(test::ReadAll(victim), (std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'P', 'E'})) << c.what;
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(image.outputPath())))
@@ -287,7 +337,7 @@ TEST_F(SectionAppenderTest, OutputKeepsTheInputsPermissionBits) {
   for (const auto& c : cases) {
     Load(BuildPe(test::TwoSectionPlan()));
     std::filesystem::permissions(input, c.input);
-    ASSERT_TRUE(Add(".Vek", 0x10)) << std::oct << static_cast<unsigned>(c.input);
+    ASSERT_EQ(Add(".Vek", 0x10), AddSectionFailure::None) << std::oct << static_cast<unsigned>(c.input);
     EXPECT_EQ(std::filesystem::status(image.outputPath()).permissions(), c.output)
         << std::oct << static_cast<unsigned>(c.input);
     std::filesystem::permissions(input, perms(0644));
@@ -295,7 +345,7 @@ TEST_F(SectionAppenderTest, OutputKeepsTheInputsPermissionBits) {
   // An input that is gone since it was read gives an output only its owner can read and write.
   Load(BuildPe(test::TwoSectionPlan()));
   std::filesystem::remove(input);
-  ASSERT_TRUE(Add(".Vek", 0x10));
+  ASSERT_EQ(Add(".Vek", 0x10), AddSectionFailure::None);
   EXPECT_EQ(std::filesystem::status(image.outputPath()).permissions(), perms(0600));
 }
 #endif

@@ -1,0 +1,32 @@
+#pragma once
+// Why the section appender refused: each refusal has the one text the debugger output gets.
+
+#include <string_view>
+
+namespace morvane::pe {
+
+enum class AddSectionFailure {
+  None,                    // the new image was written and is the loaded image
+  NoImage,                 // nothing is loaded
+  NoRoomForHeader,         // the section table ends less than 40 bytes before SizeOfHeaders
+  FileTooShortForHeader,   // the new header's place is past the end of the file
+  NoSectionTable,          // no last header for the new one's addresses to continue
+  FileOver4GiB,            // the new file would be larger than a 32-bit size
+  ImageOver4GiB,           // the new SizeOfImage would be larger than a 32-bit size
+  AllocationFailed,        // no block of the new file's size can be had
+  WriteFailed,             // the output file was not written whole (MemoryToFile reported how)
+  AlignmentNotPowerOfTwo,  // SectionAlignment or FileAlignment is 0 or not a power of two
+  FileAlignmentAboveSectionAlignment,
+  EmptySection,              // an aligned section of 0 bytes: the loader would see no section
+  HeaderOverOptionalHeader,  // the new header would lie over the data directories
+  HeaderOverSectionData,     // the new header would lie over the first section's raw data
+  RawDataPastEndOfFile,      // a section's raw data ends past the end of the file
+};
+
+// The line the appender writes to the debugger output for a refusal; empty for None.
+std::string_view AddSectionFailureText(AddSectionFailure failure);
+
+// What the user is told once the appender returns: "新增节成功" or "新增节失败".
+std::string_view AddSectionOutcomeText(AddSectionFailure failure);
+
+}  // namespace morvane::pe
