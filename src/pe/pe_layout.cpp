@@ -26,28 +26,29 @@ std::uint32_t PeLayout::sizeOfImage() const {
   return optionalField(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfImage));
 }
 
-bool PeLayout::readSection(std::uint32_t index, Range& range) const {
+std::optional<PeLayout::Range> PeLayout::readSection(std::uint32_t index) const {
   const std::uint64_t at = std::uint64_t{sectionTable_} + std::uint64_t{index} * sizeof(ImageSectionHeader);
   auto va = block_.view().u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, VirtualAddress));
   auto rawSize = block_.view().u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, SizeOfRawData));
   auto rawPointer = block_.view().u32(at + MORVANE_FIELD_OFFSET(ImageSectionHeader, PointerToRawData));
-  if (!va || !rawSize || !rawPointer) return false;
-  range = {*va, *rawSize, *rawPointer};
-  return true;
+  if (!va || !rawSize || !rawPointer) return std::nullopt;
+  return Range{*va, *rawSize, *rawPointer};
 }
 
 std::uint32_t PeLayout::RvaToFoa(std::uint32_t rva) const {
   if (!valid_) return 0;
   if (rva < sizeOfHeaders()) return rva;
   const std::uint16_t count = numberOfSections();
-  Range range{};
   // The test uses the first entry in table order, not the lowest address.
-  if (count == 0 || !readSection(0, range) || rva < range.virtualAddress) return 0;
-  for (std::uint32_t i = 0; i < count && readSection(i, range); ++i) {
+  const std::optional<Range> first = count == 0 ? std::nullopt : readSection(0);
+  if (!first || rva < first->virtualAddress) return 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::optional<Range> range = readSection(i);
+    if (!range) break;
     const std::uint32_t end =
-        range.virtualAddress + range.sizeOfRawData;  // 32-bit sum: a wrapped range matches nothing
-    if (range.virtualAddress <= rva && rva < end)
-      return range.pointerToRawData + (rva - range.virtualAddress);
+        range->virtualAddress + range->sizeOfRawData;  // 32-bit sum: a wrapped range matches nothing
+    if (range->virtualAddress <= rva && rva < end)
+      return range->pointerToRawData + (rva - range->virtualAddress);
   }
   return 0;
 }
@@ -56,11 +57,12 @@ std::uint32_t PeLayout::FoaToRva(std::uint32_t foa) const {
   if (!valid_) return 0;
   if (foa < sizeOfHeaders()) return foa;
   const std::uint16_t count = numberOfSections();
-  Range range{};
-  for (std::uint32_t i = 0; i < count && readSection(i, range); ++i) {
-    const std::uint32_t end = range.pointerToRawData + range.sizeOfRawData;
-    if (range.pointerToRawData <= foa && foa < end)
-      return range.virtualAddress + (foa - range.pointerToRawData);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::optional<Range> range = readSection(i);
+    if (!range) break;
+    const std::uint32_t end = range->pointerToRawData + range->sizeOfRawData;
+    if (range->pointerToRawData <= foa && foa < end)
+      return range->virtualAddress + (foa - range->pointerToRawData);
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 // Translation between relative virtual addresses and file offsets through the section table.
 
 #include <cstdint>
+#include <optional>
 
 #include "pe/byte_view.h"
 #include "pe/shared_block.h"
@@ -42,7 +43,8 @@ class PeLayout {
   struct Range {
     std::uint32_t virtualAddress, sizeOfRawData, pointerToRawData;
   };
-  bool readSection(std::uint32_t index, Range& range) const;
+  // Section table entry `index`, or none when its fields lie beyond the end of the block.
+  std::optional<Range> readSection(std::uint32_t index) const;
   std::uint32_t optionalField(std::uint64_t offset) const;
 
   SharedBlock block_;
