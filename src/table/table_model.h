@@ -15,6 +15,9 @@ struct TableModel {
   std::vector<std::pair<std::size_t, std::size_t>> cutCells = {};
   // Rows were left out at the end: the list is longer than the budget it was built with.
   bool rowsCut = false;
+  // Why the walk that made the rows stopped before its end marker, in plain English with the
+  // offsets and RVAs concerned; empty when it ran to its end (or only the budget cut it).
+  std::vector<std::string> notes = {};
 
   bool operator==(const TableModel&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "pe/pe_format.h"
@@ -60,6 +61,10 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input, OutputBudget& budg
   const auto addressOfNames = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, AddressOfNames));
   const auto addressOfNameOrdinals = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, AddressOfNameOrdinals));
 
+  if (!addressOfNameOrdinals)
+    model.notes.push_back("the export directory at " + HexNote(input.directory) +
+                          " runs past the end of the file; the boxes of the fields beyond it are empty");
+
   std::string nameText;
   if (name) {
     const std::uint32_t at = translate(*name);
@@ -86,18 +91,40 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input, OutputBudget& budg
   // The walk's index is a signed 32-bit number starting at NumberOfFunctions - 1: a count of 0 or
   // above 0x80000000 starts it below 0 and gives no rows.
   const std::uint32_t declared = numberOfFunctions.value_or(0);
-  if (static_cast<std::int32_t>(declared - 1) < 0) return model;
+  if (static_cast<std::int32_t>(declared - 1) < 0) {
+    if (declared != 0)
+      model.notes.push_back("NumberOfFunctions " + HexNote(declared) +
+                            " is above 0x80000000; no functions are listed");
+    return model;
+  }
   const std::uint32_t functionsAt = translate(addressOfFunctions.value_or(0));
-  if (functionsAt == 0) return model;
+  if (functionsAt == 0) {
+    model.notes.push_back("AddressOfFunctions " + HexNote(addressOfFunctions.value_or(0)) +
+                          " is outside every section; no functions are listed");
+    return model;
+  }
   // An index whose entry lies beyond the file ends the list there.
   const std::uint64_t functionCount = std::min<std::uint64_t>(declared, RecordsInFile(file, functionsAt, 4));
+  if (functionCount < declared)
+    model.notes.push_back("the export address table at " + HexNote(functionsAt) +
+                          " runs past the end of the file after " + std::to_string(functionCount) + " of " +
+                          std::to_string(declared) + " entries; the list ends there");
 
   const std::uint32_t ordinalsAt = translate(addressOfNameOrdinals.value_or(0));
   const std::uint32_t namesAt = translate(addressOfNames.value_or(0));
+  const std::uint32_t declaredNames = numberOfNames.value_or(0);
   const std::uint64_t nameCount =
-      ordinalsAt == 0
-          ? 0
-          : std::min<std::uint64_t>(numberOfNames.value_or(0), RecordsInFile(file, ordinalsAt, 2));
+      ordinalsAt == 0 ? 0 : std::min<std::uint64_t>(declaredNames, RecordsInFile(file, ordinalsAt, 2));
+  if (declaredNames != 0 && ordinalsAt == 0)
+    model.notes.push_back("AddressOfNameOrdinals " + HexNote(addressOfNameOrdinals.value_or(0)) +
+                          " is outside every section; no function is named");
+  else if (nameCount < declaredNames)
+    model.notes.push_back("the name ordinal table at " + HexNote(ordinalsAt) +
+                          " runs past the end of the file after " + std::to_string(nameCount) + " of " +
+                          std::to_string(declaredNames) + " entries; the names after them are not read");
+  if (nameCount != 0 && namesAt == 0)
+    model.notes.push_back("AddressOfNames " + HexNote(addressOfNames.value_or(0)) +
+                          " is outside every section; named functions show an empty name");
   const std::vector<std::uint32_t> firstName = FirstNameIndex(file, ordinalsAt, nameCount, functionCount);
 
   const std::uint32_t ordinalBase = base.value_or(0);

@@ -43,6 +43,9 @@ struct ExportModel {
   table::TableModel functions;
   // Boxes whose text from the file was cut short (the DLL name, box 1018).
   std::vector<int> cutBoxes;
+  // Why the boxes or the list hold less than the directory declares: a directory that runs past
+  // the end of the file, tables that cannot be placed or that the file cuts short.
+  std::vector<std::string> notes;
 };
 
 // Builds the viewer's content from its input. The export address table and the ordinal table are

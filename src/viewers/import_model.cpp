@@ -1,6 +1,8 @@
 #include "viewers/import_model.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "pe/pe_format.h"
@@ -18,15 +20,15 @@ struct Descriptor {
   std::uint32_t originalFirstThunk, timeDateStamp, forwarderChain, name, firstThunk;
 };
 
-// The descriptor at `at`, or false when its 20 bytes are not all in the file.
-bool ReadDescriptor(pe::ByteView file, std::uint64_t at, Descriptor& out) {
-  if (!file.canRead(at, kDescriptorSize)) return false;
-  out.originalFirstThunk = *file.u32(at + MORVANE_FIELD_OFFSET(ImageImportDescriptor, OriginalFirstThunk));
-  out.timeDateStamp = *file.u32(at + MORVANE_FIELD_OFFSET(ImageImportDescriptor, TimeDateStamp));
-  out.forwarderChain = *file.u32(at + MORVANE_FIELD_OFFSET(ImageImportDescriptor, ForwarderChain));
-  out.name = *file.u32(at + MORVANE_FIELD_OFFSET(ImageImportDescriptor, Name));
-  out.firstThunk = *file.u32(at + MORVANE_FIELD_OFFSET(ImageImportDescriptor, FirstThunk));
-  return true;
+// The descriptor at `at`, or none when its 20 bytes are not all in the file.
+std::optional<Descriptor> ReadDescriptor(pe::ByteView file, std::uint64_t at) {
+  if (!file.canRead(at, kDescriptorSize)) return std::nullopt;
+  const auto field = [&](std::uint64_t offset) { return *file.u32(at + offset); };
+  return Descriptor{field(MORVANE_FIELD_OFFSET(ImageImportDescriptor, OriginalFirstThunk)),
+                    field(MORVANE_FIELD_OFFSET(ImageImportDescriptor, TimeDateStamp)),
+                    field(MORVANE_FIELD_OFFSET(ImageImportDescriptor, ForwarderChain)),
+                    field(MORVANE_FIELD_OFFSET(ImageImportDescriptor, Name)),
+                    field(MORVANE_FIELD_OFFSET(ImageImportDescriptor, FirstThunk))};
 }
 
 }  // namespace
@@ -44,19 +46,29 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget&
 
   const pe::ByteView file = input.base;
   const RvaTranslator translate(input);
-  Descriptor d{};
   // Every step moves 20 bytes on and the file bounds the walk, so it ends.
-  for (std::uint64_t at = input.directory; ReadDescriptor(file, at, d); at += kDescriptorSize) {
-    if (d.originalFirstThunk == 0 && d.firstThunk == 0) {
+  for (std::uint64_t at = input.directory;; at += kDescriptorSize) {
+    const std::string number = std::to_string(list.table.rows.size() + 1);
+    const std::optional<Descriptor> d = ReadDescriptor(file, at);
+    if (!d) {
+      list.table.notes.push_back("import descriptor " + number + " at " + HexNote(at) +
+                                 " runs past the end of the file; the list ends here");
+      break;
+    }
+    if (d->originalFirstThunk == 0 && d->firstThunk == 0) {
       list.endedAtTerminator = true;
       break;
     }
-    const std::uint32_t nameAt = translate(d.name);
-    if (nameAt == 0) break;  // also a Name of 0: the rows before it stay
+    const std::uint32_t nameAt = translate(d->name);
+    if (nameAt == 0) {  // also a Name of 0: the rows before it stay
+      list.table.notes.push_back("import descriptor " + number + ": Name " + HexNote(d->name) +
+                                 " is outside every section; the list ends here");
+      break;
+    }
     FileText dllName = ReadFileText(file, nameAt, budget);
     if (dllName.cut) list.table.cutCells.emplace_back(list.table.rows.size(), 0);
-    list.table.rows.push_back({std::move(dllName.text), Hex8(d.originalFirstThunk), Hex8(d.timeDateStamp),
-                               Hex8(d.forwarderChain), Hex8(d.name), Hex8(d.firstThunk)});
+    list.table.rows.push_back({std::move(dllName.text), Hex8(d->originalFirstThunk), Hex8(d->timeDateStamp),
+                               Hex8(d->forwarderChain), Hex8(d->name), Hex8(d->firstThunk)});
   }
   return list;
 }
@@ -73,20 +85,29 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
   if (selectionMark < 0 || input.directory == 0) return table;
 
   const pe::ByteView file = input.base;
-  Descriptor d{};
-  if (!ReadDescriptor(file, input.directory + kDescriptorSize * static_cast<std::uint64_t>(selectionMark), d))
-    return table;
+  const std::optional<Descriptor> d =
+      ReadDescriptor(file, input.directory + kDescriptorSize * static_cast<std::uint64_t>(selectionMark));
+  if (!d) return table;
   // The lookup table when there is one, else the address table as stored in the file.
-  std::uint32_t rva = d.originalFirstThunk != 0 ? d.originalFirstThunk : d.firstThunk;
+  std::uint32_t rva = d->originalFirstThunk != 0 ? d->originalFirstThunk : d->firstThunk;
   const RvaTranslator translate(input);
   const std::uint32_t first = translate(rva);
-  if (first == 0) return table;
+  const std::string list = "thunk list of row " + std::to_string(selectionMark + std::int64_t{1});
+  if (first == 0) {
+    table.notes.push_back(list + ": RVA " + HexNote(rva) + " is outside every section; no entries");
+    return table;
+  }
 
   // Entries follow one another in the file from the first one; later ones are not translated again.
   for (std::uint32_t row = 0;; ++row, rva += 4) {
     const std::uint64_t at = std::uint64_t{first} + 4 * std::uint64_t{row};
     const auto value = file.u32(at);
-    if (!value || *value == 0) break;
+    if (!value) {
+      table.notes.push_back(list + " runs past the end of the file at " + HexNote(at) + " (RVA " +
+                            HexNote(rva) + ") before its zero entry; the list ends there");
+      break;
+    }
+    if (*value == 0) break;
     if (!budget.TakeRow()) {
       table.rowsCut = true;
       break;

@@ -24,7 +24,8 @@ struct ImportDllList {
 };
 
 // The upper list. No import directory (input.directory 0) gives the columns and no rows. The walk
-// also stops at a descriptor that does not lie whole in the file.
+// also stops at a descriptor that does not lie whole in the file. A walk that stops before the
+// terminating descriptor says why in table.notes.
 // DLL names longer than kLongestFileText bytes are cut there and listed in the table's cutCells.
 // Without a budget, the list has one of its own, proportional to the file.
 ImportDllList BuildImportDllTable(const pe::DirectoryInput& input);
@@ -35,7 +36,8 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget&
 // entry of the descriptor's lookup table (its address table when OriginalFirstThunk is 0), up to
 // the zero entry or the end of the file. A mark of -1 reads no descriptor and gives no rows; an
 // array that cannot be placed gives no rows; a name entry whose RVA cannot be placed or whose
-// IMAGE_IMPORT_BY_NAME lies beyond the file shows "----" and an empty name.
+// IMAGE_IMPORT_BY_NAME lies beyond the file shows "----" and an empty name. An array that cannot
+// be placed or that runs past the end of the file before its zero entry gets a note.
 // Every row is taken from the budget: when it has none left the list ends there with rowsCut.
 // Without a budget, the list has one of its own, proportional to the file, which a single list of
 // thunk entries never spends.

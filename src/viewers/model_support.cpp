@@ -24,6 +24,12 @@ RvaTranslator::RvaTranslator(const pe::DirectoryInput& input) {
   if (input.layout.isValid()) lookup_.emplace(input.layout);
 }
 
+std::string HexNote(std::uint64_t value) {
+  const std::string low = Hex8(static_cast<std::uint32_t>(value));
+  if (value >> 32 == 0) return "0x" + low;
+  return "0x" + HexPlain(static_cast<std::uint32_t>(value >> 32)) + low;
+}
+
 std::uint64_t RecordsInFile(pe::ByteView file, std::uint64_t offset, std::uint64_t recordSize) {
   if (recordSize == 0 || offset >= file.size()) return 0;
   return (file.size() - offset) / recordSize;

@@ -51,6 +51,9 @@ class RvaTranslator {
   std::optional<pe::RvaLookup> lookup_;
 };
 
+// "0x" and at least eight hexadecimal digits: an offset or RVA in a note.
+std::string HexNote(std::uint64_t value);
+
 // How many whole records of recordSize bytes the file holds from offset on.
 std::uint64_t RecordsInFile(pe::ByteView file, std::uint64_t offset, std::uint64_t recordSize);
 

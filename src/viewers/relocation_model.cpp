@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "pe/pe_format.h"
 #include "viewers/model_support.h"
@@ -18,19 +20,22 @@ struct Block {
   std::uint32_t virtualAddress, sizeOfBlock;
 };
 
-// The header of the block at `at`, or false when its 8 bytes are not all in the file.
-bool ReadBlock(pe::ByteView file, std::uint64_t at, Block& out) {
-  if (!file.canRead(at, kBlockHeaderSize)) return false;
-  out.virtualAddress = *file.u32(at + MORVANE_FIELD_OFFSET(ImageBaseRelocation, VirtualAddress));
-  out.sizeOfBlock = *file.u32(at + MORVANE_FIELD_OFFSET(ImageBaseRelocation, SizeOfBlock));
-  return true;
+// The header of the block at `at`, or none when its 8 bytes are not all in the file.
+std::optional<Block> ReadBlock(pe::ByteView file, std::uint64_t at) {
+  if (!file.canRead(at, kBlockHeaderSize)) return std::nullopt;
+  return Block{*file.u32(at + MORVANE_FIELD_OFFSET(ImageBaseRelocation, VirtualAddress)),
+               *file.u32(at + MORVANE_FIELD_OFFSET(ImageBaseRelocation, SizeOfBlock))};
 }
 
-// (SizeOfBlock - 8) / 2, cut to the entries that lie in the file. A block below 8 bytes has none.
+// (SizeOfBlock - 8) / 2: the entries the block declares. A block below 8 bytes has none.
+std::uint32_t DeclaredEntries(const Block& block) {
+  return block.sizeOfBlock < kBlockHeaderSize ? 0 : (block.sizeOfBlock - kBlockHeaderSize) / 2;
+}
+
+// The declared entries, cut to those that lie in the file.
 std::uint32_t EntryCount(pe::ByteView file, std::uint64_t at, const Block& block) {
-  if (block.sizeOfBlock < kBlockHeaderSize) return 0;
-  const std::uint64_t declared = (block.sizeOfBlock - kBlockHeaderSize) / 2;
-  return static_cast<std::uint32_t>(std::min(declared, RecordsInFile(file, at + kBlockHeaderSize, 2)));
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(DeclaredEntries(block), RecordsInFile(file, at + kBlockHeaderSize, 2)));
 }
 
 const char* TypeText(std::uint16_t entry) {
@@ -55,16 +60,29 @@ RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input) {
   const pe::ByteView file = input.base;
   std::uint64_t at = input.directory;
   std::uint32_t total = 0;  // the running total is a 32-bit value, as the size it is compared with
-  Block block{};
   // Each step moves at least 8 bytes on (a smaller block ends the walk), and the file bounds it.
-  for (std::uint32_t number = 1; ReadBlock(file, at, block); ++number) {
+  for (std::uint32_t number = 1;; ++number) {
+    const std::string name = "relocation block " + std::to_string(number) + " at " + HexNote(at);
+    const std::optional<Block> block = ReadBlock(file, at);
+    if (!block) {
+      table.notes.push_back(name + " runs past the end of the file; the list ends here");
+      break;
+    }
     const auto blockOffset = static_cast<std::uint32_t>(at);  // inside the file, so below 4 GiB
-    table.rows.push_back({Hex4(number), Hex8(block.virtualAddress), Hex8(block.sizeOfBlock),
-                          Decimal(EntryCount(file, at, block)), Hex8(blockOffset)});
+    const std::uint32_t items = EntryCount(file, at, *block);
+    table.rows.push_back({Hex4(number), Hex8(block->virtualAddress), Hex8(block->sizeOfBlock), Decimal(items),
+                          Hex8(blockOffset)});
     list.blockOffsets.push_back(blockOffset);
-    if (block.sizeOfBlock < kBlockHeaderSize) break;
-    total += block.sizeOfBlock;
-    at += block.sizeOfBlock;
+    if (items < DeclaredEntries(*block))
+      table.notes.push_back(name + ": its entries run past the end of the file after " +
+                            std::to_string(items) + " of " + std::to_string(DeclaredEntries(*block)));
+    if (block->sizeOfBlock < kBlockHeaderSize) {
+      table.notes.push_back(name + ": SizeOfBlock " + HexNote(block->sizeOfBlock) +
+                            " is below 8; the list ends here");
+      break;
+    }
+    total += block->sizeOfBlock;
+    at += block->sizeOfBlock;
     if (total >= input.directorySize) break;
   }
   return list;
@@ -81,20 +99,21 @@ table::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int
 
   const pe::ByteView file = input.base;
   std::uint64_t at = input.directory;
-  Block block{};
-  if (!ReadBlock(file, at, block)) return table;
+  std::optional<Block> block = ReadBlock(file, at);
+  if (!block) return table;
   for (int moved = 0; moved < selectionMark; ++moved) {
     // A block below 8 bytes ends the list of blocks: there is nothing after it to select.
-    if (block.sizeOfBlock < kBlockHeaderSize) return table;
-    at += block.sizeOfBlock;
-    if (!ReadBlock(file, at, block)) return table;
+    if (block->sizeOfBlock < kBlockHeaderSize) return table;
+    at += block->sizeOfBlock;
+    block = ReadBlock(file, at);
+    if (!block) return table;
   }
 
-  const std::uint32_t count = EntryCount(file, at, block);
+  const std::uint32_t count = EntryCount(file, at, *block);
   const RvaTranslator translate(input);
   for (std::uint32_t n = 0; n < count; ++n) {
     const std::uint16_t entry = *file.u16(at + kBlockHeaderSize + 2 * std::uint64_t{n});
-    const std::uint32_t target = block.virtualAddress + (entry & 0x0FFFu);
+    const std::uint32_t target = block->virtualAddress + (entry & 0x0FFFu);
     table.rows.push_back({Hex8(n + 1), Hex4(entry), Hex8(target), Hex8(translate(target)), TypeText(entry)});
   }
   return table;

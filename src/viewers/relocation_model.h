@@ -20,7 +20,7 @@ constexpr int kRelocationEntryList = res::IDC_RELOC_ENTRIES;
 // directorySize is 0 or the directory cannot be placed (input.directory 0). A block whose
 // SizeOfBlock is below 8 (0 included) is listed with Items 0 and ends the walk; the walk also ends
 // at a block header that is not whole in the file. Items counts the entries of the block that lie
-// in the file.
+// in the file. Both early ends, and a block whose entries the file cuts short, get a note.
 table::TableModel BuildRelocationBlockTable(const pe::DirectoryInput& input);
 
 // The same list with the file offset of each row's block ("表项FOA") as a number, so that a caller

@@ -88,6 +88,15 @@ std::string IdLabel(pe::ByteView file, std::uint64_t directory, std::uint32_t na
   return Decimal(static_cast<std::uint16_t>(name));
 }
 
+// A note when a directory declares more entries than the file holds after it.
+void NoteEntriesPastTheEnd(std::vector<std::string>& notes, const std::string& directory,
+                           const Counts& counts, std::uint64_t inFile) {
+  const std::uint64_t declared = std::uint64_t{counts.named} + counts.ids;
+  if (inFile < declared)
+    notes.push_back(directory + " runs past the end of the file after " + std::to_string(inFile) + " of " +
+                    std::to_string(declared) + " entries; the list ends there");
+}
+
 }  // namespace
 
 ResourceModel BuildResourceModel(const pe::DirectoryInput& input) {
@@ -95,7 +104,11 @@ ResourceModel BuildResourceModel(const pe::DirectoryInput& input) {
   const pe::ByteView file = input.base;
   const std::uint64_t root = input.directory;
   const auto rootCounts = ReadCounts(file, root);
-  if (!rootCounts) return model;
+  if (!rootCounts) {
+    model.notes.push_back("the resource root directory at " + HexNote(root) +
+                          " runs past the end of the file; no entries");
+    return model;
+  }
   model.namedEntries = Hex4(rootCounts->named);
   model.idEntries = Hex4(rootCounts->ids);
 
@@ -103,6 +116,7 @@ ResourceModel BuildResourceModel(const pe::DirectoryInput& input) {
   // subdirectories shared by several types, shown again and again.
   std::uint64_t childBudget = file.size() / kEntrySize;
   const std::uint64_t types = EntriesInFile(file, root, *rootCounts);
+  NoteEntriesPastTheEnd(model.notes, "the resource root directory at " + HexNote(root), *rootCounts, types);
   model.tree.reserve(static_cast<std::size_t>(types));
   for (std::uint64_t k = 0; k < types; ++k) {
     const std::uint64_t entry = root + kDirectorySize + kEntrySize * k;
@@ -113,9 +127,20 @@ ResourceModel BuildResourceModel(const pe::DirectoryInput& input) {
     const std::uint32_t offsetToData = EntryOffsetToData(file, entry).value_or(0);
     if (!(offsetToData & pe::kResourceHighBit)) continue;  // a data entry: no names below it
     const std::uint64_t names = root + (offsetToData & kOffsetMask);
+    const std::string directory =
+        "the directory at " + HexNote(names) + " of resource type entry " + std::to_string(k + 1);
     const auto counts = ReadCounts(file, names);
-    if (!counts) continue;
-    const std::uint64_t shown = std::min(EntriesInFile(file, names, *counts), childBudget);
+    if (!counts) {
+      model.notes.push_back(directory + " runs past the end of the file; no entries");
+      continue;
+    }
+    const std::uint64_t inFile = EntriesInFile(file, names, *counts);
+    NoteEntriesPastTheEnd(model.notes, directory, *counts, inFile);
+    const std::uint64_t shown = std::min(inFile, childBudget);
+    if (shown < inFile)
+      model.notes.push_back(directory + ": entries from " + std::to_string(shown + 1) +
+                            " on are not listed: the second level already holds as many entries as the "
+                            "file has room for (directories shared by several types)");
     childBudget -= shown;
     type.children.reserve(static_cast<std::size_t>(shown));
     for (std::uint64_t c = 0; c < shown; ++c) {

@@ -39,6 +39,9 @@ struct ResourceModel {
   std::string namedEntries;  // box 1029: the root's NumberOfNamedEntries, "%04X"
   std::string idEntries;     // box 1030: the root's NumberOfIdEntries, "%04X"
   std::vector<ResourceNode> tree;
+  // Why the tree holds less than the directories declare: a directory that runs past the end of
+  // the file, or a second level cut where shared subdirectories would repeat it.
+  std::vector<std::string> notes;
 };
 
 // Builds the tree and the root counts from the root directory at input.directory, as it stands;

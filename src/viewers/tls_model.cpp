@@ -31,6 +31,10 @@ table::TableModel BuildTlsTable(const pe::DirectoryInput& input) {
       // The fields hold virtual addresses: take ImageBase off before translating.
       value = Hex8(*v);
       valueOffset = Hex8(TranslateRva(input, *v >= imageBase ? *v - imageBase : 0));
+    } else if (table.notes.empty()) {
+      table.notes.push_back("the TLS directory at " + HexNote(input.directory) +
+                            " runs past the end of the file; " + field.name +
+                            " and the fields after it are empty");
     }
     table.rows.push_back(
         {field.name, Hex8(static_cast<std::uint32_t>(at)), std::move(value), std::move(valueOffset)});
