@@ -31,4 +31,12 @@ CutCount CountCuts(const ImageDump& dump) {
   return count;
 }
 
+std::vector<ViewNote> CollectNotes(const ImageDump& dump) {
+  std::vector<ViewNote> notes;
+  for (const auto& [viewer, contents] : dump.viewers)
+    if (contents)
+      for (std::string& text : viewers::Notes(*contents)) notes.push_back({viewer, std::move(text)});
+  return notes;
+}
+
 }  // namespace morvane::cli

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,12 @@ namespace morvane::cli {
 
 using viewers::CutCount;
 using viewers::DumpTally;
+
+// A viewer's note: why one of its walks stopped before its end marker.
+struct ViewNote {
+  viewers::DirectoryViewer viewer;
+  std::string text;
+};
 
 struct ImageDump {
   ViewSet views;  // the parts asked for
@@ -37,5 +44,9 @@ ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views, boo
 // What was cut: texts cut short (cells and boxes) and lists that lost rows. Complete once the dump
 // has been written (its lower lists built).
 CutCount CountCuts(const ImageDump& dump);
+
+// Every viewer's notes, viewer by viewer in the order of the dump. Complete once the dump has been
+// written (its lower lists built).
+std::vector<ViewNote> CollectNotes(const ImageDump& dump);
 
 }  // namespace morvane::cli

@@ -188,6 +188,15 @@ void WriteViewer(ObjectWriter& viewers, JsonOut& out, viewers::DirectoryViewer v
   }
 }
 
+// "notes": [{"view": NAME, "text": TEXT}, ...], left out when no walk stopped early.
+void WriteNotes(ObjectWriter& top, const std::vector<ViewNote>& notes) {
+  if (notes.empty()) return;
+  Json json = Json::array();
+  for (const ViewNote& note : notes)
+    json.push_back({{"view", std::string(ViewName(note.viewer))}, {"text", note.text}});
+  top.Member("notes", json);
+}
+
 void WriteJson(JsonOut& out, std::string_view path, const ImageDump& dump) {
   {
     ObjectWriter top(out);
@@ -199,8 +208,11 @@ void WriteJson(JsonOut& out, std::string_view path, const ImageDump& dump) {
       for (const auto& [node, table] : dump.headerTables) views.Member(ViewName(node), table);
     }
     top.Key("viewers");
-    ObjectWriter viewers(out);
-    for (const auto& [viewer, contents] : dump.viewers) WriteViewer(viewers, out, viewer, contents);
+    {
+      ObjectWriter viewers(out);
+      for (const auto& [viewer, contents] : dump.viewers) WriteViewer(viewers, out, viewer, contents);
+    }
+    WriteNotes(top, CollectNotes(dump));  // after the viewers, whose lower lists add theirs
   }
   out << '\n';
 }

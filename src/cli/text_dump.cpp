@@ -61,9 +61,16 @@ void AppendCutNote(std::string& out, const table::TableModel& table) {
     out += "(truncated: the rest of this list is beyond the output budget; --no-limit shows it)\n";
 }
 
+// A line per note, saying why a walk of the viewer stopped early.
+void AppendNotes(std::string& out, const std::vector<std::string>& notes) {
+  for (const std::string& note : notes) out += "(note: " + note + ")\n";
+}
+
+// A viewer's list, with what was cut and why its walk stopped early.
 void AppendTable(std::string& out, const table::TableModel& table) {
   AppendTextTable(out, table);
   AppendCutNote(out, table);
+  AppendNotes(out, table.notes);
 }
 
 void AppendTreeNode(table::TableModel& table, const viewers::TreeNode& node, int depth) {
@@ -115,6 +122,7 @@ void AppendViewer(std::string& out, const DirectoryViewerEntry& viewer,
       AppendTree(out, viewer, *tree);
     }
   }
+  AppendNotes(out, contents->notes);
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ ViewerContents ExportContents(const pe::LoadedImage& image, const std::shared_pt
   contents.parts.push_back({"boxes", AllBoxes(model.boxes, kExportBoxes)});
   contents.parts.push_back({"functions", std::move(model.functions)});
   contents.cutBoxes = std::move(model.cutBoxes);
+  contents.notes = std::move(model.notes);
   return contents;
 }
 
@@ -95,18 +96,19 @@ ViewerContents ImportContents(const pe::LoadedImage& image, const std::shared_pt
   const std::size_t rows = dlls.rows.size();
   ViewerContents contents;
   contents.parts.push_back({"dlls", std::move(dlls)});
-  contents.parts.push_back({"thunks", LowerLists(rows, [input, tally](std::size_t row) {
-                              table::TableModel thunks =
-                                  BuildImportThunkTable(input, static_cast<int>(row), tally->budget);
-                              tally->lowerCuts.Add(thunks);
-                              return thunks;
-                            })});
+  contents.parts.push_back(
+      {"thunks", LowerLists(rows, [input, tally, notes = contents.lowerNotes](std::size_t row) {
+         table::TableModel thunks = BuildImportThunkTable(input, static_cast<int>(row), tally->budget);
+         tally->lowerCuts.Add(thunks);
+         notes->insert(notes->end(), thunks.notes.begin(), thunks.notes.end());
+         return thunks;
+       })});
   return contents;
 }
 
 ViewerContents ResourceContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
   const pe::DirectoryInput input = image.resourceInput();
-  const ResourceModel model = BuildResourceModel(input);
+  ResourceModel model = BuildResourceModel(input);
   Tree tree;
   for (const BoxName& box : kSelectionBoxes) tree.columns.push_back(box.id);
   tree.nodes.reserve(model.tree.size());
@@ -117,6 +119,7 @@ ViewerContents ResourceContents(const pe::LoadedImage& image, const std::shared_
                                               {resource_box::kRootIdEntries, model.idEntries}},
                                              kRootBoxes)});
   contents.parts.push_back({"tree", std::move(tree)});
+  contents.notes = std::move(model.notes);
   return contents;
 }
 
@@ -150,6 +153,19 @@ CutCount CountCuts(const ViewerContents& contents) {
   for (const ViewerPart& part : contents.parts)
     if (const auto* table = std::get_if<table::TableModel>(&part.value)) count.Add(*table);
   return count;
+}
+
+std::vector<std::string> Notes(const ViewerContents& contents) {
+  std::vector<std::string> notes;
+  const auto add = [&notes](const std::vector<std::string>& more) {
+    notes.insert(notes.end(), more.begin(), more.end());
+  };
+  for (const ViewerPart& part : contents.parts) {
+    if (const auto* table = std::get_if<table::TableModel>(&part.value)) add(table->notes);
+    if (std::holds_alternative<LowerLists>(part.value)) add(*contents.lowerNotes);
+  }
+  add(contents.notes);
+  return notes;
 }
 
 }  // namespace morvane::viewers

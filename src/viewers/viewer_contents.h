@@ -50,6 +50,10 @@ struct ViewerContents {
   std::vector<ViewerPart> parts;
   bool singleList = false;    // the viewer is one list, and its JSON value is that list itself
   std::vector<int> cutBoxes;  // ids of the boxes whose text from the file was cut short
+  // Why a walk of the viewer stopped early, beside the notes its lists carry: the model's own
+  // (boxes and trees), and those of the lower lists built so far.
+  std::vector<std::string> notes;
+  std::shared_ptr<std::vector<std::string>> lowerNotes = std::make_shared<std::vector<std::string>>();
 };
 
 // What was cut: texts cut short (cells and boxes) and lists that lost rows.
@@ -78,5 +82,9 @@ ViewerContents TlsContents(const pe::LoadedImage& image, const std::shared_ptr<D
 
 // The cuts of the upper lists and boxes (the lower lists count theirs in the tally as they are built).
 CutCount CountCuts(const ViewerContents& contents);
+
+// Every note of the viewer in the order the text dump prints them: each list's after it, those of
+// the lower lists (built so far) after them, the model's last.
+std::vector<std::string> Notes(const ViewerContents& contents);
 
 }  // namespace morvane::viewers
