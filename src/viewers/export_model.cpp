@@ -99,8 +99,9 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input, OutputBudget& budg
   }
   const std::uint32_t functionsAt = translate(addressOfFunctions.value_or(0));
   if (functionsAt == 0) {
-    model.notes.push_back("AddressOfFunctions " + HexNote(addressOfFunctions.value_or(0)) +
-                          " is outside every section; no functions are listed");
+    if (addressOfFunctions)  // else the directory's note says why
+      model.notes.push_back("AddressOfFunctions " + HexNote(*addressOfFunctions) +
+                            " is outside every section; no functions are listed");
     return model;
   }
   // An index whose entry lies beyond the file ends the list there.

@@ -94,7 +94,8 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
   const std::uint32_t first = translate(rva);
   const std::string list = "thunk list of row " + std::to_string(selectionMark + std::int64_t{1});
   if (first == 0) {
-    table.notes.push_back(list + ": RVA " + HexNote(rva) + " is outside every section; no entries");
+    if (rva != 0)  // else there is no array, as in the terminating descriptor
+      table.notes.push_back(list + ": RVA " + HexNote(rva) + " is outside every section; no entries");
     return table;
   }
 

@@ -115,6 +115,7 @@ ResourceModel BuildResourceModel(const pe::DirectoryInput& input) {
   // In a sound file every entry has 8 bytes of its own; entries beyond that many can only be
   // subdirectories shared by several types, shown again and again.
   std::uint64_t childBudget = file.size() / kEntrySize;
+  bool secondLevelFull = false;
   const std::uint64_t types = EntriesInFile(file, root, *rootCounts);
   NoteEntriesPastTheEnd(model.notes, "the resource root directory at " + HexNote(root), *rootCounts, types);
   model.tree.reserve(static_cast<std::size_t>(types));
@@ -127,20 +128,24 @@ ResourceModel BuildResourceModel(const pe::DirectoryInput& input) {
     const std::uint32_t offsetToData = EntryOffsetToData(file, entry).value_or(0);
     if (!(offsetToData & pe::kResourceHighBit)) continue;  // a data entry: no names below it
     const std::uint64_t names = root + (offsetToData & kOffsetMask);
-    const std::string directory =
-        "the directory at " + HexNote(names) + " of resource type entry " + std::to_string(k + 1);
+    const auto directory = [&] {
+      return "the directory at " + HexNote(names) + " of resource type entry " + std::to_string(k + 1);
+    };
     const auto counts = ReadCounts(file, names);
     if (!counts) {
-      model.notes.push_back(directory + " runs past the end of the file; no entries");
+      model.notes.push_back(directory() + " runs past the end of the file; no entries");
       continue;
     }
     const std::uint64_t inFile = EntriesInFile(file, names, *counts);
-    NoteEntriesPastTheEnd(model.notes, directory, *counts, inFile);
+    if (inFile < std::uint64_t{counts->named} + counts->ids)
+      NoteEntriesPastTheEnd(model.notes, directory(), *counts, inFile);
     const std::uint64_t shown = std::min(inFile, childBudget);
-    if (shown < inFile)
-      model.notes.push_back(directory + ": entries from " + std::to_string(shown + 1) +
-                            " on are not listed: the second level already holds as many entries as the "
-                            "file has room for (directories shared by several types)");
+    if (shown < inFile && !secondLevelFull)  // once: the types after it list none
+      model.notes.push_back("the second level ends in resource type entry " + std::to_string(k + 1) +
+                            " after " + std::to_string(shown) +
+                            " of its entries: it holds as many entries as the file has room for, "
+                            "which only directories shared by several types exceed; later types list none");
+    secondLevelFull = secondLevelFull || shown < inFile;
     childBudget -= shown;
     type.children.reserve(static_cast<std::size_t>(shown));
     for (std::uint64_t c = 0; c < shown; ++c) {

@@ -140,6 +140,7 @@ TEST(ExportModelTest, CountsAndOrdinalTexts) {
     EXPECT_EQ(model.functions.columns.size(), 4u) << c.what;
     EXPECT_EQ(model.functions.rows, c.rows) << c.what;
     EXPECT_EQ(model.boxes.size(), 10u) << c.what;
+    EXPECT_TRUE(model.notes.empty()) << c.what;
   }
 }
 
@@ -149,6 +150,7 @@ TEST(ExportModelTest, HostileTablesAndTextsStayInsideTheFile) {
     Change change;
     Rows rows;
     std::string dllName = "demo.dll";
+    std::vector<std::string> notes = {};
   };
   // .data's raw data is the end of the file: RVA 0x21FC is its last four bytes.
   const Case cases[] = {
@@ -159,30 +161,44 @@ TEST(ExportModelTest, HostileTablesAndTextsStayInsideTheFile) {
          Put32(b, DataFoa(0x21F8), 0x1010);
          Put32(b, DataFoa(0x21FC), 0x1020);
        },
-       {{"0001", "00001010", "00000410", "Alpha"}, {"0002", "00001020", "00000420", "-"}}},
+       {{"0001", "00001010", "00000410", "Alpha"}, {"0002", "00001020", "00000420", "-"}},
+       "demo.dll",
+       {"the export address table at 0x00000BF8 runs past the end of the file after 2 of 2147483647 entries; "
+        "the list ends there"}},
       {"count 0x80000000 still walks, clamped to the file",
        [](ExportDirectory& d, auto& b) {
          d.numberOfFunctions = 0x80000000;
          d.addressOfFunctions = 0x21FC;
          Put32(b, DataFoa(0x21FC), 0x1010);
        },
-       {{"0001", "00001010", "00000410", "Alpha"}}},
+       {{"0001", "00001010", "00000410", "Alpha"}},
+       "demo.dll",
+       {"the export address table at 0x00000BFC runs past the end of the file after 1 of 2147483648 entries; "
+        "the list ends there"}},
       {"count 0xFFFFFFFF starts the signed index below 0: no rows",
        [](ExportDirectory& d, auto&) { d.numberOfFunctions = 0xFFFFFFFF; },
-       {}},
+       {},
+       "demo.dll",
+       {"NumberOfFunctions 0xFFFFFFFF is above 0x80000000; no functions are listed"}},
       {"function table in no section",
        [](ExportDirectory& d, auto&) { d.addressOfFunctions = kUnplaceableRva; },
-       {}},
+       {},
+       "demo.dll",
+       {"AddressOfFunctions 0x00009000 is outside every section; no functions are listed"}},
       {"ordinal table in no section: no function has a name",
        [](ExportDirectory& d, auto&) { d.addressOfNameOrdinals = kUnplaceableRva; },
        {{"0001", "00001010", "00000410", "-"},
         {"0003", "00002010", "00000A10", "-"},
-        {"0004", "00005000", "00000000", "-"}}},
+        {"0004", "00005000", "00000000", "-"}},
+       "demo.dll",
+       {"AddressOfNameOrdinals 0x00009000 is outside every section; no function is named"}},
       {"name pointer table in no section: named functions show an empty name",
        [](ExportDirectory& d, auto&) { d.addressOfNames = kUnplaceableRva; },
        {{"0001", "00001010", "00000410", ""},
         {"0003", "00002010", "00000A10", ""},
-        {"0004", "00005000", "00000000", "-"}}},
+        {"0004", "00005000", "00000000", "-"}},
+       "demo.dll",
+       {"AddressOfNames 0x00009000 is outside every section; named functions show an empty name"}},
       {"huge NumberOfNames with the ordinal table at the end of the file",
        [](ExportDirectory& d, auto& b) {
          d.numberOfNames = 0xFFFFFFFF;
@@ -192,7 +208,11 @@ TEST(ExportModelTest, HostileTablesAndTextsStayInsideTheFile) {
        },
        {{"0001", "00001010", "00000410", "Alpha"},
         {"0003", "00002010", "00000A10", "-"},
-        {"0004", "00005000", "00000000", "Gamma"}}},
+        {"0004", "00005000", "00000000", "Gamma"}},
+       "demo.dll",
+       {"the name ordinal table at 0x00000BFC runs past the end of the file after 2 of 4294967295 entries; "
+        "the "
+        "names after them are not read"}},
       {"name pointer entry beyond the end of the file",
        [](ExportDirectory& d, auto& b) {
          d.addressOfNames = 0x21FC;  // holds j 0 only; Alpha is j 1
@@ -233,6 +253,7 @@ TEST(ExportModelTest, HostileTablesAndTextsStayInsideTheFile) {
     ASSERT_TRUE(model.present) << c.what;
     EXPECT_EQ(model.functions.rows, c.rows) << c.what;
     EXPECT_EQ(Box(model, export_box::kNameText), c.dllName) << c.what;
+    EXPECT_EQ(model.notes, c.notes) << c.what;
   }
 }
 
@@ -251,6 +272,9 @@ TEST(ExportModelTest, DirectoryCutByTheEndOfTheFileLeavesTheMissingFieldsEmpty) 
   };
   EXPECT_EQ(model.boxes, boxes);
   EXPECT_TRUE(model.functions.rows.empty());
+  EXPECT_EQ(model.notes,
+            std::vector<std::string>{"the export directory at 0x00000BE8 runs past the end of the "
+                                     "file; the boxes of the fields beyond it are empty"});
 }
 
 // Every index up to 0xFFFF can be named and the first name in the ordinal table wins, also with

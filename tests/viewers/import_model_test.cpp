@@ -109,25 +109,36 @@ TEST(ImportModelTest, WhereTheDescriptorWalkEnds) {
     std::function<void(Bytes&)> change;
     std::size_t rows;
     bool endedAtTerminator;
+    std::vector<std::string> notes;
   };
   const Case cases[] = {
-      {"both thunk fields 0 end the list although Name is set", {}, 2, true},
-      {"Name 0 ends the list and gets no row", [](Bytes& b) { Put32(b, DescriptorAt(1) + 12, 0); }, 1, false},
-      {"Name in no section ends the list", [](Bytes& b) { Put32(b, DescriptorAt(1) + 12, kUnplaceableRva); },
-       1, false},
+      {"both thunk fields 0 end the list although Name is set", {}, 2, true, {}},
+      {"Name 0 ends the list and gets no row",
+       [](Bytes& b) { Put32(b, DescriptorAt(1) + 12, 0); },
+       1,
+       false,
+       {"import descriptor 2: Name 0x00000000 is outside every section; the list ends here"}},
+      {"Name in no section ends the list",
+       [](Bytes& b) { Put32(b, DescriptorAt(1) + 12, kUnplaceableRva); },
+       1,
+       false,
+       {"import descriptor 2: Name 0x00009000 is outside every section; the list ends here"}},
       {"DLL name running to the end of the file is cut there",
        [](Bytes& b) {
          Put32(b, DescriptorAt(0) + 12, 0x21FE);
          b[DataFoa(0x21FE)] = 'a';
          b[DataFoa(0x21FF)] = 'b';
        },
-       2, true},
+       2,
+       true,
+       {}},
   };
   for (const auto& c : cases) {
     const auto image = Load(DemoImports(c.change));
     const ImportDllList list = BuildImportDllTable(image->importInput());
     EXPECT_EQ(list.table.rows.size(), c.rows) << c.what;
     EXPECT_EQ(list.endedAtTerminator, c.endedAtTerminator) << c.what;
+    EXPECT_EQ(list.table.notes, c.notes) << c.what;
   }
   const auto image = Load(DemoImports(cases[3].change));
   EXPECT_EQ(BuildImportDllTable(image->importInput()).table.rows[0][0], "ab");
@@ -148,6 +159,9 @@ TEST(ImportModelTest, DescriptorArrayWithoutTerminatorEndsAtTheEndOfTheFile) {
   const ImportDllList list = BuildImportDllTable(image->importInput());
   EXPECT_EQ(list.table.rows.size(), 2u);
   EXPECT_FALSE(list.endedAtTerminator);
+  EXPECT_EQ(list.table.notes,
+            std::vector<std::string>{"import descriptor 3 at 0x00000BF6 runs past the end of "
+                                     "the file; the list ends here"});
   EXPECT_TRUE(BuildImportThunkTable(image->importInput(), 2).rows.empty())
       << "the cut descriptor is not read";
 }
@@ -161,9 +175,11 @@ TEST(ImportModelTest, NoImportDirectoryGivesTheColumnsAndNoRows) {
     EXPECT_EQ(list.table.columns, kDllColumns);
     EXPECT_TRUE(list.table.rows.empty());
     EXPECT_FALSE(list.endedAtTerminator);
+    EXPECT_TRUE(list.table.notes.empty()) << "no walk, so nothing stopped it";
     const table::TableModel thunks = BuildImportThunkTable(image->importInput(), 0);
     EXPECT_EQ(thunks.columns, kThunkColumns);
     EXPECT_TRUE(thunks.rows.empty());
+    EXPECT_TRUE(thunks.notes.empty());
   }
 }
 
@@ -173,6 +189,7 @@ TEST(ImportModelTest, ThunkWalkOnOddAndHostileInput) {
     std::function<void(Bytes&)> change;
     int mark;
     Rows rows;
+    std::vector<std::string> notes = {};
   };
   // Points KERNEL32.dll's lookup table at `rva`.
   auto lookupAt = [](std::uint32_t rva) { return [=](Bytes& b) { Put32(b, DescriptorAt(0), rva); }; };
@@ -180,7 +197,11 @@ TEST(ImportModelTest, ThunkWalkOnOddAndHostileInput) {
       {"no row holds the selection mark", {}, -1, {}},
       {"the terminating descriptor has no thunk array", {}, 2, {}},
       {"a mark far beyond the descriptors reads nothing", {}, 1000000, {}},
-      {"lookup table in no section", lookupAt(kUnplaceableRva), 0, {}},
+      {"lookup table in no section",
+       lookupAt(kUnplaceableRva),
+       0,
+       {},
+       {"thunk list of row 1: RVA 0x00009000 is outside every section; no entries"}},
       {"name entry in no section",
        [](Bytes& b) { Put32(b, TextFoa(0x1104), kUnplaceableRva); },
        0,
@@ -207,7 +228,9 @@ TEST(ImportModelTest, ThunkWalkOnOddAndHostileInput) {
        },
        0,
        {{"000021F8", "00000BF8", "80000001", "----", "Ordinal:1"},
-        {"000021FC", "00000BFC", "8000FFFF", "----", "Ordinal:FFFF"}}},
+        {"000021FC", "00000BFC", "8000FFFF", "----", "Ordinal:FFFF"}},
+       {"thunk list of row 1 runs past the end of the file at 0x00000C00 (RVA 0x00002200) before its zero "
+        "entry; the list ends there"}},
       {"offsets grow by 4 from the first entry, also across the end of a section",
        [](Bytes& b) {
          Put32(b, DescriptorAt(0), 0x15F8);
@@ -231,6 +254,7 @@ TEST(ImportModelTest, ThunkWalkOnOddAndHostileInput) {
     const table::TableModel table = BuildImportThunkTable(image->importInput(), c.mark);
     EXPECT_EQ(table.columns, kThunkColumns) << c.what;
     EXPECT_EQ(table.rows, c.rows) << c.what;
+    EXPECT_EQ(table.notes, c.notes) << c.what;
   }
 }
 

@@ -86,6 +86,7 @@ TEST(RelocationModelTest, WhereTheBlockWalkEnds) {
     std::uint32_t rva, size;
     std::function<void(Bytes&, std::size_t)> blocks;
     Rows rows;
+    std::vector<std::string> notes = {};
   };
   auto twoOf0x10 = [](Bytes& b, std::size_t at) {
     PutBlock(b, at, 0x1000, 0x10);
@@ -110,7 +111,8 @@ TEST(RelocationModelTest, WhereTheBlockWalkEnds) {
        0x2000,
        0x100,
        [](Bytes& b, std::size_t at) { PutBlock(b, at, 0x1000, 0); },
-       {{"0001", "00001000", "00000000", "0", "00000A00"}}},
+       {{"0001", "00001000", "00000000", "0", "00000A00"}},
+       {"relocation block 1 at 0x00000A00: SizeOfBlock 0x00000000 is below 8; the list ends here"}},
       {"SizeOfBlock below 8 is listed with no entries and ends the walk",
        0x2000,
        0x100,
@@ -118,13 +120,15 @@ TEST(RelocationModelTest, WhereTheBlockWalkEnds) {
          PutBlock(b, at, 0x1000, 0x10);
          PutBlock(b, at + 0x10, 0x2000, 5);
        },
-       {{"0001", "00001000", "00000010", "4", "00000A00"},
-        {"0002", "00002000", "00000005", "0", "00000A10"}}},
+       {{"0001", "00001000", "00000010", "4", "00000A00"}, {"0002", "00002000", "00000005", "0", "00000A10"}},
+       {"relocation block 2 at 0x00000A10: SizeOfBlock 0x00000005 is below 8; the list ends here"}},
       {"a block reaching past the end of the file counts the entries in the file",
        0x2000,
        0xFFFFFFFF,
        [](Bytes& b, std::size_t at) { PutBlock(b, at, 0x1000, 0xFFFFFFF0); },
-       {{"0001", "00001000", "FFFFFFF0", "252", "00000A00"}}},
+       {{"0001", "00001000", "FFFFFFF0", "252", "00000A00"}},
+       {"relocation block 1 at 0x00000A00: its entries run past the end of the file after 252 of 2147483636",
+        "relocation block 2 at 0x1000009F0 runs past the end of the file; the list ends here"}},
       {"a block header cut by the end of the file is not listed",
        0x21F0,
        0x100,
@@ -132,13 +136,15 @@ TEST(RelocationModelTest, WhereTheBlockWalkEnds) {
          PutBlock(b, at, 0x1000, 0x0C, {0x3001, 0x3002});
          Put32(b, at + 0x0C, 0x3000);  // four bytes of the next header, then the file ends
        },
-       {{"0001", "00001000", "0000000C", "2", "00000BF0"}}},
+       {{"0001", "00001000", "0000000C", "2", "00000BF0"}},
+       {"relocation block 2 at 0x00000BFC runs past the end of the file; the list ends here"}},
   };
   for (const auto& c : cases) {
     const auto image = Relocations(c.rva, c.size, c.blocks);
     const table::TableModel table = BuildRelocationBlockTable(image->relocInput());
     EXPECT_EQ(table.columns, kBlockColumns) << c.what;
     EXPECT_EQ(table.rows, c.rows) << c.what;
+    EXPECT_EQ(table.notes, c.notes) << c.what;
   }
 }
 

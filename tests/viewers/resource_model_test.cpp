@@ -136,6 +136,7 @@ TEST(ResourceModelTest, EmptyRootDirectory) {
   EXPECT_EQ(model.namedEntries, "0000");
   EXPECT_EQ(model.idEntries, "0000");
   EXPECT_TRUE(model.tree.empty());
+  EXPECT_TRUE(model.notes.empty()) << "an empty directory is whole";
 }
 
 TEST(ResourceModelTest, TypeLabelsAndNameLevelIds) {
@@ -211,6 +212,28 @@ TEST(ResourceModelTest, HostileCountsAndOffsetsStayInsideTheFile) {
   EXPECT_TRUE(model.tree[0].children.empty());
   EXPECT_EQ(model.tree[1].label, "\"0\"");
   EXPECT_EQ(model.tree[1].children.size(), 4u);
+  const std::vector<std::string> notes = {
+      "the resource root directory at 0x00000A00 runs past the end of the file after 510 of 131070 entries; "
+      "the "
+      "list ends there",
+      "the directory at 0x800009F0 of resource type entry 1 runs past the end of the file; no entries",
+      "the directory at 0x000019D0 of resource type entry 2 runs past the end of the file after 4 of 131070 "
+      "entries; the list ends there",
+      // Entry 506 is made of the subdirectory's header: its OffsetToData is the counts 0xFFFF, 0xFFFF.
+      "the directory at 0x800009FF of resource type entry 506 runs past the end of the file; no entries",
+  };
+  EXPECT_EQ(model.notes, notes);
+}
+
+TEST(ResourceModelTest, ARootDirectoryCutByTheEndOfTheFileHasNoEntries) {
+  test::ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[2] = {0x21F4, 0x10};  // the last 12 bytes of the file: no room for the counts
+  const auto image = Load(test::BuildPe(plan));
+  const ResourceModel model = BuildResourceModel(image->resourceInput());
+  EXPECT_TRUE(model.tree.empty());
+  EXPECT_EQ(model.notes,
+            std::vector<std::string>{"the resource root directory at 0x00000BF4 runs past the end of "
+                                     "the file; no entries"});
 }
 
 // Every type may point at the same large subdirectory; showing it under each would take time and
@@ -236,6 +259,11 @@ TEST(ResourceModelTest, SharedSubdirectoriesCannotMultiplyTheTree) {
   std::size_t items = 0;
   for (const auto& type : model.tree) items += type.children.size();
   EXPECT_LE(items, b.size() / 8);
+  const std::string cut = "the second level ends in resource type entry 3 after " +
+                          std::to_string(b.size() / 8 - 2 * kCount) +
+                          " of its entries: it holds as many entries as the file has room for, which only "
+                          "directories shared by several types exceed; later types list none";
+  EXPECT_EQ(model.notes, std::vector<std::string>{cut}) << "one note, not one per type";
 }
 
 TEST(ResourceModelTest, SelectionBoxes) {

@@ -40,6 +40,7 @@ TEST(TlsModelTest, FiveFieldsWithTheirOffsetsValuesAndTranslatedValues) {
       {"Characteristics", "00000A14", "00402010", "00000A10"},
   };
   EXPECT_EQ(table.rows, rows);
+  EXPECT_TRUE(table.notes.empty());
 }
 
 TEST(TlsModelTest, ValuesThatCannotBePlaced) {
@@ -56,6 +57,9 @@ TEST(TlsModelTest, FieldsBeyondTheEndOfTheFileAreLeftEmpty) {
   EXPECT_EQ(table.rows[3],
             (std::vector<std::string>{"AddressOfCallBacks", "00000BFC", "00401030", "00000430"}));
   EXPECT_EQ(table.rows[4], (std::vector<std::string>{"Characteristics", "00000C04", "", ""}));
+  EXPECT_EQ(table.notes,
+            std::vector<std::string>{"the TLS directory at 0x00000BF0 runs past the end of the file; "
+                                     "Characteristics and the fields after it are empty"});
 }
 
 // The viewer opens only when the directory's RVA is not 0; an RVA in no section leaves the
