@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/box_labels.h"
 #include "cli/terminal_text.h"
 #include "cli/text_table.h"
@@ -179,6 +181,36 @@ TEST(DumpTextTest, JsonKeepsTheNamesAsTheyAre) {
   ASSERT_EQ(run.exitCode, 0);
   for (const char c : run.out) ASSERT_NE(c, '\x1b') << "JSON escapes control characters itself";
   EXPECT_NE(run.out.find(R"("\u001b[31m\u0007\r")"), std::string::npos) << run.out;
+}
+
+// Why a walk stopped early: a line under the list it belongs to in text, and the top-level "notes"
+// of JSON; an image whose walks all end at their end markers has neither.
+TEST(DumpTextTest, NotesOfAWalkThatStoppedEarlyReachTextAndJson) {
+  std::vector<std::uint8_t> b = BuildRichImage();
+  const std::size_t descriptors = testing::RdataFoa(testing::kImportRva);
+  test::Put32(b, descriptors + 0, 0x9000);        // KERNEL32.dll's lookup table lies in no section
+  test::Put32(b, descriptors + 20 + 12, 0x9000);  // so does USER32.dll's name: the list ends there
+  const std::string upperNote =
+      "import descriptor 2: Name 0x00009000 is outside every section; the list ends here";
+  const std::string lowerNote = "thunk list of row 1: RVA 0x00009000 is outside every section; no entries";
+
+  const std::string text = DumpText(b, {"--view", "imports"});
+  EXPECT_NE(text.find("(note: " + upperNote + ")\n\n[imports] 导入表 / KERNEL32.dll\n"), std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with("(note: " + lowerNote + ")\n")) << text;
+
+  const test::TempDir dir;
+  const testing::CliRun run = testing::RunProgram({"dump", "--json", dir.Write("image.exe", b).string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto json = nlohmann::ordered_json::parse(run.out);
+  EXPECT_EQ(json["notes"],
+            nlohmann::ordered_json::parse(R"([{"view": "imports", "text": ")" + upperNote +
+                                          R"("}, {"view": "imports", "text": ")" + lowerNote + R"("}])"));
+
+  EXPECT_EQ(DumpText(BuildRichImage()).find("(note:"), std::string::npos);
+  const testing::CliRun whole =
+      testing::RunProgram({"dump", "--json", dir.Write("rich.exe", BuildRichImage()).string()});
+  EXPECT_FALSE(nlohmann::ordered_json::parse(whole.out).contains("notes")) << "left out when there are none";
 }
 
 TEST(DumpTextTest, HelpSaysHowControlCharactersAreShown) {
