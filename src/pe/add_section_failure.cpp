@@ -42,4 +42,18 @@ std::string_view AddSectionOutcomeText(AddSectionFailure failure) {
   return failure == AddSectionFailure::None ? "新增节成功" : "新增节失败";
 }
 
+std::string_view WriteFailureText(WriteFailure failure) {
+  switch (failure) {
+    case WriteFailure::NullBlock:
+      return "MemoryToFile 内存缓冲区指针无效!";
+    case WriteFailure::CannotOpen:
+      return "MemoryToFile 打开文件失败!";
+    case WriteFailure::CannotWrite:
+      return "MemoryToFile 写入文件失败!";
+    case WriteFailure::None:
+      break;
+  }
+  return {};
+}
+
 }  // namespace morvane::pe

@@ -1,5 +1,6 @@
 #pragma once
-// Why the section appender refused: each refusal has the one text the debugger output gets.
+// Why the section appender or its writer refused: each refusal has the one text the debugger
+// output gets.
 
 #include <string_view>
 
@@ -28,5 +29,16 @@ std::string_view AddSectionFailureText(AddSectionFailure failure);
 
 // What the user is told once the appender returns: "新增节成功" or "新增节失败".
 std::string_view AddSectionOutcomeText(AddSectionFailure failure);
+
+// Why MemoryToFile wrote nothing; the output then holds what it held before.
+enum class WriteFailure {
+  None,         // the whole block is in the file
+  NullBlock,    // no block was given
+  CannotOpen,   // the new file could not be created
+  CannotWrite,  // the block, its flush or its rename failed
+};
+
+// MemoryToFile's debugger line for a failure; empty for None.
+std::string_view WriteFailureText(WriteFailure failure);
 
 }  // namespace morvane::pe

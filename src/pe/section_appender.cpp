@@ -63,7 +63,7 @@ void WriteNewHeader(std::vector<std::uint8_t>& block, std::uint64_t at, const st
 AddSectionFailure WriteAndAdopt(LoadedImage& image, std::vector<std::uint8_t> block,
                                 const DebugOutput& debug) {
   if (MemoryToFile(block.data(), static_cast<std::uint32_t>(block.size()), image.outputPath(), debug,
-                   PermissionsOf(image.filePath())) == 0)
+                   PermissionsOf(image.filePath())) != WriteFailure::None)
     return Refuse(debug, AddSectionFailure::WriteFailed);
   image.AdoptBuffer(std::move(block));
   image.ParseImage();  // the same headers at the same places, so it parses as the old block did
@@ -83,24 +83,24 @@ std::optional<std::vector<std::uint8_t>> NewBlock(std::uint64_t size) {
 
 }  // namespace
 
-int MemoryToFile(const std::uint8_t* block, std::uint32_t size, const std::filesystem::path& path,
-                 const DebugOutput& debug, std::optional<std::filesystem::perms> permissions,
-                 FileCalls& calls) {
-  if (block == nullptr) {
-    Report(debug, "MemoryToFile 内存缓冲区指针无效!");
-    return 0;
+WriteFailure MemoryToFile(const std::uint8_t* block, std::uint32_t size, const std::filesystem::path& path,
+                          const DebugOutput& debug, std::optional<std::filesystem::perms> permissions,
+                          FileCalls& calls) {
+  WriteFailure failure = WriteFailure::NullBlock;
+  if (block != nullptr) {
+    switch (ReplaceFileDurably(calls, path, block, size, permissions)) {
+      case DurableWrite::Done:
+        return WriteFailure::None;
+      case DurableWrite::CannotCreate:
+        failure = WriteFailure::CannotOpen;
+        break;
+      case DurableWrite::CannotWrite:
+        failure = WriteFailure::CannotWrite;
+        break;
+    }
   }
-  switch (ReplaceFileDurably(calls, path, block, size, permissions)) {
-    case DurableWrite::Done:
-      return 1;
-    case DurableWrite::CannotCreate:
-      Report(debug, "MemoryToFile 打开文件失败!");
-      return 0;
-    case DurableWrite::CannotWrite:
-      break;
-  }
-  Report(debug, "MemoryToFile 写入文件失败!");
-  return 0;
+  Report(debug, WriteFailureText(failure));
+  return failure;
 }
 
 AddSectionFailure AddSection(LoadedImage& image, const std::string& sectionName, std::uint32_t sectionSize,

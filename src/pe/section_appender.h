@@ -49,9 +49,10 @@ AddSectionFailure AddAlignedSection(LoadedImage& image, const std::string& secti
 
 // Writes size bytes at block to path, afresh and durably (ReplaceFileDurably): path then holds
 // either what it held before or the whole block, and a link at path is replaced, not followed.
-// Returns 1 when the whole block was written, else 0.
-int MemoryToFile(const std::uint8_t* block, std::uint32_t size, const std::filesystem::path& path,
-                 const DebugOutput& debug, std::optional<std::filesystem::perms> permissions = std::nullopt,
-                 FileCalls& calls = SystemFileCalls());
+// Answers None when the whole block was written, else the failure, whose text goes to `debug`.
+WriteFailure MemoryToFile(const std::uint8_t* block, std::uint32_t size, const std::filesystem::path& path,
+                          const DebugOutput& debug,
+                          std::optional<std::filesystem::perms> permissions = std::nullopt,
+                          FileCalls& calls = SystemFileCalls());
 
 }  // namespace morvane::pe

@@ -110,7 +110,7 @@ TEST(DurableFileTest, WritesFlushesRenamesThenFlushesTheFolder) {
   ASSERT_EQ(MemoryToFile(
                 kNewImage.data(), static_cast<std::uint32_t>(kNewImage.size()), output,
                 [&](std::string_view t) { debug.emplace_back(t); }, fs::perms(0644), calls),
-            1);
+            WriteFailure::None);
   EXPECT_EQ(calls.calls,
             (std::vector<std::string>{"UnpredictableName", "CreateNew", "Write", "SetPermissions",
                                       "FlushFile", "Close", "Replace", "FlushFolder"}));
@@ -126,21 +126,32 @@ TEST(DurableFileTest, WritesFlushesRenamesThenFlushesTheFolder) {
 TEST(DurableFileTest, AFailureAtAnyStepKeepsTheOldOutputAndRemovesTheTemporaryFile) {
   const struct {
     std::string failing;
+    WriteFailure failure;
     std::string message;
     std::vector<std::string> calls;
   } cases[] = {
-      {"CreateNew", "MemoryToFile 打开文件失败!", {"UnpredictableName", "CreateNew"}},
-      {"Write", "MemoryToFile 写入文件失败!", {"UnpredictableName", "CreateNew", "Write", "Close", "Remove"}},
+      {"CreateNew",
+       WriteFailure::CannotOpen,
+       "MemoryToFile 打开文件失败!",
+       {"UnpredictableName", "CreateNew"}},
+      {"Write",
+       WriteFailure::CannotWrite,
+       "MemoryToFile 写入文件失败!",
+       {"UnpredictableName", "CreateNew", "Write", "Close", "Remove"}},
       {"SetPermissions",
+       WriteFailure::CannotWrite,
        "MemoryToFile 写入文件失败!",
        {"UnpredictableName", "CreateNew", "Write", "SetPermissions", "Close", "Remove"}},
       {"FlushFile",
+       WriteFailure::CannotWrite,
        "MemoryToFile 写入文件失败!",
        {"UnpredictableName", "CreateNew", "Write", "SetPermissions", "FlushFile", "Close", "Remove"}},
       {"Close",
+       WriteFailure::CannotWrite,
        "MemoryToFile 写入文件失败!",
        {"UnpredictableName", "CreateNew", "Write", "SetPermissions", "FlushFile", "Close", "Remove"}},
       {"Replace",
+       WriteFailure::CannotWrite,
        "MemoryToFile 写入文件失败!",
        {"UnpredictableName", "CreateNew", "Write", "SetPermissions", "FlushFile", "Close", "Replace",
         "Remove"}},
@@ -154,7 +165,7 @@ TEST(DurableFileTest, AFailureAtAnyStepKeepsTheOldOutputAndRemovesTheTemporaryFi
     EXPECT_EQ(MemoryToFile(
                   kNewImage.data(), static_cast<std::uint32_t>(kNewImage.size()), output,
                   [&](std::string_view t) { debug.emplace_back(t); }, fs::perms(0644), calls),
-              0)
+              c.failure)
         << c.failing;
     EXPECT_EQ(debug, std::vector<std::string>{c.message}) << c.failing;
     EXPECT_EQ(calls.calls, c.calls) << c.failing;
@@ -173,7 +184,7 @@ TEST(DurableFileTest, AFailedFolderFlushIsReportedAfterTheRename) {
   EXPECT_EQ(MemoryToFile(
                 kNewImage.data(), static_cast<std::uint32_t>(kNewImage.size()), output,
                 [&](std::string_view t) { debug.emplace_back(t); }, std::nullopt, calls),
-            0);
+            WriteFailure::CannotWrite);
   EXPECT_EQ(debug, std::vector<std::string>{"MemoryToFile 写入文件失败!"});
   EXPECT_EQ(test::ReadAll(output), kNewImage)
       << "the output is whole; only its rename may not survive a crash";
@@ -197,7 +208,7 @@ TEST(DurableFileTest, ATakenTemporaryNameIsNeverOpened) {
   const std::size_t taken = calls.names.size();
   ASSERT_EQ(MemoryToFile(kNewImage.data(), static_cast<std::uint32_t>(kNewImage.size()), output, {},
                          std::nullopt, calls),
-            1);
+            WriteFailure::None);
   EXPECT_EQ(calls.created.size(), taken + 1) << "one try per taken name, then a fresh one";
   EXPECT_EQ(test::ReadAll(output), kNewImage);
   EXPECT_EQ(test::ReadAll(TemporaryPathFor(output, "taken")), planted);

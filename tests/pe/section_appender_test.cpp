@@ -354,7 +354,7 @@ TEST(MemoryToFileTest, NullBlockIsRefused) {
   std::vector<std::string> debug;
   test::TempDir dir;
   EXPECT_EQ(MemoryToFile(nullptr, 10, dir.path() / "x", [&](std::string_view t) { debug.emplace_back(t); }),
-            0);
+            WriteFailure::NullBlock);
   EXPECT_EQ(debug, std::vector<std::string>{"MemoryToFile 内存缓冲区指针无效!"});
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "x"));
 }
