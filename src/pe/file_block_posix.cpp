@@ -26,6 +26,7 @@ class FileDescriptor {
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   FileDescriptor& operator=(FileDescriptor&& other) noexcept {
     std::swap(fd_, other.fd_);
     return *this;
@@ -55,9 +56,14 @@ std::shared_ptr<std::uint8_t> NewStorage(std::size_t size) {
   return {static_cast<std::uint8_t*>(at), [size](std::uint8_t* p) { ::munmap(p, size); }};
 }
 
-// Opens the file for reading and takes its size: None, or why it cannot be read whole.
-LoadFailure OpenWhole(const std::filesystem::path& path, FileDescriptor& file, std::size_t& size) {
-  file = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+struct OpenFile {
+  FileDescriptor file;
+  std::size_t size;
+};
+
+// The file open for reading, with its size; or why it cannot be read whole.
+Result<OpenFile, LoadFailure> OpenWhole(const std::filesystem::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return LoadFailure::OpenFailed;
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return LoadFailure::ReadFailed;
@@ -68,11 +74,11 @@ LoadFailure OpenWhole(const std::filesystem::path& path, FileDescriptor& file, s
   if (!S_ISREG(status.st_mode) || status.st_size <= 0 ||
       static_cast<std::uint64_t>(status.st_size) > std::numeric_limits<std::uint32_t>::max())
     return LoadFailure::ReadFailed;
-  size = static_cast<std::size_t>(status.st_size);
-  return LoadFailure::None;
+  return OpenFile{std::move(file), static_cast<std::size_t>(status.st_size)};
 }
 
-LoadFailure ReadWhole(const FileDescriptor& file, std::size_t size, SharedBlock& block) {
+Result<SharedBlock, LoadFailure> ReadWhole(const OpenFile& open) {
+  const std::size_t size = open.size;
   std::shared_ptr<std::uint8_t> storage;
   try {
     storage = NewStorage(size);
@@ -80,13 +86,12 @@ LoadFailure ReadWhole(const FileDescriptor& file, std::size_t size, SharedBlock&
     return LoadFailure::AllocationFailed;
   }
   for (std::size_t done = 0; done < size;) {
-    const ssize_t got = ::read(file.get(), storage.get() + done, size - done);
+    const ssize_t got = ::read(open.file.get(), storage.get() + done, size - done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return LoadFailure::ReadFailed;  // an error, or the file shrank while we read it
     done += static_cast<std::size_t>(got);
   }
-  block = SharedBlock(std::shared_ptr<const std::uint8_t>(std::move(storage)), size);
-  return LoadFailure::None;
+  return SharedBlock(std::shared_ptr<const std::uint8_t>(std::move(storage)), size);
 }
 
 // A read-only mapping whose pages past the file's end read as zeros once the file is cut shorter.
@@ -114,19 +119,18 @@ class GuardedMapping {
 
 }  // namespace
 
-LoadFailure ReadFileBlock(const std::filesystem::path& path, SharedBlock& block) {
-  FileDescriptor file(-1);
-  std::size_t size = 0;
-  if (const LoadFailure failure = OpenWhole(path, file, size); failure != LoadFailure::None) return failure;
-  return ReadWhole(file, size, block);
+Result<SharedBlock, LoadFailure> ReadFileBlock(const std::filesystem::path& path) {
+  const Result<OpenFile, LoadFailure> open = OpenWhole(path);
+  if (!open) return open.failure();
+  return ReadWhole(*open);
 }
 
-LoadFailure MapFileBlock(const std::filesystem::path& path, SharedBlock& block) {
-  FileDescriptor file(-1);
-  std::size_t size = 0;
-  if (const LoadFailure failure = OpenWhole(path, file, size); failure != LoadFailure::None) return failure;
-  void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.get(), 0);
-  if (at == MAP_FAILED) return ReadWhole(file, size, block);
+Result<SharedBlock, LoadFailure> MapFileBlock(const std::filesystem::path& path) {
+  const Result<OpenFile, LoadFailure> open = OpenWhole(path);
+  if (!open) return open.failure();
+  const std::size_t size = open->size;
+  void* at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, open->file.get(), 0);
+  if (at == MAP_FAILED) return ReadWhole(*open);
   std::shared_ptr<GuardedMapping> mapping;
   try {
     mapping = std::make_shared<GuardedMapping>(at, size);
@@ -134,10 +138,9 @@ LoadFailure MapFileBlock(const std::filesystem::path& path, SharedBlock& block) 
     ::munmap(at, size);
     return LoadFailure::AllocationFailed;
   }
-  if (!mapping->guarded()) return ReadWhole(file, size, block);  // the mapping goes with `mapping`
-  block = SharedBlock(std::shared_ptr<const std::uint8_t>(mapping, mapping->bytes()), size,
-                      std::shared_ptr<const std::atomic<bool>>(mapping, mapping->cutShort()));
-  return LoadFailure::None;
+  if (!mapping->guarded()) return ReadWhole(*open);  // the mapping goes with `mapping`
+  return SharedBlock(std::shared_ptr<const std::uint8_t>(mapping, mapping->bytes()), size,
+                     std::shared_ptr<const std::atomic<bool>>(mapping, mapping->cutShort()));
 }
 
 }  // namespace morvane::pe

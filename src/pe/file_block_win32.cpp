@@ -9,7 +9,7 @@
 
 namespace morvane::pe {
 
-LoadFailure ReadFileBlock(const std::filesystem::path& path, SharedBlock& block) {
+Result<SharedBlock, LoadFailure> ReadFileBlock(const std::filesystem::path& path) {
   std::error_code ec;
   // A folder cannot be opened as a file (the open itself fails; this says so for every system).
   if (std::filesystem::is_directory(path, ec)) return LoadFailure::OpenFailed;
@@ -30,14 +30,13 @@ LoadFailure ReadFileBlock(const std::filesystem::path& path, SharedBlock& block)
   }
   file.read(reinterpret_cast<char*>(storage.get()), static_cast<std::streamsize>(size));
   if (file.gcount() != static_cast<std::streamsize>(size)) return LoadFailure::ReadFailed;
-  block = SharedBlock(std::shared_ptr<const std::uint8_t>(storage, storage.get()), size);
-  return LoadFailure::None;
+  return SharedBlock(std::shared_ptr<const std::uint8_t>(storage, storage.get()), size);
 }
 
 // Windows keeps a mapped file from being cut shorter, but a file on a share can still fail a page
 // in; reading it whole keeps one behaviour for every file.
-LoadFailure MapFileBlock(const std::filesystem::path& path, SharedBlock& block) {
-  return ReadFileBlock(path, block);
+Result<SharedBlock, LoadFailure> MapFileBlock(const std::filesystem::path& path) {
+  return ReadFileBlock(path);
 }
 
 }  // namespace morvane::pe

@@ -31,11 +31,10 @@ LoadFailure LoadedImage::Load(const std::filesystem::path& path, FileAccess acce
 }
 
 LoadFailure LoadedImage::ReadFileToBuffer(const std::filesystem::path& path, FileAccess access) {
-  SharedBlock block;
-  const LoadFailure failure =
-      access == FileAccess::Map ? MapFileBlock(path, block) : ReadFileBlock(path, block);
-  if (failure != LoadFailure::None) return failure;
-  block_ = std::move(block);
+  Result<SharedBlock, LoadFailure> read =
+      access == FileAccess::Map ? MapFileBlock(path) : ReadFileBlock(path);
+  if (!read) return read.failure();
+  block_ = std::move(*read);
   clearPositions();
   return LoadFailure::None;
 }
