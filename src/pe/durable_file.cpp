@@ -22,13 +22,13 @@ DurableWrite ReplaceFileDurably(FileCalls& calls, const std::filesystem::path& p
                                 const std::uint8_t* bytes, std::size_t size,
                                 std::optional<std::filesystem::perms> permissions) {
   std::filesystem::path temporary;
-  FileHandle file{};
-  FileCalls::Created created = FileCalls::Created::NameTaken;
-  for (int i = 0; i < kCreateTries && created == FileCalls::Created::NameTaken; ++i) {
+  Result<FileHandle, FileCalls::CreateFailure> created = FileCalls::CreateFailure::NameTaken;
+  for (int i = 0; i < kCreateTries && created.failure() == FileCalls::CreateFailure::NameTaken; ++i) {
     temporary = TemporaryPathFor(path, calls.UnpredictableName());
-    created = calls.CreateNew(temporary, file);
+    created = calls.CreateNew(temporary);
   }
-  if (created != FileCalls::Created::Yes) return DurableWrite::CannotCreate;
+  if (!created) return DurableWrite::CannotCreate;
+  const FileHandle file = *created;
 
   // The permissions are set before the flush, so that the flush keeps them too.
   const bool written = calls.Write(file, bytes, size) &&

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "pe/result.h"
+
 namespace morvane::pe {
 
 // An open file: a descriptor on POSIX systems, a HANDLE on Windows.
@@ -17,14 +19,15 @@ using FileHandle = std::intptr_t;
 // SystemFileCalls(); tests put a recorder (or a fault) in between.
 class FileCalls {
  public:
-  enum class Created { Yes, NameTaken, Failed };
+  // Why no new file was created.
+  enum class CreateFailure { None, NameTaken, Failed };
 
   virtual ~FileCalls() = default;
   // Letters and digits that nobody can guess in advance.
   virtual std::string UnpredictableName() = 0;
   // Creates path as a new, empty file open for writing, only if nothing (not even a dangling
   // link) has that name; the handle is not inherited by child processes.
-  virtual Created CreateNew(const std::filesystem::path& path, FileHandle& file) = 0;
+  virtual Result<FileHandle, CreateFailure> CreateNew(const std::filesystem::path& path) = 0;
   virtual bool Write(FileHandle file, const std::uint8_t* bytes, std::size_t size) = 0;
   // Read, write and execute bits (Windows keeps no such bits: there it does nothing).
   virtual bool SetPermissions(FileHandle file, std::filesystem::perms permissions) = 0;

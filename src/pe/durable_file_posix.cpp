@@ -30,13 +30,12 @@ class PosixFileCalls final : public FileCalls {
     return name;
   }
 
-  Created CreateNew(const std::filesystem::path& path, FileHandle& file) override {
+  Result<FileHandle, CreateFailure> CreateNew(const std::filesystem::path& path) override {
     // O_EXCL with O_CREAT fails on any existing name, a link included; O_NOFOLLOW says so twice.
     // Owner-only until the permissions are set, so that no one reads a half-written file.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno == EEXIST ? Created::NameTaken : Created::Failed;
-    file = fd;
-    return Created::Yes;
+    if (fd < 0) return errno == EEXIST ? CreateFailure::NameTaken : CreateFailure::Failed;
+    return FileHandle{fd};
   }
 
   bool Write(FileHandle file, const std::uint8_t* bytes, std::size_t size) override {

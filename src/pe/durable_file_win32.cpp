@@ -31,18 +31,17 @@ class Win32FileCalls final : public FileCalls {
     return name;
   }
 
-  Created CreateNew(const std::filesystem::path& path, FileHandle& file) override {
+  Result<FileHandle, CreateFailure> CreateNew(const std::filesystem::path& path) override {
     // CREATE_NEW fails on any existing name, a link included; the handle is not inherited and
     // nobody else may open the file while it is written.
     const HANDLE handle =
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
-      return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Created::NameTaken
-                                                                         : Created::Failed;
+      return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateFailure::NameTaken
+                                                                         : CreateFailure::Failed;
     }
-    file = reinterpret_cast<FileHandle>(handle);
-    return Created::Yes;
+    return reinterpret_cast<FileHandle>(handle);
   }
 
   bool Write(FileHandle file, const std::uint8_t* bytes, std::size_t size) override {

@@ -43,9 +43,10 @@ class RecordingCalls final : public FileCalls {
     names.pop_front();
     return name;
   }
-  Created CreateNew(const fs::path& path, FileHandle& file) override {
+  Result<FileHandle, CreateFailure> CreateNew(const fs::path& path) override {
     created.push_back(path);
-    return Call("CreateNew") ? real_.CreateNew(path, file) : Created::Failed;
+    if (!Call("CreateNew")) return CreateFailure::Failed;
+    return real_.CreateNew(path);
   }
   bool Write(FileHandle file, const std::uint8_t* bytes, std::size_t size) override {
     return Call("Write") && real_.Write(file, bytes, size);
@@ -225,7 +226,7 @@ class StopsHalfWay final : public FileCalls {
  public:
   explicit StopsHalfWay(int tell) : tell_(tell) {}
   std::string UnpredictableName() override { return real_.UnpredictableName(); }
-  Created CreateNew(const fs::path& path, FileHandle& file) override { return real_.CreateNew(path, file); }
+  Result<FileHandle, CreateFailure> CreateNew(const fs::path& path) override { return real_.CreateNew(path); }
   bool Write(FileHandle file, const std::uint8_t* bytes, std::size_t size) override {
     real_.Write(file, bytes, size / 2);
     const char byte = 'w';
