@@ -116,10 +116,10 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input, OutputBudget& budg
   const std::uint32_t declaredNames = numberOfNames.value_or(0);
   const std::uint64_t nameCount =
       ordinalsAt == 0 ? 0 : std::min<std::uint64_t>(declaredNames, RecordsInFile(file, ordinalsAt, 2));
-  if (declaredNames != 0 && ordinalsAt == 0)
-    model.notes.push_back("AddressOfNameOrdinals " + HexNote(addressOfNameOrdinals.value_or(0)) +
+  if (declaredNames != 0 && ordinalsAt == 0 && addressOfNameOrdinals)
+    model.notes.push_back("AddressOfNameOrdinals " + HexNote(*addressOfNameOrdinals) +
                           " is outside every section; no function is named");
-  else if (nameCount < declaredNames)
+  else if (ordinalsAt != 0 && nameCount < declaredNames)
     model.notes.push_back("the name ordinal table at " + HexNote(ordinalsAt) +
                           " runs past the end of the file after " + std::to_string(nameCount) + " of " +
                           std::to_string(declaredNames) + " entries; the names after them are not read");

@@ -48,10 +48,10 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget&
   const RvaTranslator translate(input);
   // Every step moves 20 bytes on and the file bounds the walk, so it ends.
   for (std::uint64_t at = input.directory;; at += kDescriptorSize) {
-    const std::string number = std::to_string(list.table.rows.size() + 1);
+    const auto number = [&] { return std::to_string(list.table.rows.size() + 1); };
     const std::optional<Descriptor> d = ReadDescriptor(file, at);
     if (!d) {
-      list.table.notes.push_back("import descriptor " + number + " at " + HexNote(at) +
+      list.table.notes.push_back("import descriptor " + number() + " at " + HexNote(at) +
                                  " runs past the end of the file; the list ends here");
       break;
     }
@@ -61,7 +61,7 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget&
     }
     const std::uint32_t nameAt = translate(d->name);
     if (nameAt == 0) {  // also a Name of 0: the rows before it stay
-      list.table.notes.push_back("import descriptor " + number + ": Name " + HexNote(d->name) +
+      list.table.notes.push_back("import descriptor " + number() + ": Name " + HexNote(d->name) +
                                  " is outside every section; the list ends here");
       break;
     }
@@ -92,10 +92,12 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
   std::uint32_t rva = d->originalFirstThunk != 0 ? d->originalFirstThunk : d->firstThunk;
   const RvaTranslator translate(input);
   const std::uint32_t first = translate(rva);
-  const std::string list = "thunk list of row " + std::to_string(selectionMark + std::int64_t{1});
+  const auto list = [selectionMark] {
+    return "thunk list of row " + std::to_string(selectionMark + std::int64_t{1});
+  };
   if (first == 0) {
     if (rva != 0)  // else there is no array, as in the terminating descriptor
-      table.notes.push_back(list + ": RVA " + HexNote(rva) + " is outside every section; no entries");
+      table.notes.push_back(list() + ": RVA " + HexNote(rva) + " is outside every section; no entries");
     return table;
   }
 
@@ -104,7 +106,7 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
     const std::uint64_t at = std::uint64_t{first} + 4 * std::uint64_t{row};
     const auto value = file.u32(at);
     if (!value) {
-      table.notes.push_back(list + " runs past the end of the file at " + HexNote(at) + " (RVA " +
+      table.notes.push_back(list() + " runs past the end of the file at " + HexNote(at) + " (RVA " +
                             HexNote(rva) + ") before its zero entry; the list ends there");
       break;
     }

@@ -62,10 +62,10 @@ RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input) {
   std::uint32_t total = 0;  // the running total is a 32-bit value, as the size it is compared with
   // Each step moves at least 8 bytes on (a smaller block ends the walk), and the file bounds it.
   for (std::uint32_t number = 1;; ++number) {
-    const std::string name = "relocation block " + std::to_string(number) + " at " + HexNote(at);
+    const auto name = [&] { return "relocation block " + std::to_string(number) + " at " + HexNote(at); };
     const std::optional<Block> block = ReadBlock(file, at);
     if (!block) {
-      table.notes.push_back(name + " runs past the end of the file; the list ends here");
+      table.notes.push_back(name() + " runs past the end of the file; the list ends here");
       break;
     }
     const auto blockOffset = static_cast<std::uint32_t>(at);  // inside the file, so below 4 GiB
@@ -74,10 +74,10 @@ RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input) {
                           Hex8(blockOffset)});
     list.blockOffsets.push_back(blockOffset);
     if (items < DeclaredEntries(*block))
-      table.notes.push_back(name + ": its entries run past the end of the file after " +
+      table.notes.push_back(name() + ": its entries run past the end of the file after " +
                             std::to_string(items) + " of " + std::to_string(DeclaredEntries(*block)));
     if (block->sizeOfBlock < kBlockHeaderSize) {
-      table.notes.push_back(name + ": SizeOfBlock " + HexNote(block->sizeOfBlock) +
+      table.notes.push_back(name() + ": SizeOfBlock " + HexNote(block->sizeOfBlock) +
                             " is below 8; the list ends here");
       break;
     }
