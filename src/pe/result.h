@@ -11,8 +11,9 @@ namespace morvane::pe {
 template <class T, class E>
 class Result {
  public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor): as expected's
-  Result(E failure) : failure_(failure) {}       // NOLINT(google-explicit-constructor)
+  // Implicit, so that a function returns its value or its failure as they stand.
+  Result(T value) : value_(std::move(value)) {}
+  Result(E failure) : failure_(failure) {}
 
   explicit operator bool() const { return value_.has_value(); }
   T& operator*() { return *value_; }
