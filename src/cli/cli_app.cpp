@@ -47,6 +47,12 @@ constexpr const char* kBudgetNote =
     "\"(truncated: ...)\" under the table; and one note on standard error. --no-limit lifts the "
     "budget (texts still end at 4096 bytes).";
 
+constexpr const char* kNotesNote =
+    "Where a viewer's walk stops before its end marker because of the file (a name in no section, a "
+    "table cut by the end of the file), a note says why, with the offset or RVA: in text a line "
+    "\"(note: ...)\" under the list it belongs to; in JSON a top-level \"notes\": [{\"view\", "
+    "\"text\"}, ...], absent when there is none.";
+
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -75,7 +81,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                         "Dump every list and text whole, however much work the file asks for");
   dumpCommand->add_option("--jobs", dump.jobs, "Files dumped at once (default: one per core)")
       ->check(CLI::PositiveNumber);
-  dumpCommand->footer(std::string(kManyFilesNote) + "\n\n" + kBudgetNote + "\n\n" + kTerminalTextNote);
+  dumpCommand->footer(std::string(kManyFilesNote) + "\n\n" + kBudgetNote + "\n\n" + kNotesNote + "\n\n" +
+                      kTerminalTextNote);
 
   AddSectionOptions add;
   CLI::App* addCommand = app.add_subcommand(

@@ -26,6 +26,7 @@ TEST(CommandLineTest, HelpOfEachCommandGoesToStandardOutput) {
       {{"--help"}, "add-section"},
       {{"dump", "--help"}, "--json"},
       {{"dump", "--help"}, "--view"},
+      {{"dump", "--help"}, "(note: ...)"},  // where a walk that stopped early says why
       {{"add-section", "--help"}, "--characteristics"},
       {{"add-section", "--help"}, "600000E0"},  // the dialog's defaults are shown
       {{"convert", "--help"}, "--foa"},

@@ -1,7 +1,8 @@
 // Writes the images on which the Windows build's morvane-cli must print exactly what the Linux
 // build prints (scripts/compare-windows-dump.sh): write_dump_images FOLDER
 // They cover every viewer, names in GBK (also broken ones), a cut file, the refusals and every
-// "truncated" mark (tests/cli/validate_dump_json.py checks their JSON against docs/dump.schema.json).
+// "truncated" mark, and notes of walks that stop early (tests/cli/validate_dump_json.py checks their
+// JSON against docs/dump.schema.json).
 
 #include <cstdio>
 #include <filesystem>
