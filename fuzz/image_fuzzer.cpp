@@ -223,16 +223,23 @@ void DumpBothWays(const pe::LoadedImage& image, std::size_t size) {
       Fail("a header table's rows differ in the JSON dump", static_cast<std::size_t>(view));
   }
   if (parsed.value("schema", 0) != cli::kJsonSchema) Fail("the JSON dump does not give its schema", 0);
-  // Every box under the key of the field it shows: as many keys as boxes, so none came twice.
-  if (dump.exports) {
-    const auto viewers = parsed.find("viewers");
-    if (viewers == parsed.end() || !viewers->contains("exports") || !(*viewers)["exports"].contains("boxes"))
-      Fail("the export boxes are missing from the JSON dump", 0);
-    const nlohmann::ordered_json& boxes = (*viewers)["exports"]["boxes"];
-    if (boxes.size() != dump.exports->boxes.size()) Fail("the export boxes differ in the JSON dump", 0);
-    for (const cli::Box& box : dump.exports->boxes)
-      if (box.key.empty() || !boxes.contains(std::string(box.key)))
-        Fail("an export box without its key in the JSON dump", static_cast<std::size_t>(box.id));
+  // Every viewer's boxes under the keys of the fields they show: as many keys as boxes, so none came
+  // twice.
+  const auto viewers = parsed.find("viewers");
+  for (const auto& [viewer, contents] : dump.viewers) {
+    if (!contents) continue;
+    const std::string key(cli::ViewName(viewer));
+    if (viewers == parsed.end() || !viewers->contains(key)) Fail("a viewer is missing from the JSON dump", 0);
+    for (const viewers::ViewerPart& part : contents->parts) {
+      const auto* boxes = std::get_if<viewers::Boxes>(&part.value);
+      if (boxes == nullptr) continue;
+      const nlohmann::ordered_json& object = (*viewers)[key];
+      if (!object.contains(part.key) || object[part.key].size() != boxes->size())
+        Fail("a viewer's boxes differ in the JSON dump", 0);
+      for (const viewers::Box& box : *boxes)
+        if (box.key.empty() || !object[part.key].contains(std::string(box.key)))
+          Fail("a box without its key in the JSON dump", static_cast<std::size_t>(box.id));
+    }
   }
 }
 

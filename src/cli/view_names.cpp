@@ -11,7 +11,17 @@ struct NameOf {
   std::string_view operator()(viewers::DirectoryViewer viewer) const { return viewers::EntryOf(viewer).name; }
 };
 
+std::array<View, kViewCount> AllViews() {
+  std::array<View, kViewCount> views{};
+  std::size_t k = 0;
+  for (const auto& entry : header_tables::kHeaderTables) views[k++] = entry.node;
+  for (const auto& entry : viewers::kDirectoryViewers) views[k++] = entry.viewer;
+  return views;
+}
+
 }  // namespace
+
+const std::array<View, kViewCount> kAllViews = AllViews();
 
 std::string_view ViewName(View view) {
   return std::visit(NameOf{}, view);

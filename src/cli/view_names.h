@@ -18,14 +18,8 @@ using View = std::variant<header_tables::HeaderNode, viewers::DirectoryViewer>;
 
 constexpr std::size_t kViewCount = header_tables::kHeaderTables.size() + viewers::kDirectoryViewers.size();
 
-constexpr std::array<View, kViewCount> AllViews() {
-  std::array<View, kViewCount> views{};
-  std::size_t k = 0;
-  for (const auto& entry : header_tables::kHeaderTables) views[k++] = entry.node;
-  for (const auto& entry : viewers::kDirectoryViewers) views[k++] = entry.viewer;
-  return views;
-}
-inline constexpr std::array<View, kViewCount> kAllViews = AllViews();
+// Every view in that order.
+extern const std::array<View, kViewCount> kAllViews;
 
 using ViewSet = std::bitset<kViewCount>;
 
