@@ -19,9 +19,10 @@ if(CMAKE_CROSSCOMPILING)
     ${PROJECT_SOURCE_DIR}/src/res/resources.cpp)
   add_custom_command(OUTPUT ${_morvane_icon_maker}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/host
-    COMMAND ${MORVANE_HOST_CXX} -std=c++20 -O1 -I${PROJECT_SOURCE_DIR}/src -I${_morvane_windows_dir}/icons
-            -I${PROJECT_SOURCE_DIR}/packaging/linux/icons ${_morvane_icon_maker_sources} -o ${_morvane_icon_maker}
-    DEPENDS ${_morvane_icon_maker_sources}
+    COMMAND ${MORVANE_HOST_CXX} -std=c++20 -O1 -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_BINARY_DIR}/generated
+            -I${_morvane_windows_dir}/icons -I${PROJECT_SOURCE_DIR}/packaging/linux/icons
+            ${_morvane_icon_maker_sources} -o ${_morvane_icon_maker}
+    DEPENDS ${_morvane_icon_maker_sources} ${PROJECT_BINARY_DIR}/generated/res/version.h
     COMMENT "Building the icon maker for the build machine"
     VERBATIM)
 else()

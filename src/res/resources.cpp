@@ -1,8 +1,11 @@
 #include "res/resources.h"
 
 #include <array>
+#include <string>
+#include <utility>
 
 #include "res/resource_ids.h"
+#include "res/version.h"
 #include "res/win_constants.h"
 
 namespace morvane::res {
@@ -17,8 +20,8 @@ constexpr std::uint32_t kCentredEdit = kChild | ES::CENTER | ES::AUTOHSCROLL | W
 constexpr std::uint32_t kRightEdit = kChild | ES::AUTOHSCROLL | WS::BORDER | WS::TABSTOP;
 constexpr std::uint32_t kPush = kChild | WS::TABSTOP;
 
-ControlTemplate Label(const char* text, int x, int y, int cx, int cy) {
-  return {IDC_STATIC, ControlClass::Static, text, x, y, cx, cy, kChild | WS::GROUP, 0};
+ControlTemplate Label(std::string text, int x, int y, int cx, int cy) {
+  return {IDC_STATIC, ControlClass::Static, std::move(text), x, y, cx, cy, kChild | WS::GROUP, 0};
 }
 ControlTemplate List(int id, int x, int y, int cx, int cy) {
   return {id, ControlClass::ListView, "", x, y, cx, cy, kReportList, 0};
@@ -52,7 +55,7 @@ const std::vector<DialogTemplate>& Dialogs() {
        0,
        {
            {IDC_STATIC, ControlClass::Icon, "", 14, 14, 21, 20, kChild | SS::ICON, 0},
-           Label("Morvane，版本 1.0", 42, 14, 114, 8),
+           Label(std::string("Morvane，版本 ") + kShortVersion, 42, 14, 114, 8),
            Label("32 位 PE 文件查看与添加区段", 42, 26, 114, 8),
            Button(1, "确定", 113, 41, 50, 14, BS::DEFPUSHBUTTON | WS::GROUP),
        }},

@@ -5,6 +5,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -15,6 +16,7 @@
 #include "header_tables/header_tables.h"
 #include "main_window_fixture.h"
 #include "pe/load_failure.h"
+#include "res/version.h"
 
 namespace morvane::test::qt {
 
@@ -322,6 +324,9 @@ TEST_F(MainWindowTest, TheAboutBoxOpensWithF1AndFromTheWindowMenu) {
     about = true;
     EXPECT_EQ(box.windowTitle(), QStringLiteral("关于 Morvane"));
     EXPECT_EQ(box.GetDlgItemTextUtf8(res::ID::OK), "确定");
+    std::vector<std::string> labels;
+    for (const QLabel* label : box.findChildren<QLabel*>()) labels.push_back(label->text().toStdString());
+    EXPECT_TRUE(Contains(labels, std::string("Morvane，版本 ") + res::kShortVersion));
     EXPECT_TRUE(box.Button(res::ID::OK)->isDefault());
     EXPECT_TRUE(TextsWithoutGlyphs(box).empty());
     // Enter presses the default button, which ends the box.

@@ -12,6 +12,7 @@
 #include "pe/text_codec.h"
 #include "res/resource_ids.h"
 #include "res/resources.h"
+#include "res/version.h"
 #include "support/pe_builder.h"
 #include "ui/headless/headless_platform.h"
 #include "ui/win32/drop_handle.h"
@@ -418,7 +419,7 @@ TEST_F(MainWindowTest, TheSystemMenusAboutItemOpensTheAboutBox) {
   ASSERT_TRUE(
       WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
   ASSERT_EQ(texts.size(), 3u);
-  EXPECT_EQ(texts[0], "Morvane，版本 1.0");
+  EXPECT_EQ(texts[0], std::string("Morvane，版本 ") + res::kShortVersion);
   EXPECT_EQ(texts[2], "确定");
   EXPECT_TRUE(icon);
 }
