@@ -1,6 +1,8 @@
 #include "cli/cli_app.h"
 
+#include <cstdint>
 #include <iostream>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -12,6 +14,8 @@
 #include "cli/terminal_text.h"
 #include "cli/view_names.h"
 #include "res/version.h"
+#include "viewers/model_support.h"
+#include "viewers/output_budget.h"
 
 namespace morvane::cli {
 
@@ -34,18 +38,31 @@ constexpr const char* kManyFilesNote =
     "\"==> PATH <==\". The exit status is 1 when any file did not open. On a terminal, standard "
     "error shows the files done, files per second and the time left.";
 
-// The numbers are those of viewers::OutputBudget::ForFile and viewers::kLongestFileText.
-constexpr const char* kBudgetNote =
-    "Texts from the file (DLL and function names) are shown up to 4096 bytes. The work and output "
-    "of a dump stay in proportion to the file, whatever it says: the rows of the import lower lists "
-    "(thunk entries, every row's list) may number a quarter of the file's size in bytes, at least "
-    "65536, and texts from the file may take as many bytes as the file, at least 1 MiB: what the "
-    "file could hold if no list and no name shared bytes with another. What is cut is marked: in JSON a "
-    "TABLE gets "
-    "\"truncated\": {\"rows\": true} when rows were left out and \"cells\": [[ROW, COLUMN], ...] "
-    "for texts cut short, the exports object \"truncated\": {\"boxes\": [\"NameText\"]}; in text a line "
-    "\"(truncated: ...)\" under the table; and one note on standard error. --no-limit lifts the "
-    "budget (texts still end at 4096 bytes).";
+// A size as the help states it: whole mebibytes as "N MiB", otherwise bytes.
+std::string SizeText(std::uint64_t bytes) {
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  if (bytes != 0 && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// Made from the numbers that the dump spends, so that the help cannot state others.
+std::string BudgetNote() {
+  using viewers::OutputBudget;
+  const std::string longest = std::to_string(viewers::kLongestFileText);
+  return "Texts from the file (DLL and function names) are shown up to " + longest +
+         " bytes. The work and output of a dump stay in proportion to the file, whatever it says: the "
+         "rows of the import lower lists (thunk entries, every row's list) may number one for every " +
+         std::to_string(OutputBudget::kFileBytesPerRow) + " bytes of the file, at least " +
+         std::to_string(OutputBudget::kRowFloor) +
+         ", and texts from the file may take as many bytes as the file, at least " +
+         SizeText(OutputBudget::kTextFloor) +
+         ": what the file could hold if no list and no name shared bytes with another. What is cut is "
+         "marked: in JSON a TABLE gets \"truncated\": {\"rows\": true} when rows were left out and "
+         "\"cells\": [[ROW, COLUMN], ...] for texts cut short, the exports object \"truncated\": "
+         "{\"boxes\": [\"NameText\"]}; in text a line \"(truncated: ...)\" under the table; and one note on "
+         "standard error. --no-limit lifts the budget (texts still end at " +
+         longest + " bytes).";
+}
 
 constexpr const char* kNotesNote =
     "Where a viewer's walk stops before its end marker because of the file (a name in no section, a "
@@ -81,7 +98,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
                         "Dump every list and text whole, however much work the file asks for");
   dumpCommand->add_option("--jobs", dump.jobs, "Files dumped at once (default: one per core)")
       ->check(CLI::PositiveNumber);
-  dumpCommand->footer(std::string(kManyFilesNote) + "\n\n" + kBudgetNote + "\n\n" + kNotesNote + "\n\n" +
+  dumpCommand->footer(std::string(kManyFilesNote) + "\n\n" + BudgetNote() + "\n\n" + kNotesNote + "\n\n" +
                       kTerminalTextNote);
 
   AddSectionOptions add;

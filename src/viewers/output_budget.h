@@ -17,12 +17,12 @@ class OutputBudget {
   // Counts nothing and never cuts.
   static OutputBudget Unlimited() { return OutputBudget(kNoLimit, kNoLimit); }
   // What a file of this size could hold if no list and no text shared bytes with another: a thunk
-  // entry takes 4 bytes, so fileSize / 4 rows; a text takes its own bytes, so fileSize bytes of
-  // texts. A floor of 65,536 rows and 1 MiB of texts covers small files. Linkers write each thunk
-  // array twice (lookup and address table) and the list shows one, so a real file stays below half
-  // of either; a file that reaches them uses its bytes many times over.
+  // entry takes kFileBytesPerRow bytes, so one row for each; a text takes its own bytes, so
+  // fileSize bytes of texts. The floors of rows and of text bytes cover small files. Linkers write
+  // each thunk array twice (lookup and address table) and the list shows one, so a real file stays
+  // below half of either; a file that reaches them uses its bytes many times over.
   static OutputBudget ForFile(std::uint64_t fileSize) {
-    return OutputBudget(std::max<std::uint64_t>(kRowFloor, fileSize / 4),
+    return OutputBudget(std::max<std::uint64_t>(kRowFloor, fileSize / kFileBytesPerRow),
                         std::max<std::uint64_t>(kTextFloor, fileSize));
   }
 
@@ -47,6 +47,8 @@ class OutputBudget {
   // Some row or text was refused for want of budget.
   bool spent() const { return spent_; }
 
+  // The numbers of ForFile; the command line's help and README state them.
+  static constexpr std::uint64_t kFileBytesPerRow = 4;  // a 32-bit thunk entry
   static constexpr std::uint64_t kRowFloor = 64 * 1024;
   static constexpr std::uint64_t kTextFloor = 1024 * 1024;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "rich_image.h"
 #include "run_cli.h"
 #include "support/pe_builder.h"
+#include "viewers/model_support.h"
+#include "viewers/output_budget.h"
 
 namespace morvane::cli {
 namespace {
@@ -50,6 +54,52 @@ TEST(CommandLineTest, VersionPrintsTheProjectVersionOnStandardOutput) {
   }
   const testing::CliRun help = RunProgram({"--help"});
   EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+}
+
+// The text with every run of white space made one blank, so that a phrase may be wrapped anywhere.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    if (!blank)
+      line += c;
+    else if (!line.empty() && line.back() != ' ')
+      line += ' ';
+  }
+  return line;
+}
+
+// 65536 as README writes it: 65,536.
+std::string Grouped(std::uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+TEST(CommandLineTest, HelpAndReadmeStateTheNumbersTheDumpSpends) {
+  using viewers::OutputBudget;
+  const std::vector<std::uint8_t> readmeBytes = test::ReadAll(MORVANE_README);
+  struct Case {
+    const char* document;
+    std::string text;
+    std::string (*number)(std::uint64_t);
+  };
+  const Case cases[] = {
+      {"dump --help", OneLine(RunProgram({"dump", "--help"}).out),
+       [](std::uint64_t n) { return std::to_string(n); }},
+      {"README.md", OneLine(std::string(readmeBytes.begin(), readmeBytes.end())), Grouped},
+  };
+  ASSERT_EQ(OutputBudget::kTextFloor % (1024 * 1024), 0u) << "the texts below say it in MiB";
+  for (const Case& c : cases) {
+    const Strings phrases = {
+        "up to " + c.number(viewers::kLongestFileText) + " bytes",
+        "one for every " + c.number(OutputBudget::kFileBytesPerRow) + " bytes of the file",
+        "at least " + c.number(OutputBudget::kRowFloor),
+        "at least " + c.number(OutputBudget::kTextFloor / (1024 * 1024)) + " MiB",
+    };
+    for (const std::string& phrase : phrases)
+      EXPECT_NE(c.text.find(phrase), std::string::npos) << c.document << " must say \"" << phrase << '"';
+  }
 }
 
 TEST(CommandLineTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
