@@ -66,7 +66,7 @@ std::vector<std::uint8_t> DemoExports(const Change& change = {}) {
 
 ExportModel Build(const std::vector<std::uint8_t>& bytes) {
   const auto image = Load(bytes);
-  return BuildExportModel(image->exportInput());
+  return BuildExportModel(image.exportInput());
 }
 
 std::string Box(const ExportModel& model, int id) {
@@ -97,7 +97,7 @@ TEST(ExportModelTest, ShowsTheDirectoryAndOneRowPerFunctionByRisingOrdinal) {
 
 TEST(ExportModelTest, NoExportDirectoryFillsNothing) {
   const auto image = Load(test::BuildPe(test::TwoSectionPlan()));
-  const ExportModel model = BuildExportModel(image->exportInput());
+  const ExportModel model = BuildExportModel(image.exportInput());
   EXPECT_FALSE(model.present);
   EXPECT_TRUE(model.boxes.empty());
   EXPECT_TRUE(model.functions.columns.empty());
@@ -364,7 +364,7 @@ TEST(ExportModelTest, LongNamesAreWholeAndTheBudgetCutsAndMarksTheRest) {
   // Room for the DLL name ("demo.dll", 8 bytes), "Alpha" and 100 bytes of the long name.
   const auto image = Load(bytes);
   OutputBudget budget(0, 8 + 5 + 100);
-  const ExportModel cut = BuildExportModel(image->exportInput(), budget);
+  const ExportModel cut = BuildExportModel(image.exportInput(), budget);
   ASSERT_EQ(cut.functions.rows.size(), 3u);
   EXPECT_EQ(cut.functions.rows[0][3], "Alpha");
   EXPECT_EQ(cut.functions.rows[1][3], std::string(100, 'L'));

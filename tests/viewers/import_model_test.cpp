@@ -80,7 +80,7 @@ Bytes DemoImports(const std::function<void(Bytes&)>& change = {}) {
 
 TEST(ImportModelTest, ListsDescriptorsAndTheThunksOfTheOneClicked) {
   const auto image = Load(DemoImports());
-  const ImportDllList list = BuildImportDllTable(image->importInput());
+  const ImportDllList list = BuildImportDllTable(image.importInput());
   EXPECT_EQ(list.table.columns, kDllColumns);
   const Rows dlls = {
       {"KERNEL32.dll", "00001100", "00000000", "FFFFFFFF", "00001300", "00002080"},
@@ -89,7 +89,7 @@ TEST(ImportModelTest, ListsDescriptorsAndTheThunksOfTheOneClicked) {
   EXPECT_EQ(list.table.rows, dlls);
   EXPECT_TRUE(list.endedAtTerminator);
 
-  const table::TableModel kernel32 = BuildImportThunkTable(image->importInput(), 0);
+  const table::TableModel kernel32 = BuildImportThunkTable(image.importInput(), 0);
   EXPECT_EQ(kernel32.columns, kThunkColumns);
   const Rows lookup = {
       {"00001100", "00000500", "00001200", "0248", "GetProcAddress"},
@@ -100,7 +100,7 @@ TEST(ImportModelTest, ListsDescriptorsAndTheThunksOfTheOneClicked) {
 
   // OriginalFirstThunk 0: the address table is walked instead.
   const Rows address = {{"000020C0", "00000AC0", "00001220", "001A", "MessageBoxA"}};
-  EXPECT_EQ(BuildImportThunkTable(image->importInput(), 1).rows, address);
+  EXPECT_EQ(BuildImportThunkTable(image.importInput(), 1).rows, address);
 }
 
 TEST(ImportModelTest, WhereTheDescriptorWalkEnds) {
@@ -135,13 +135,13 @@ TEST(ImportModelTest, WhereTheDescriptorWalkEnds) {
   };
   for (const auto& c : cases) {
     const auto image = Load(DemoImports(c.change));
-    const ImportDllList list = BuildImportDllTable(image->importInput());
+    const ImportDllList list = BuildImportDllTable(image.importInput());
     EXPECT_EQ(list.table.rows.size(), c.rows) << c.what;
     EXPECT_EQ(list.endedAtTerminator, c.endedAtTerminator) << c.what;
     EXPECT_EQ(list.table.notes, c.notes) << c.what;
   }
   const auto image = Load(DemoImports(cases[3].change));
-  EXPECT_EQ(BuildImportDllTable(image->importInput()).table.rows[0][0], "ab");
+  EXPECT_EQ(BuildImportDllTable(image.importInput()).table.rows[0][0], "ab");
 }
 
 TEST(ImportModelTest, DescriptorArrayWithoutTerminatorEndsAtTheEndOfTheFile) {
@@ -156,13 +156,13 @@ TEST(ImportModelTest, DescriptorArrayWithoutTerminatorEndsAtTheEndOfTheFile) {
   Put32(b, DataFoa(0x21FA), 0);
   ASSERT_EQ(b.size(), 0xC00u);
   const auto image = Load(b);
-  const ImportDllList list = BuildImportDllTable(image->importInput());
+  const ImportDllList list = BuildImportDllTable(image.importInput());
   EXPECT_EQ(list.table.rows.size(), 2u);
   EXPECT_FALSE(list.endedAtTerminator);
   EXPECT_EQ(list.table.notes,
             std::vector<std::string>{"import descriptor 3 at 0x00000BF6 runs past the end of "
                                      "the file; the list ends here"});
-  EXPECT_TRUE(BuildImportThunkTable(image->importInput(), 2).rows.empty())
+  EXPECT_TRUE(BuildImportThunkTable(image.importInput(), 2).rows.empty())
       << "the cut descriptor is not read";
 }
 
@@ -171,12 +171,12 @@ TEST(ImportModelTest, NoImportDirectoryGivesTheColumnsAndNoRows) {
     test::ImagePlan plan = test::TwoSectionPlan();
     plan.directories[1] = {rva, 0x28};
     const auto image = Load(test::BuildPe(plan));
-    const ImportDllList list = BuildImportDllTable(image->importInput());
+    const ImportDllList list = BuildImportDllTable(image.importInput());
     EXPECT_EQ(list.table.columns, kDllColumns);
     EXPECT_TRUE(list.table.rows.empty());
     EXPECT_FALSE(list.endedAtTerminator);
     EXPECT_TRUE(list.table.notes.empty()) << "no walk, so nothing stopped it";
-    const table::TableModel thunks = BuildImportThunkTable(image->importInput(), 0);
+    const table::TableModel thunks = BuildImportThunkTable(image.importInput(), 0);
     EXPECT_EQ(thunks.columns, kThunkColumns);
     EXPECT_TRUE(thunks.rows.empty());
     EXPECT_TRUE(thunks.notes.empty());
@@ -251,7 +251,7 @@ TEST(ImportModelTest, ThunkWalkOnOddAndHostileInput) {
   };
   for (const auto& c : cases) {
     const auto image = Load(DemoImports(c.change));
-    const table::TableModel table = BuildImportThunkTable(image->importInput(), c.mark);
+    const table::TableModel table = BuildImportThunkTable(image.importInput(), c.mark);
     EXPECT_EQ(table.columns, kThunkColumns) << c.what;
     EXPECT_EQ(table.rows, c.rows) << c.what;
     EXPECT_EQ(table.notes, c.notes) << c.what;
@@ -270,11 +270,11 @@ TEST(ImportModelTest, NamesThatRunOnWithoutAZeroByteAreCutAtTheLongestText) {
   b.resize(b.size() + kLongestFileText, 'A');  // and the run goes on to the end of the file
   const auto image = Load(b);
 
-  const ImportDllList list = BuildImportDllTable(image->importInput());
+  const ImportDllList list = BuildImportDllTable(image.importInput());
   ASSERT_EQ(list.table.rows.size(), 1u);
   EXPECT_EQ(list.table.rows[0][0], std::string(kLongestFileText, 'A'));
   EXPECT_EQ(list.table.cutCells, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}}));
-  const table::TableModel thunks = BuildImportThunkTable(image->importInput(), 0);
+  const table::TableModel thunks = BuildImportThunkTable(image.importInput(), 0);
   EXPECT_EQ(thunks.cutCells, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 4}, {1, 4}}));
   EXPECT_FALSE(thunks.rowsCut);
   ASSERT_EQ(thunks.rows.size(), 2u);
@@ -293,15 +293,15 @@ TEST(ImportModelTest, ThunkListsEndWhereTheBudgetEnds) {
   const auto image = Load(b);
 
   OutputBudget budget(2, 1024);
-  const table::TableModel first = BuildImportThunkTable(image->importInput(), 0, budget);
+  const table::TableModel first = BuildImportThunkTable(image.importInput(), 0, budget);
   EXPECT_EQ(first.rows.size(), 2u);
   EXPECT_TRUE(first.rowsCut);
   EXPECT_TRUE(budget.spent());
-  const table::TableModel again = BuildImportThunkTable(image->importInput(), 0, budget);
+  const table::TableModel again = BuildImportThunkTable(image.importInput(), 0, budget);
   EXPECT_TRUE(again.rows.empty());
   EXPECT_TRUE(again.rowsCut);
   // Without a budget of its own the list has one proportional to the file, which it does not reach.
-  const table::TableModel whole = BuildImportThunkTable(image->importInput(), 0);
+  const table::TableModel whole = BuildImportThunkTable(image.importInput(), 0);
   EXPECT_EQ(whole.rows.size(), 3u);
   EXPECT_FALSE(whole.rowsCut);
 }

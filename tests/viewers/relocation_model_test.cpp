@@ -34,8 +34,8 @@ void PutBlock(Bytes& b, std::size_t at, std::uint32_t virtualAddress, std::uint3
 
 // The two-section image with its relocation directory at `rva` (in .data) of `size` bytes;
 // `blocks` writes the blocks from the directory's file offset on.
-std::unique_ptr<pe::LoadedImage> Relocations(std::uint32_t rva, std::uint32_t size,
-                                             const std::function<void(Bytes&, std::size_t)>& blocks) {
+pe::LoadedImage Relocations(std::uint32_t rva, std::uint32_t size,
+                            const std::function<void(Bytes&, std::size_t)>& blocks) {
   test::ImagePlan plan = test::TwoSectionPlan();
   plan.directories[5] = {rva, size};
   Bytes b = test::BuildPe(plan);
@@ -45,7 +45,7 @@ std::unique_ptr<pe::LoadedImage> Relocations(std::uint32_t rva, std::uint32_t si
 }
 
 // Two blocks of 0x10 and 0x0C bytes that fill a directory of 0x1C bytes at RVA 0x2000.
-std::unique_ptr<pe::LoadedImage> TwoBlocks() {
+pe::LoadedImage TwoBlocks() {
   return Relocations(0x2000, 0x1C, [](Bytes& b, std::size_t at) {
     PutBlock(b, at, 0x1000, 0x10, {0x3123, 0x0000, 0xA010, 0x3FFF});
     PutBlock(b, at + 0x10, 0x2000, 0x0C, {0x3004, 0x3008});
@@ -54,7 +54,7 @@ std::unique_ptr<pe::LoadedImage> TwoBlocks() {
 
 TEST(RelocationModelTest, ListsBlocksAndTheEntriesOfTheOneClicked) {
   const auto image = TwoBlocks();
-  const table::TableModel blocks = BuildRelocationBlockTable(image->relocInput());
+  const table::TableModel blocks = BuildRelocationBlockTable(image.relocInput());
   EXPECT_EQ(blocks.columns, kBlockColumns);
   const Rows blockRows = {
       {"0001", "00001000", "00000010", "4", "00000A00"},
@@ -73,11 +73,11 @@ TEST(RelocationModelTest, ListsBlocksAndTheEntriesOfTheOneClicked) {
       {"00000002", "3008", "00002008", "00000A08", "HIGHLOW"},
   };
   for (const int mark : {-1, 0}) {
-    const table::TableModel entries = BuildRelocationEntryTable(image->relocInput(), mark);
+    const table::TableModel entries = BuildRelocationEntryTable(image.relocInput(), mark);
     EXPECT_EQ(entries.columns, kEntryColumns);
     EXPECT_EQ(entries.rows, first) << "mark " << mark << " gives the first block";
   }
-  EXPECT_EQ(BuildRelocationEntryTable(image->relocInput(), 1).rows, second);
+  EXPECT_EQ(BuildRelocationEntryTable(image.relocInput(), 1).rows, second);
 }
 
 TEST(RelocationModelTest, WhereTheBlockWalkEnds) {
@@ -141,7 +141,7 @@ TEST(RelocationModelTest, WhereTheBlockWalkEnds) {
   };
   for (const auto& c : cases) {
     const auto image = Relocations(c.rva, c.size, c.blocks);
-    const table::TableModel table = BuildRelocationBlockTable(image->relocInput());
+    const table::TableModel table = BuildRelocationBlockTable(image.relocInput());
     EXPECT_EQ(table.columns, kBlockColumns) << c.what;
     EXPECT_EQ(table.rows, c.rows) << c.what;
     EXPECT_EQ(table.notes, c.notes) << c.what;
@@ -152,7 +152,7 @@ TEST(RelocationModelTest, BlockNumbersAreHexadecimal) {
   const auto image = Relocations(0x2000, 17 * 8, [](Bytes& b, std::size_t at) {
     for (std::uint32_t k = 0; k < 17; ++k) PutBlock(b, at + 8 * k, 0x1000 * k, 8);
   });
-  const table::TableModel table = BuildRelocationBlockTable(image->relocInput());
+  const table::TableModel table = BuildRelocationBlockTable(image.relocInput());
   ASSERT_EQ(table.rows.size(), 17u);
   EXPECT_EQ(table.rows[15], (std::vector<std::string>{"0010", "0000F000", "00000008", "0", "00000A78"}));
   EXPECT_EQ(table.rows[16][0], "0011");
@@ -189,7 +189,7 @@ TEST(RelocationModelTest, EntryWalkOnOddAndHostileBlocks) {
   };
   for (const auto& c : cases) {
     const auto image = Relocations(c.rva, 0x100, c.blocks);
-    const table::TableModel table = BuildRelocationEntryTable(image->relocInput(), c.mark);
+    const table::TableModel table = BuildRelocationEntryTable(image.relocInput(), c.mark);
     EXPECT_EQ(table.columns, kEntryColumns) << c.what;
     EXPECT_EQ(table.rows.size(), c.rows) << c.what;
   }

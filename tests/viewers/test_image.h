@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
+#include <utility>
 #include <vector>
 
 #include "pe/loaded_image.h"
@@ -23,11 +23,12 @@ constexpr std::uint32_t DataFoa(std::uint32_t rva) {
 // Above the headers and inside no section: RvaToFoa gives 0.
 constexpr std::uint32_t kUnplaceableRva = 0x9000;
 
-// The parsed image; held by pointer because the image's layout points into its own block.
-inline std::unique_ptr<pe::LoadedImage> Load(std::vector<std::uint8_t> bytes) {
-  auto image = std::make_unique<pe::LoadedImage>();
-  image->AdoptBuffer(std::move(bytes));
-  EXPECT_EQ(image->ParseImage(), pe::LoadFailure::None) << "the test image does not parse";
+// The parsed image. Its layout and every DirectoryInput hold the block they read, so the image may
+// be returned and kept by value.
+inline pe::LoadedImage Load(std::vector<std::uint8_t> bytes) {
+  pe::LoadedImage image;
+  image.AdoptBuffer(std::move(bytes));
+  EXPECT_EQ(image.ParseImage(), pe::LoadFailure::None) << "the test image does not parse";
   return image;
 }
 

@@ -18,7 +18,7 @@ using testing::Load;
 using Rows = std::vector<std::vector<std::string>>;
 
 // The two-section image (ImageBase 0x400000) with the six fields of IMAGE_TLS_DIRECTORY32 at RVA `rva`.
-std::unique_ptr<pe::LoadedImage> Tls(std::uint32_t rva, const std::vector<std::uint32_t>& fields) {
+pe::LoadedImage Tls(std::uint32_t rva, const std::vector<std::uint32_t>& fields) {
   test::ImagePlan plan = test::TwoSectionPlan();
   plan.directories[9] = {rva, 0x18};
   auto b = test::BuildPe(plan);
@@ -29,7 +29,7 @@ std::unique_ptr<pe::LoadedImage> Tls(std::uint32_t rva, const std::vector<std::u
 
 TEST(TlsModelTest, FiveFieldsWithTheirOffsetsValuesAndTranslatedValues) {
   const auto image = Tls(0x2000, {0, 0x00400000, 0x00400200, 0x00401234, 0x99, 0x00402010});
-  const table::TableModel table = BuildTlsTable(image->tlsInput());
+  const table::TableModel table = BuildTlsTable(image.tlsInput());
   EXPECT_EQ(table.columns, (std::vector<std::string>{"成员", "FOA", "值", "值对应的FOA"}));
   const Rows rows = {
       {"StartAddressOfRawData", "00000A00", "00000000", "00000000"},  // below ImageBase: the RVA 0
@@ -45,14 +45,14 @@ TEST(TlsModelTest, FiveFieldsWithTheirOffsetsValuesAndTranslatedValues) {
 
 TEST(TlsModelTest, ValuesThatCannotBePlaced) {
   const auto image = Tls(0x2000, {0x00300000, 0x00400000 + kUnplaceableRva, 0x003FFFFF, 0xFFFFFFFF, 0, 0x10});
-  const table::TableModel table = BuildTlsTable(image->tlsInput());
+  const table::TableModel table = BuildTlsTable(image.tlsInput());
   ASSERT_EQ(table.rows.size(), 5u);
   for (const auto& row : table.rows) EXPECT_EQ(row[3], "00000000") << row[0];
 }
 
 TEST(TlsModelTest, FieldsBeyondTheEndOfTheFileAreLeftEmpty) {
   const auto image = Tls(0x21F0, {0x00401000, 0x00401010, 0x00401020, 0x00401030});  // 16 bytes left
-  const table::TableModel table = BuildTlsTable(image->tlsInput());
+  const table::TableModel table = BuildTlsTable(image.tlsInput());
   ASSERT_EQ(table.rows.size(), 5u);
   EXPECT_EQ(table.rows[3],
             (std::vector<std::string>{"AddressOfCallBacks", "00000BFC", "00401030", "00000430"}));
@@ -66,8 +66,8 @@ TEST(TlsModelTest, FieldsBeyondTheEndOfTheFileAreLeftEmpty) {
 // directory at the start of the file, where the fields are read as they stand.
 TEST(TlsModelTest, DirectoryInNoSectionIsReadAtTheStartOfTheFile) {
   const auto image = Tls(kUnplaceableRva, {});
-  ASSERT_EQ(image->tlsInput().directory, 0u);
-  const table::TableModel table = BuildTlsTable(image->tlsInput());
+  ASSERT_EQ(image.tlsInput().directory, 0u);
+  const table::TableModel table = BuildTlsTable(image.tlsInput());
   ASSERT_EQ(table.rows.size(), 5u);
   EXPECT_EQ(table.rows[0],
             (std::vector<std::string>{"StartAddressOfRawData", "00000000", "00905A4D", "00000000"}));
