@@ -19,6 +19,7 @@ std::string_view AddSectionFailureText(AddSectionFailure failure) {
     case AddSectionFailure::AllocationFailed:
       return "新增节失败:申请空间失败!";
     case AddSectionFailure::WriteFailed:
+      // "MemeryTOFile" kept as the debug output has always spelt it.
       return "新增节失败: MemeryTOFile 失败!";
     case AddSectionFailure::AlignmentNotPowerOfTwo:
       return "新增节失败:SectionAlignment或FileAlignment为0或不是2的幂,无法对齐!";

@@ -74,6 +74,7 @@ const std::vector<DialogTemplate>& Dialogs() {
             kChild | WS::BORDER | WS::HSCROLL | WS::TABSTOP, 0},
            {IDC_MAIN_LIST, ControlClass::ListView, "", 81, 7, 293, 188, kReportList, 0},
        }},
+      // The caption ends in a blank, kept as the window has always shown it.
       ModalDialog(IDD_CALC, "RVA <==> FOA 计算器 ", 175, 102,
                   {
                       Label("RVA <->FOA <->VA", 16, 15, 68, 8),

@@ -40,6 +40,7 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input) {
 
 ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget& budget) {
   ImportDllList list;
+  // " OriginalFirstThunk" keeps its leading blank, as the window has always shown it.
   list.table.columns = {"DllName", " OriginalFirstThunk", "TimeDateStamp", "ForwarderChain",
                         "名称",    "FirstThunk"};
   if (input.directory == 0) return list;
@@ -81,6 +82,7 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
 table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark,
                                         OutputBudget& budget) {
   table::TableModel table;
+  // " ThunkOffset" keeps its leading blank, as the window has always shown it.
   table.columns = {"ThunkRva", " ThunkOffset", "ThunkValue", "Hint", "ApiName"};
   if (selectionMark < 0 || input.directory == 0) return table;
 

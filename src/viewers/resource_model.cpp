@@ -21,7 +21,8 @@ constexpr std::uint64_t kEntrySize = sizeof(ImageResourceDirectoryEntry);
 // the zero byte, 252 characters fit.
 constexpr std::uint64_t kLongestName = 252;
 
-// Labels of the predefined type IDs 1 to 16 (resourceTypeNames).
+// Labels of the predefined type IDs 1 to 16 (resourceTypeNames). 13 and 15 name no type; "zz" and
+// "xx" are kept as the window has always shown them.
 constexpr const char* kResourceTypeNames[] = {
     "光标",   "位图",       "图标",   "菜单",   "对话框", "字符串", "字体目录", "字体",
     "加速键", "非格式资源", "消息表", "光标组", "zz",     "图标组", "xx",       "版本信息",
