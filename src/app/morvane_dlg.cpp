@@ -1,12 +1,12 @@
 #include "app/morvane_dlg.h"
 
+#include <string>
+
 #include "app/about_dlg.h"
 #include "header_tables/field_table.h"
 #include "header_tables/header_table_list.h"
 #include "header_tables/show_table.h"
-#include "pe/output_path.h"
 #include "pe/section_appender.h"
-#include "pe/text_codec.h"
 #include "res/resources.h"
 #include "ui/list_view_helpers.h"
 #include "viewers/viewer_windows.h"

@@ -6,7 +6,6 @@
 #include <array>
 #include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "header_tables/header_table_list.h"

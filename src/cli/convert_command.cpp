@@ -1,6 +1,5 @@
 #include "cli/convert_command.h"
 
-#include <memory>
 
 #include "cli/exit_codes.h"
 #include "cli/utf8_path.h"

@@ -1,7 +1,6 @@
 #include "header_tables/header_tables.h"
 
 #include <array>
-#include <cstring>
 
 #include "header_tables/field_table.h"
 #include "pe/pe_format.h"

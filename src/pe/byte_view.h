@@ -67,13 +67,6 @@ class ByteView {
     return std::string(reinterpret_cast<const char*>(start), length);
   }
 
-  // The part of the block from offset on, cut to at most length bytes.
-  ByteView tail(std::uint64_t offset, std::uint64_t length = UINT64_MAX) const {
-    if (offset >= size_) return {};
-    std::uint64_t available = size_ - offset;
-    return ByteView(data_ + offset, static_cast<std::size_t>(length < available ? length : available));
-  }
-
  private:
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;

@@ -6,7 +6,6 @@
 // line spends one budget on the whole dump, so that its work and output stay linear in the file.
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <limits>
 

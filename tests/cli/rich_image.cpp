@@ -1,6 +1,5 @@
 #include "rich_image.h"
 
-#include <string>
 
 namespace morvane::cli::testing {
 

@@ -11,8 +11,6 @@
 #include <csignal>
 #endif
 
-#include "pe/output_path.h"
-#include "pe/pe_format.h"
 #include "support/pe_builder.h"
 
 namespace morvane::pe {

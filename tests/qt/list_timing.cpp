@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "qt_test_support.h"
 #include "res/resource_ids.h"

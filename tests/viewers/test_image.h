@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "pe/loaded_image.h"
-#include "support/pe_builder.h"
 
 namespace morvane::viewers::testing {
 

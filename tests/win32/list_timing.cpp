@@ -4,8 +4,7 @@
 //   wine win32_list_timing.exe [ROWS]
 
 #include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <cwchar>
 
 #include "res/resource_ids.h"
 #include "ui/list_view_helpers.h"

@@ -4,7 +4,7 @@
 // boxes of a failed open are the system's own.
 
 #include <algorithm>
-#include <fstream>
+#include <ostream>
 
 #include "app/morvane_dlg.h"
 #include "pe/load_failure.h"

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <vector>
 
 #include "app/morvane_dlg.h"
 #include "res/resource_ids.h"
