@@ -1,6 +1,5 @@
 #include "cli/add_section_command.h"
 
-
 #include "cli/exit_codes.h"
 #include "cli/utf8_path.h"
 #include "pe/loaded_image.h"

@@ -1,6 +1,5 @@
 #include "rich_image.h"
 
-
 namespace morvane::cli::testing {
 
 namespace {
