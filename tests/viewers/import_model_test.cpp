@@ -162,8 +162,7 @@ TEST(ImportModelTest, DescriptorArrayWithoutTerminatorEndsAtTheEndOfTheFile) {
   EXPECT_EQ(list.table.notes,
             std::vector<std::string>{"import descriptor 3 at 0x00000BF6 runs past the end of "
                                      "the file; the list ends here"});
-  EXPECT_TRUE(BuildImportThunkTable(image.importInput(), 2).rows.empty())
-      << "the cut descriptor is not read";
+  EXPECT_TRUE(BuildImportThunkTable(image.importInput(), 2).rows.empty()) << "the cut descriptor is not read";
 }
 
 TEST(ImportModelTest, NoImportDirectoryGivesTheColumnsAndNoRows) {
