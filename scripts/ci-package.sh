@@ -7,8 +7,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+# A busy package manager (another job's apt-get) is waited for, as in scripts/apt-install.sh.
+apt=(apt-get -o DPkg::Lock::Timeout=600)
+if [ "$(id -u)" -ne 0 ]; then apt=(sudo "${apt[@]}"); fi
 
 deb="$(scripts/package-deb.sh | tail -n 1)"
 version="$(dpkg-deb --field "$deb" Version)"
@@ -29,7 +30,7 @@ appstreamcli validate --no-net "$unpacked/usr/share/metainfo/org.morvane.Morvane
 lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
 # Installed, as the README says.
-$SUDO apt-get install -y -qq "./$deb" >/dev/null
+"${apt[@]}" install -y -qq "./$deb" >/dev/null
 [ "$(/usr/bin/morvane-cli --version)" = "morvane-cli $version" ] || fail "morvane-cli --version"
 [ "$(/usr/bin/morvane --version)" = "morvane $version" ] || fail "morvane --version"
 /usr/bin/morvane-cli dump samples/sample.dll >"$unpacked/dump.txt" || fail "morvane-cli dump"
@@ -46,7 +47,7 @@ XDG_CONFIG_HOME="$unpacked/config" xdg-mime default morvane.desktop "$type"
 MANPAGER=cat MANWIDTH=100 man morvane-cli 2>/dev/null | grep -q '^COMMANDS' || fail "man morvane-cli"
 echo "ci-package: installed; --version, dump, xdg-mime ($type) and man work from /usr/bin"
 
-$SUDO apt-get remove -y -qq morvane >/dev/null
+"${apt[@]}" remove -y -qq morvane >/dev/null
 [ ! -e /usr/bin/morvane-cli ] || fail "morvane-cli is still there after removal"
 [ ! -e /usr/share/mime/packages/morvane.xml ] || fail "the MIME definition is still there after removal"
 echo "ci-package: removed"

@@ -36,7 +36,7 @@ fetch_real_seeds() {
   local download="$work/debs" real="$work/real"
   mkdir -p "$download" "$real"
   if ! (cd "$download" && apt-get download "${debs[@]}" >/dev/null 2>&1); then
-    apt-get update -qq >/dev/null 2>&1 || true
+    apt-get -o DPkg::Lock::Timeout=600 update -qq >/dev/null 2>&1 || true
     (cd "$download" && apt-get download "${debs[@]}" >/dev/null 2>&1) || return 1
   fi
   rm -rf "$download/x" "$real"

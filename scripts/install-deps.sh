@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Morvane need; skips what is already there.
-#   scripts/install-deps.sh [package]   (package: also the tools that build and check the .deb)
+#   scripts/install-deps.sh [package] [lint]   (package: also the tools that build and check the .deb;
+#                                               lint: also clang-format and clang-tidy)
 set -euo pipefail
 
 packages=(
@@ -10,23 +11,14 @@ packages=(
   qt6-base-dev fonts-wqy-microhei xvfb xauth
   python3-jsonschema
 )
-if [ "${1:-}" = "package" ]; then
-  packages+=(dpkg-dev help2man desktop-file-utils appstream lintian shared-mime-info xdg-utils
-    libfile-mimeinfo-perl man-db)
-fi
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+for extra in "$@"; do
+  case "$extra" in
+    package)
+      packages+=(dpkg-dev help2man desktop-file-utils appstream lintian shared-mime-info xdg-utils
+        libfile-mimeinfo-perl man-db) ;;
+    lint) packages+=(clang-format clang-tidy) ;;
+    *) echo "install-deps: unknown group $extra (package, lint)" >&2; exit 2 ;;
+  esac
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"$(dirname "$0")/apt-install.sh" "${packages[@]}"
