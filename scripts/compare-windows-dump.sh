@@ -35,7 +35,7 @@ for image in "${images[@]}"; do
     set +e
     "$linux_cli" "${args[@]}" >"$work/linux.out" 2>"$work/linux.err"
     linux_code=$?
-    wine "$windows_cli" "${args[@]}" >"$work/windows.out" 2>"$work/windows.err"
+    "$root/scripts/wine.sh" "$windows_cli" "${args[@]}" >"$work/windows.out" 2>"$work/windows.err"
     windows_code=$?
     set -e
     if [ "$linux_code" != "$windows_code" ] || ! cmp -s "$work/linux.out" "$work/windows.out" ||

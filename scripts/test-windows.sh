@@ -29,7 +29,7 @@ step "x86_64 tests under Wine"
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -euo pipefail
-  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i
+  [ -f "$WINEPREFIX/system.reg" ] || scripts/wine.sh wineboot -i
   ctest --preset mingw-x64
   scripts/compare-windows-dump.sh build/default build/mingw-x64
   wineserver -k || true'

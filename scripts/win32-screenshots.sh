@@ -14,13 +14,13 @@ trap 'rm -rf "$out"' EXIT
 export build out
 xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
   set -e
-  wineboot -i >/dev/null 2>&1
+  scripts/wine.sh wineboot -i >/dev/null 2>&1
   # No window manager runs on the virtual display: Wine draws the frames itself, with the
   # Marlett font of its own for the caption buttons.
-  wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
-  wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Decorated /d N /f >/dev/null 2>&1
+  scripts/wine.sh reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
+  scripts/wine.sh reg add "HKCU\\Software\\Wine\\X11 Driver" /v Decorated /d N /f >/dev/null 2>&1
   cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-  wine "$build/tests/win32/win32_screenshots.exe" "$(winepath -w "$out")"
+  scripts/wine.sh "$build/tests/win32/win32_screenshots.exe" "$(winepath -w "$out")"
   wineserver -w'
 for bitmap in "$out"/*.bmp; do
   convert "$bitmap" "docs/screenshots/$(basename "${bitmap%.bmp}").png"

@@ -3,5 +3,6 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(MORVANE_MINGW_TRIPLE x86_64-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
 
-# The tests run under Wine (64-bit): /usr/bin/wine (package wine) starts Debian's wine64 loader.
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/wine)
+# The tests run under Wine's 64-bit loader, through the script that picks it (Debian's `wine` would
+# take the 32-bit one when wine32 is installed).
+get_filename_component(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine.sh ABSOLUTE)
