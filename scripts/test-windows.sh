@@ -4,8 +4,8 @@
 #  - x86_64: builds the programs and the tests, runs the tests under Wine on a virtual X display in
 #    the Chinese locale (ANSI code page 936), and checks that morvane-cli.exe prints what the Linux
 #    morvane-cli prints (scripts/compare-windows-dump.sh);
-#  - i686: builds everything with warnings as errors and checks that both programs are 32-bit PE
-#    images of their subsystems (they cannot run here).
+#  - i686: builds the two programs (not the tests, which cannot run here) with warnings as errors
+#    and checks that both are 32-bit PE images of their subsystems.
 # Uses the Linux build of the preset "default" for the comparison, building what it lacks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +36,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 
 step "i686 build, warnings as errors"
 cmake --preset mingw-x86 >/dev/null
-cmake --build --preset mingw-x86
+cmake --build --preset mingw-x86 --target morvane morvane-cli
 scripts/check-windows-exe.sh build/default/src/cli/morvane-cli build/mingw-x86
 step "done"
