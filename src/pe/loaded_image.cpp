@@ -8,13 +8,29 @@
 
 namespace morvane::pe {
 
-LoadedImage::LoadedImage(LoadedImage&& other) : LoadedImage(std::as_const(other)) {
-  other.Release();
+LoadedImage::LoadedImage(LoadedImage&& other) noexcept {
+  *this = std::move(other);
 }
 
-LoadedImage& LoadedImage::operator=(LoadedImage&& other) {
+// Every member, as the copy takes them; the paths and the block are moved, the rest copied.
+LoadedImage& LoadedImage::operator=(LoadedImage&& other) noexcept {
   if (this != &other) {
-    *this = std::as_const(other);
+    filePath_ = std::move(other.filePath_);
+    outputPath_ = std::move(other.outputPath_);
+    block_ = std::move(other.block_);
+    dosHeader_ = other.dosHeader_;
+    ntHeaders_ = other.ntHeaders_;
+    fileHeader_ = other.fileHeader_;
+    optionalHeader_ = other.optionalHeader_;
+    dataDirectory_ = other.dataDirectory_;
+    sectionTable_ = other.sectionTable_;
+    exportDirectory_ = other.exportDirectory_;
+    importDirectory_ = other.importDirectory_;
+    relocDirectory_ = other.relocDirectory_;
+    tlsDirectory_ = other.tlsDirectory_;
+    resourceDirectory_ = other.resourceDirectory_;
+    layout_ = std::move(other.layout_);
+    parsed_ = other.parsed_;
     other.Release();
   }
   return *this;

@@ -31,13 +31,13 @@ enum class FileAccess { Copy, Map };
 
 class LoadedImage {
  public:
-  // A copy shares the block, which is never written. A move leaves the source empty, as after
-  // Release.
+  // A copy shares the block, which is never written. A move takes the paths too and leaves the
+  // source empty, as after Release; it allocates nothing and cannot throw.
   LoadedImage() = default;
   LoadedImage(const LoadedImage&) = default;
   LoadedImage& operator=(const LoadedImage&) = default;
-  LoadedImage(LoadedImage&& other);
-  LoadedImage& operator=(LoadedImage&& other);
+  LoadedImage(LoadedImage&& other) noexcept;
+  LoadedImage& operator=(LoadedImage&& other) noexcept;
 
   // Opens a file as the main window does: drops the old block, takes the path and the output path
   // beside it, takes the file's bytes as `access` says (the window reads the file whole), checks
