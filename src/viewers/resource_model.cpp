@@ -166,7 +166,7 @@ ResourceSelection BuildResourceSelection(const pe::DirectoryInput& input, std::u
                      {resource_box::kItemRva, ""},
                      {resource_box::kItemFoa, ""},
                      {resource_box::kItemSize, ""}};
-  const ResourceSelection nothing = selection;
+  ResourceSelection nothing = selection;  // not const: each return moves it out
   const pe::ByteView file = input.base;
   const std::uint64_t root = input.directory;
 

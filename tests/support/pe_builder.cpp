@@ -132,7 +132,7 @@ TempDir::~TempDir() {
 }
 
 std::filesystem::path TempDir::Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-  const auto file = path_ / std::filesystem::path(reinterpret_cast<const char8_t*>(name.c_str()));
+  auto file = path_ / std::filesystem::path(reinterpret_cast<const char8_t*>(name.c_str()));
   std::ofstream out(file, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return file;
