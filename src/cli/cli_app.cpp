@@ -23,6 +23,7 @@ namespace {
 
 std::vector<std::string> ViewNames() {
   std::vector<std::string> names;
+  names.reserve(kAllViews.size());
   for (const View view : kAllViews) names.emplace_back(ViewName(view));
   return names;
 }

@@ -166,6 +166,7 @@ TEST(AddSectionCommandTest, KilledWhileWritingALargeSectionItLeavesNoHalfWritten
   std::vector<std::string> argv{MORVANE_CLI_PATH, "add-section", file.string(), "--size",
                                 "8000000",        "--fill",      "AB"};
   std::vector<char*> pointers;
+  pointers.reserve(argv.size() + 1);
   for (std::string& arg : argv) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
   posix_spawn_file_actions_t actions;

@@ -88,6 +88,7 @@ bool SpawnAndWait(const std::vector<std::string>& argv, const std::filesystem::p
                   const std::filesystem::path& errPath, int& exitCode) {
   std::vector<std::string> args = argv;
   std::vector<char*> pointers;
+  pointers.reserve(args.size() + 1);
   for (std::string& arg : args) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
 

@@ -313,6 +313,7 @@ std::vector<std::vector<std::string>> Rows(const QtListView& list) {
 
 std::vector<std::string> TopLevelTexts(const QtTreeView& tree) {
   std::vector<std::string> texts;
+  texts.reserve(static_cast<std::size_t>(tree.topLevelItemCount()));
   for (int i = 0; i < tree.topLevelItemCount(); ++i)
     texts.push_back(ui::qt::ToUtf8(tree.topLevelItem(i)->text(0)));
   return texts;

@@ -17,6 +17,7 @@ namespace {
 
 std::vector<std::string> Column(const std::vector<std::vector<std::string>>& rows, std::size_t column) {
   std::vector<std::string> cells;
+  cells.reserve(rows.size());
   for (const auto& row : rows) cells.push_back(column < row.size() ? row[column] : std::string());
   return cells;
 }

@@ -56,6 +56,7 @@ void PutData(Bytes& b, std::uint32_t at, std::uint32_t rva, std::uint32_t size) 
 
 std::vector<std::string> Labels(const std::vector<ResourceNode>& nodes) {
   std::vector<std::string> labels;
+  labels.reserve(nodes.size());
   for (const auto& node : nodes) labels.push_back(node.label);
   return labels;
 }

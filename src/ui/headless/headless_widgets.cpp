@@ -81,8 +81,10 @@ std::vector<std::string> HeadlessListView::ColumnTitles() const {
 
 std::vector<std::vector<std::string>> HeadlessListView::Cells() const {
   std::vector<std::vector<std::string>> cells;
+  cells.reserve(static_cast<std::size_t>(GetItemCount()));
   for (int row = 0; row < GetItemCount(); ++row) {
     std::vector<std::string> line;
+    line.reserve(static_cast<std::size_t>(GetHeaderItemCount()));
     for (int column = 0; column < GetHeaderItemCount(); ++column) line.push_back(GetItemText(row, column));
     cells.push_back(std::move(line));
   }
