@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 namespace morvane::test::qt {
 
@@ -152,7 +153,7 @@ QtDialogWindow* FindWindow(int templateId) {
 
 void WhenWindowOpens(int templateId, std::function<void(QtDialogWindow&)> action) {
   WhenFound([templateId]() -> QWidget* { return FindWindow(templateId); },
-            [action](QWidget& widget) { action(static_cast<QtDialogWindow&>(widget)); },
+            [action = std::move(action)](QWidget& widget) { action(static_cast<QtDialogWindow&>(widget)); },
             "window " + std::to_string(templateId));
 }
 
@@ -162,7 +163,8 @@ void WhenMessageBoxOpens(std::function<void(QMessageBox&)> action) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         return box && box->isVisible() && box->isActiveWindow() ? box : nullptr;
       },
-      [action](QWidget& widget) { action(static_cast<QMessageBox&>(widget)); }, "a message box");
+      [action = std::move(action)](QWidget& widget) { action(static_cast<QMessageBox&>(widget)); },
+      "a message box");
 }
 
 void WhenMenuOpens(std::function<void(QMenu&)> action) {
@@ -171,7 +173,7 @@ void WhenMenuOpens(std::function<void(QMenu&)> action) {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         return menu && menu->isVisible() ? menu : nullptr;
       },
-      [action](QWidget& widget) { action(static_cast<QMenu&>(widget)); }, "a popup menu");
+      [action = std::move(action)](QWidget& widget) { action(static_cast<QMenu&>(widget)); }, "a popup menu");
 }
 
 int MenusOpened() {
