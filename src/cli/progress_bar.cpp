@@ -1,5 +1,6 @@
 #include "cli/progress_bar.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -33,7 +34,7 @@ void ProgressBar::Update(std::size_t done) {
   const std::size_t filled = done * kWidth / total_;
   char numbers[128];
   if (rate > 0) {
-    const auto left = static_cast<long>(static_cast<double>(total_ - done) / rate + 0.5);
+    const auto left = std::lround(static_cast<double>(total_ - done) / rate);
     std::snprintf(numbers, sizeof numbers, " %zu/%zu files  %.1f files/s  %ld:%02ld left", done, total_, rate,
                   left / 60, left % 60);
   } else {
