@@ -32,7 +32,7 @@ void OnBusError(int signal, siginfo_t* info, void* /*context*/) {
     // The end is set last and cleared first, so that a slot being taken or released matches nothing.
     const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
     if (at >= end || at < slot.begin.load(std::memory_order_acquire)) continue;
-    void* page = reinterpret_cast<void*>(at & ~(pageSize - 1));
+    void* page = static_cast<char*>(info->si_addr) - (at & (pageSize - 1));
     if (::mmap(page, pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
       break;
     if (std::atomic<bool>* flag = slot.cutShort.load(std::memory_order_acquire))

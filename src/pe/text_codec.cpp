@@ -1,6 +1,7 @@
 #include "pe/text_codec.h"
 
 #include <cerrno>
+#include <cstdint>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -115,7 +116,8 @@ std::string EncodeGbk(std::string_view utf8) {
 // iconv with a substitute for what cannot be converted; the conversion goes on after it.
 std::string Convert(std::string_view text, const char* from, const char* to, std::string_view substitute) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+  // It fails with (iconv_t)-1: compared as a number rather than by making a pointer of -1.
+  if (reinterpret_cast<std::intptr_t>(cd) == -1) return std::string(text);
   std::string out;
   out.reserve(text.size() * 2);
   const bool fromUtf8 = std::string_view(from) == "UTF-8";
