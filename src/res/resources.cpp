@@ -173,7 +173,7 @@ constexpr std::array<const char*, 7> kLetterE = {"#####", "#....", "#....", "###
 std::vector<std::uint32_t> DrawIcon() {
   std::vector<std::uint32_t> pixels(kIconSize * kIconSize, 0x00000000);
   auto set = [&](int x, int y, std::uint32_t argb) {
-    pixels[static_cast<std::size_t>(y * kIconSize + x)] = argb;
+    pixels[static_cast<std::size_t>(y) * kIconSize + static_cast<std::size_t>(x)] = argb;
   };
   // A page with a folded corner, blue, with "PE" in white.
   for (int y = 1; y < 31; ++y)

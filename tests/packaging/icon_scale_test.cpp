@@ -15,7 +15,7 @@ namespace {
 using Pixels = std::vector<std::uint32_t>;
 
 std::uint32_t At(const Pixels& image, int size, int x, int y) {
-  return image[static_cast<std::size_t>(y * size + x)];
+  return image[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)];
 }
 
 TEST(IconScaleTest, AWholeMultipleRepeatsEveryPixelOfTheIcon) {

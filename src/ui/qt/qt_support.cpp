@@ -78,7 +78,8 @@ QIcon ResourceIcon(int iconId) {
     QImage image(res::kIconSize, res::kIconSize, QImage::Format_ARGB32);
     for (int y = 0; y < res::kIconSize; ++y)
       for (int x = 0; x < res::kIconSize; ++x)
-        image.setPixel(x, y, pixels[static_cast<std::size_t>(y * res::kIconSize + x)]);
+        image.setPixel(x, y,
+                       pixels[static_cast<std::size_t>(y) * res::kIconSize + static_cast<std::size_t>(x)]);
     return QIcon(QPixmap::fromImage(image));
   }();
   return icon;
