@@ -98,10 +98,9 @@ TEST(HeaderTablesTest, SectionTableNamesAndColumnOrder) {
   ImagePlan plan;
   plan.sections = {
       {".textbss", 0x1000, 0x1234, 0x400, 0x200, 0x60000020},
-      {".a\0zz", 0x2000, 0x10, 0x600, 0x200, 0xC0000040},
+      {std::string(".a\0zz", 5), 0x2000, 0x10, 0x600, 0x200, 0xC0000040},
       {"\xBD\xDA", 0x3000, 0x10, 0x800, 0x200, 0x40000040},  // GBK for 节
   };
-  plan.sections[1].name = std::string(".a\0zz", 5);
   const auto table = BuildSectionTable(Parse(BuildPe(plan)));
   EXPECT_EQ(table.columns,
             (Row{"Name", "Virtual Address", "Virtual Size", "Raw Address", "Raw Size", "Characteristics"}));
