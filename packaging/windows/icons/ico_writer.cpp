@@ -50,6 +50,7 @@ std::vector<std::uint8_t> Bitmap(const IcoImage& image) {
 
 std::vector<std::uint8_t> EncodeIco(const std::vector<IcoImage>& images) {
   std::vector<std::vector<std::uint8_t>> bitmaps;
+  bitmaps.reserve(images.size());
   for (const IcoImage& image : images) bitmaps.push_back(Bitmap(image));
 
   std::vector<std::uint8_t> out;
