@@ -114,6 +114,7 @@ TEST(ListCellsTest, CellsFollowTheRowsAndColumnsAsAListControlsSubItemsDo) {
     for (int row = 0; row < cells.Rows(); ++row) {
       const auto& expected = c.expected[static_cast<std::size_t>(row)];
       std::vector<std::string> seen;
+      seen.reserve(expected.size());
       for (int column = 0; column < static_cast<int>(expected.size()); ++column)
         seen.push_back(cells.Get(row, column));
       EXPECT_EQ(seen, expected) << c.what << ": row " << row;
