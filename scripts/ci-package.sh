@@ -3,7 +3,8 @@
 # the package holds (desktop-file-validate, appstreamcli, lintian without errors); then apt-get
 # installs it on this machine, both programs run from /usr/bin, the shared MIME database names our
 # type for a .dll, xdg-mime makes morvane.desktop its default, `man` shows the pages; and the package
-# is removed again.
+# is removed again, with the packages its installation brought. A machine that already has morvane
+# installed keeps it as it is: the install and removal checks are left out there.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -29,8 +30,15 @@ desktop-file-validate "$unpacked/usr/share/applications/morvane.desktop"
 appstreamcli validate --no-net "$unpacked/usr/share/metainfo/org.morvane.Morvane.metainfo.xml"
 lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 
-# Installed, as the README says.
+# Installed, as the README says; only what this run installs is removed after it.
+if dpkg-query -W -f='${Status}' morvane 2>/dev/null | grep -q "install ok installed"; then
+  echo "ci-package: morvane $(dpkg-query -W -f='${Version}' morvane) is installed on this machine and stays" \
+    "as it is: the install and removal checks are left out"
+  exit 0
+fi
+installed_before="$(dpkg-query -W -f='${Package}:${Architecture}\n' | sort)"
 "${apt[@]}" install -y -qq "./$deb" >/dev/null
+brought="$(comm -13 <(echo "$installed_before") <(dpkg-query -W -f='${Package}:${Architecture}\n' | sort))"
 [ "$(/usr/bin/morvane-cli --version)" = "morvane-cli $version" ] || fail "morvane-cli --version"
 [ "$(/usr/bin/morvane --version)" = "morvane $version" ] || fail "morvane --version"
 /usr/bin/morvane-cli dump samples/sample.dll >"$unpacked/dump.txt" || fail "morvane-cli dump"
@@ -45,9 +53,13 @@ XDG_CONFIG_HOME="$unpacked/config" xdg-mime default morvane.desktop "$type"
 [ "$(XDG_CONFIG_HOME="$unpacked/config" xdg-mime query default "$type")" = "morvane.desktop" ] ||
   fail "xdg-mime default"
 MANPAGER=cat MANWIDTH=100 man morvane-cli 2>/dev/null | grep -q '^COMMANDS' || fail "man morvane-cli"
+MANPAGER=cat MANWIDTH=100 man morvane 2>/dev/null | grep -A1 '^SYNOPSIS' | grep -q 'morvane \[FILE\]' ||
+  fail "man morvane has no usage line of its own"
 echo "ci-package: installed; --version, dump, xdg-mime ($type) and man work from /usr/bin"
 
-"${apt[@]}" remove -y -qq morvane >/dev/null
+# The package and whatever its installation brought (dependencies it pulled in), nothing else.
+mapfile -t remove < <(echo "$brought" | sed '/^$/d')
+"${apt[@]}" remove -y -qq "${remove[@]}" >/dev/null
 [ ! -e /usr/bin/morvane-cli ] || fail "morvane-cli is still there after removal"
 [ ! -e /usr/share/mime/packages/morvane.xml ] || fail "the MIME definition is still there after removal"
-echo "ci-package: removed"
+echo "ci-package: removed ${remove[*]}"
