@@ -32,15 +32,8 @@ Bytes GbkSectionNames() {
 // trail byte, the user-defined pairs 0xA1 0x40 and 0xFE 0xFE, and valid two-byte characters.
 Bytes TrickySectionNames() {
   ImagePlan plan;
-  const char* names[] = {"\x80text",
-                         "\x80\x40",
-                         "a\xFF"
-                         "b",
-                         "a\x81",
-                         "\x81 x",
-                         "\xA1\x40",
-                         "\xFE\xFE",
-                         "\xD6\xD0\xCE\xC4"};
+  const char* names[] = {"\x80text", "\x80\x40", "a\xFF_b",  "a\x81",
+                         "\x81 x",   "\xA1\x40", "\xFE\xFE", "\xD6\xD0\xCE\xC4"};
   std::uint32_t k = 0;
   for (const char* name : names) {
     plan.sections.push_back({name, 0x1000 * (k + 1), 0x200, 0x400 + 0x200 * k, 0x200, 0x40000040});
