@@ -82,7 +82,7 @@ std::unique_ptr<QtDialogWindow> QtPlatform::Create(Dialog& dialog) {
   if (!dialogTemplate) return nullptr;
   // The innermost open window owns the new one, so that it stays above it and is centred on it.
   QWidget* owner = windows_.Innermost();
-  return std::make_unique<QtDialogWindow>(*this, dialog, *dialogTemplate, owner);
+  return std::make_unique<QtDialogWindow>(dialog, *dialogTemplate, owner);
 }
 
 void QtPlatform::Initialise(QtDialogWindow& window) {

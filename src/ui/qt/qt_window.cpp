@@ -56,10 +56,8 @@ std::vector<std::filesystem::path> LocalFiles(const QMimeData* mime) {
 
 }  // namespace
 
-QtDialogWindow::QtDialogWindow(QtPlatform& platform, Dialog& dialog,
-                               const res::DialogTemplate& dialogTemplate, QWidget* parent)
+QtDialogWindow::QtDialogWindow(Dialog& dialog, const res::DialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent),
-      platform_(platform),
       dialog_(dialog),
       template_(dialogTemplate),
       units_(TemplateFont(dialogTemplate)),

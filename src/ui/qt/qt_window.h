@@ -24,12 +24,9 @@ class QPushButton;
 
 namespace morvane::ui::qt {
 
-class QtPlatform;
-
 class QtDialogWindow : public QDialog, public DialogWindow, public EventTarget {
  public:
-  QtDialogWindow(QtPlatform& platform, Dialog& dialog, const res::DialogTemplate& dialogTemplate,
-                 QWidget* parent);
+  QtDialogWindow(Dialog& dialog, const res::DialogTemplate& dialogTemplate, QWidget* parent);
   ~QtDialogWindow() override;
 
   // DialogWindow
@@ -96,7 +93,6 @@ class QtDialogWindow : public QDialog, public DialogWindow, public EventTarget {
   void ButtonClicked(int id);
   void ApplyWindowFlags();
 
-  QtPlatform& platform_;
   Dialog& dialog_;
   const res::DialogTemplate& template_;
   DialogUnits units_;
