@@ -71,9 +71,13 @@ std::string OneLine(const std::string& text) {
 
 // 65536 as README writes it: 65,536.
 std::string Grouped(std::uint64_t number) {
-  std::string digits = std::to_string(number);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) grouped += ',';
+    grouped += digits[k];
+  }
+  return grouped;
 }
 
 TEST(CommandLineTest, HelpAndReadmeStateTheNumbersTheDumpSpends) {

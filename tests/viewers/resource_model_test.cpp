@@ -164,6 +164,15 @@ TEST(ResourceModelTest, TypeLabelsAndNameLevelIds) {
   EXPECT_EQ(Labels(model.tree[0].children), (std::vector<std::string>{"1", "16", "65535"}));
 }
 
+// A name as the tree shows it, between quotes; appended piece by piece, since GCC 12 at -O3 warns
+// falsely (-Wrestrict) on "\"" + std::string.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"";
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
 TEST(ResourceModelTest, NamesAreTheLowBytesOfTheirUnitsBetweenQuotes) {
   struct Case {
     const char* what;
@@ -176,8 +185,8 @@ TEST(ResourceModelTest, NamesAreTheLowBytesOfTheirUnitsBetweenQuotes) {
       {"units beyond 8 bits show their low byte", {0x4E2D, 0x0141}, "\"-A\""},
       {"a low byte of 0 ends the text", {'A', 0x0100, 'B'}, "\"A\""},
       {"the low bytes are GBK", {0x00D6, 0x00D0}, "\"中\""},
-      {"252 characters are shown whole", Units(std::string(252, 'x')), "\"" + std::string(252, 'x') + "\""},
-      {"longer names are cut to 252", Units(std::string(300, 'y')), "\"" + std::string(252, 'y') + "\""},
+      {"252 characters are shown whole", Units(std::string(252, 'x')), Quoted(std::string(252, 'x'))},
+      {"longer names are cut to 252", Units(std::string(300, 'y')), Quoted(std::string(252, 'y'))},
   };
   for (const auto& c : cases) {
     Bytes b = ResourceImage();
