@@ -126,7 +126,8 @@ void CMorvaneDlg::ShowLoadFailure(pe::LoadFailure failure) {
 
 void CMorvaneDlg::StoreViewerInputs() {
   for (const viewers::DirectoryViewerEntry& entry : viewers::kDirectoryViewers)
-    viewerDlgs[static_cast<std::size_t>(entry.viewer)]->SetInput((image.*entry.input)());
+    if (const auto& dlg = viewerDlgs[static_cast<std::size_t>(entry.viewer)])
+      dlg->SetInput((image.*entry.input)());
   calcDlg.layout = image.layout();
 }
 
@@ -216,7 +217,7 @@ void CMorvaneDlg::OnDblclkList(ui::Message& message) {
   if (!imageShown_) return;
   const viewers::DirectoryViewerEntry* viewer = viewers::ViewerOfRow(text);
   if (viewer == nullptr || !viewers::ViewerOpens(image, *viewer)) return;
-  viewerDlgs[static_cast<std::size_t>(viewer->viewer)]->DoModal();
+  if (const auto& dlg = viewerDlgs[static_cast<std::size_t>(viewer->viewer)]) dlg->DoModal();
 }
 
 void CMorvaneDlg::OnClose() {

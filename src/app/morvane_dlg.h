@@ -29,7 +29,8 @@ class CMorvaneDlg : public ui::Dialog {
   std::vector<std::filesystem::path> startFiles;
   tools::CCalcDlg calcDlg;
   tools::CAddSecDlg addSecDlg;
-  // The directory viewers' windows, in the order of viewers::kDirectoryViewers.
+  // The directory viewers' windows, in the order of viewers::kDirectoryViewers; null for a viewer
+  // that has no window.
   std::array<std::unique_ptr<viewers::ViewerDialog>, viewers::kDirectoryViewers.size()> viewerDlgs;
   int appIcon = res::IDR_MAINFRAME;
 

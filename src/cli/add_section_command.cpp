@@ -9,9 +9,14 @@ namespace morvane::cli {
 
 int RunAddSection(const AddSectionOptions& options, std::ostream& out, std::ostream& err) {
   pe::LoadedImage image;
-  const pe::LoadFailure failure = image.Load(PathFromUtf8(options.file));
+  // A 64-bit image takes the loader's placement only: the window's placement is for its 32-bit files.
+  const pe::LoadFailure failure =
+      image.Load(PathFromUtf8(options.file), pe::FileAccess::Copy,
+                 options.aligned ? pe::ImageWidths::Pe32AndPe32Plus : pe::ImageWidths::Pe32);
   if (failure != pe::LoadFailure::None) {
     err << pe::LoadFailureText(failure) << '\n';
+    if (failure == pe::LoadFailure::Image64Bit)
+      err << "add-section --aligned adds a section to a 64-bit image\n";
     return kExitFailure;
   }
   const tools::AddSectionValues values =

@@ -75,8 +75,8 @@ constexpr const char* kNotesNote =
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App app{
-      "Examines 32-bit Windows PE files: the tables and viewers of Morvane's windows, as text or "
-      "JSON.",
+      "Examines Windows PE files (PE32 and PE32+): the tables and viewers of Morvane's windows, as "
+      "text or JSON.",
       "morvane-cli"};
   app.require_subcommand(1);
   // "NAME VERSION" on one line, as help2man and packaging tools read it.

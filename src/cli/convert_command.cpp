@@ -8,7 +8,8 @@ namespace morvane::cli {
 
 int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err) {
   pe::LoadedImage image;
-  const pe::LoadFailure failure = image.Load(PathFromUtf8(options.file));
+  const pe::LoadFailure failure =
+      image.Load(PathFromUtf8(options.file), pe::FileAccess::Copy, pe::ImageWidths::Pe32AndPe32Plus);
   if (failure != pe::LoadFailure::None) {
     err << pe::LoadFailureText(failure) << '\n';
     return kExitFailure;

@@ -49,7 +49,8 @@ FileDump DumpFile(const std::string& path, const FileDumpOptions& options, std::
   };
   // A dump is done within moments and reads a small part of a large file: mapped, the rest is never read.
   pe::LoadedImage image;
-  if (const pe::LoadFailure failure = image.Load(PathFromUtf8(path), pe::FileAccess::Map);
+  if (const pe::LoadFailure failure =
+          image.Load(PathFromUtf8(path), pe::FileAccess::Map, pe::ImageWidths::Pe32AndPe32Plus);
       failure != pe::LoadFailure::None)
     return refuse(failure);
   const ImageDump dump = BuildImageDump(image, options.views, options.limited);

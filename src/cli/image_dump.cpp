@@ -9,10 +9,14 @@ ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views, boo
   ImageDump dump;
   if (limited) dump.tally->budget = viewers::OutputBudget::ForFile(image.fileSize());
   dump.views = views;
+  dump.pe32Plus = image.layout().pe32Plus();
   for (const header_tables::HeaderTableEntry& entry : header_tables::kHeaderTables)
     if (Contains(views, entry.node)) dump.headerTables.emplace_back(entry.node, entry.build(image));
   for (const viewers::DirectoryViewerEntry& entry : viewers::kDirectoryViewers) {
     if (!Contains(views, entry.viewer)) continue;
+    // A whole dump of a PE32 image leaves out the views that only a PE32+ image has, so that it
+    // reads as it always has; one asked for by name is there, empty.
+    if (entry.opens == viewers::OpensWhen::Pe32PlusPlaced && !dump.pe32Plus && views.all()) continue;
     std::optional<viewers::ViewerContents> contents;
     if (viewers::ViewerOpens(image, entry)) contents = entry.contents(image, dump.tally);
     dump.viewers.emplace_back(entry.viewer, std::move(contents));

@@ -25,10 +25,12 @@ struct ViewNote {
 };
 
 struct ImageDump {
-  ViewSet views;  // the parts asked for
+  bool pe32Plus = false;  // the image's format: PE32+ (64-bit) or PE32
+  ViewSet views;          // the parts asked for
   std::vector<std::pair<header_tables::HeaderNode, table::TableModel>>
       headerTables;  // those asked for, in tree order
-  // The viewers asked for, in the order of their rows; absent where the viewer would not open.
+  // The viewers asked for, in the order of their rows; absent where the viewer would not open. A
+  // whole dump of a PE32 image leaves out the PE32+ views (exceptions).
   std::vector<std::pair<viewers::DirectoryViewer, std::optional<viewers::ViewerContents>>> viewers;
   // What the lower lists spend and what was cut, counted as a writer builds them.
   std::shared_ptr<DumpTally> tally = std::make_shared<DumpTally>();

@@ -202,6 +202,7 @@ void WriteJson(JsonOut& out, std::string_view path, const ImageDump& dump) {
     ObjectWriter top(out);
     top.Member("schema", kJsonSchema);
     top.Member("path", std::string(path));
+    top.Member("format", std::string(dump.pe32Plus ? "PE32+" : "PE32"));
     top.Key("views");
     {
       ObjectWriter views(out);

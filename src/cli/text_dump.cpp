@@ -5,6 +5,7 @@
 #include "cli/box_labels.h"
 #include "cli/terminal_text.h"
 #include "cli/text_table.h"
+#include "header_tables/header_tables.h"
 #include "res/resources.h"
 
 namespace morvane::cli {
@@ -14,9 +15,10 @@ namespace {
 using viewers::Boxes;
 using viewers::DirectoryViewerEntry;
 
+// The window's caption; a viewer without a window goes by its data-directory row.
 std::string ViewerTitle(const DirectoryViewerEntry& viewer) {
   const res::DialogTemplate* dialog = res::FindDialogTemplate(viewer.dialog);
-  return dialog != nullptr ? dialog->caption : std::string();
+  return dialog != nullptr ? dialog->caption : header_tables::DataDirectoryName(viewer.row);
 }
 
 void AppendHeading(std::string& out, View view, const std::string& title) {

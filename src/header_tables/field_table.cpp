@@ -1,14 +1,29 @@
 #include "header_tables/field_table.h"
 
+#include <optional>
+
 #include "table/number_text.h"
 
 namespace morvane::header_tables {
 
 namespace {
 
-// "%02X", "%04X" or "%08X" by the member's width in bytes.
-std::string HexOfWidth(std::uint32_t value, unsigned width) {
-  return width == 1 ? table::Hex2(value) : width == 2 ? table::Hex4(value) : table::Hex8(value);
+// "%02X", "%04X", "%08X" or 16 digits by the member's width in bytes.
+std::string HexOfWidth(std::uint64_t value, unsigned width) {
+  const auto low = static_cast<std::uint32_t>(value);
+  return width == 1   ? table::Hex2(low)
+         : width == 2 ? table::Hex4(low)
+         : width == 4 ? table::Hex8(low)
+                      : table::Hex16(value);
+}
+
+const char* SizeName(unsigned width) {
+  return width == 1 ? "Byte" : width == 2 ? "Word" : width == 4 ? "Dword" : "Qword";
+}
+
+std::optional<std::uint64_t> ReadWord(pe::ByteView file, std::uint64_t at, unsigned width) {
+  if (width == 8) return file.u64(at);
+  return file.uint(at, width);
 }
 
 }  // namespace
@@ -20,11 +35,10 @@ const std::vector<std::string>& FieldColumns() {
 
 std::vector<std::string> FieldCells(pe::ByteView file, std::uint32_t structureOffset, const FieldRow& row) {
   const std::uint64_t position = std::uint64_t{structureOffset} + row.offset;
-  const char* size = row.width == 1 ? "Byte" : row.width == 2 ? "Word" : "Dword";
   std::string value;
   for (unsigned i = 0; i < row.count; ++i) {
     // A member beyond the end of the file shows an empty value.
-    auto word = file.uint(position + std::uint64_t{i} * row.width, row.width);
+    auto word = ReadWord(file, position + std::uint64_t{i} * row.width, row.width);
     if (!word) {
       value.clear();
       break;
@@ -32,7 +46,7 @@ std::vector<std::string> FieldCells(pe::ByteView file, std::uint32_t structureOf
     if (i) value += ' ';
     value += HexOfWidth(*word, row.width);
   }
-  return {row.name, table::Hex8(static_cast<std::uint32_t>(position)), size, value};
+  return {row.name, table::Hex8(static_cast<std::uint32_t>(position)), SizeName(row.width), value};
 }
 
 table::TableModel BuildFieldTable(pe::ByteView file, std::uint32_t structureOffset,

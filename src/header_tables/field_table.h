@@ -14,7 +14,7 @@ namespace morvane::header_tables {
 struct FieldRow {
   const char* name;
   std::uint32_t offset;  // within the structure
-  unsigned width;        // 1, 2 or 4 bytes
+  unsigned width;        // 1, 2, 4 or 8 bytes
   unsigned count = 1;    // an array's words; its value cell lists them all
 };
 

@@ -14,6 +14,7 @@ namespace {
 using pe::ImageDosHeader;
 using pe::ImageFileHeader;
 using pe::ImageOptionalHeader32;
+using pe::ImageOptionalHeader64;
 using pe::ImageSectionHeader;
 using table::Hex8;
 
@@ -87,6 +88,39 @@ const FieldRow kOptionalRows[] = {
     FIELD(ImageOptionalHeader32, NumberOfRvaAndSizes),
 };
 
+// PE32+: no BaseOfData, and ImageBase and the stack and heap sizes are Qwords.
+const FieldRow kOptionalRows64[] = {
+    FIELD(ImageOptionalHeader64, Magic),
+    FIELD(ImageOptionalHeader64, MajorLinkerVersion),
+    FIELD(ImageOptionalHeader64, MinorLinkerVersion),
+    FIELD(ImageOptionalHeader64, SizeOfCode),
+    FIELD(ImageOptionalHeader64, SizeOfInitializedData),
+    FIELD(ImageOptionalHeader64, SizeOfUninitializedData),
+    FIELD(ImageOptionalHeader64, AddressOfEntryPoint),
+    FIELD(ImageOptionalHeader64, BaseOfCode),
+    FIELD(ImageOptionalHeader64, ImageBase),
+    FIELD(ImageOptionalHeader64, SectionAlignment),
+    FIELD(ImageOptionalHeader64, FileAlignment),
+    FIELD(ImageOptionalHeader64, MajorOperatingSystemVersion),
+    FIELD(ImageOptionalHeader64, MinorOperatingSystemVersion),
+    FIELD(ImageOptionalHeader64, MajorImageVersion),
+    FIELD(ImageOptionalHeader64, MinorImageVersion),
+    FIELD(ImageOptionalHeader64, MajorSubsystemVersion),
+    FIELD(ImageOptionalHeader64, MinorSubsystemVersion),
+    FIELD(ImageOptionalHeader64, Win32VersionValue),
+    FIELD(ImageOptionalHeader64, SizeOfImage),
+    FIELD(ImageOptionalHeader64, SizeOfHeaders),
+    FIELD(ImageOptionalHeader64, CheckSum),
+    FIELD(ImageOptionalHeader64, Subsystem),
+    FIELD(ImageOptionalHeader64, DllCharacteristics),
+    FIELD(ImageOptionalHeader64, SizeOfStackReserve),
+    FIELD(ImageOptionalHeader64, SizeOfStackCommit),
+    FIELD(ImageOptionalHeader64, SizeOfHeapReserve),
+    FIELD(ImageOptionalHeader64, SizeOfHeapCommit),
+    FIELD(ImageOptionalHeader64, LoaderFlags),
+    FIELD(ImageOptionalHeader64, NumberOfRvaAndSizes),
+};
+
 #undef FIELD
 
 constexpr std::array<const char*, 15> kDirectoryNames = {
@@ -127,6 +161,8 @@ table::TableModel BuildFileHeaderTable(const pe::LoadedImage& image) {
 }
 
 table::TableModel BuildOptionalHeaderTable(const pe::LoadedImage& image) {
+  if (image.layout().pe32Plus())
+    return BuildFieldTable(image.view(), image.optionalHeader(), kOptionalRows64);
   return BuildFieldTable(image.view(), image.optionalHeader(), kOptionalRows);
 }
 

@@ -40,6 +40,12 @@ class ByteView {
            (static_cast<std::uint32_t>(data_[offset + 3]) << 24);
   }
 
+  std::optional<std::uint64_t> u64(std::uint64_t offset) const {
+    const auto low = u32(offset), high = canRead(offset, 8) ? u32(offset + 4) : std::nullopt;
+    if (!low || !high) return std::nullopt;
+    return *low | (std::uint64_t{*high} << 32);
+  }
+
   // Unsigned little-endian value of 1, 2 or 4 bytes.
   std::optional<std::uint32_t> uint(std::uint64_t offset, unsigned width) const {
     switch (width) {

@@ -36,14 +36,14 @@ LoadedImage& LoadedImage::operator=(LoadedImage&& other) noexcept {
   return *this;
 }
 
-LoadFailure LoadedImage::Load(const std::filesystem::path& path, FileAccess access) {
+LoadFailure LoadedImage::Load(const std::filesystem::path& path, FileAccess access, ImageWidths widths) {
   Release();
   filePath_ = path;
   outputPath_ = MakeOutputPath(path);
   if (const LoadFailure failure = ReadFileToBuffer(path, access); failure != LoadFailure::None)
     return failure;
   if (const LoadFailure failure = ParseImage(); failure != LoadFailure::None) return failure;
-  return Is64Bit() ? LoadFailure::Image64Bit : LoadFailure::None;
+  return Is64Bit() && widths == ImageWidths::Pe32 ? LoadFailure::Image64Bit : LoadFailure::None;
 }
 
 LoadFailure LoadedImage::ReadFileToBuffer(const std::filesystem::path& path, FileAccess access) {
@@ -96,7 +96,10 @@ LoadFailure LoadedImage::ParseImage() {
   ntHeaders_ = lfanew;
   fileHeader_ = static_cast<std::uint32_t>(fileHeaderAt);
   optionalHeader_ = static_cast<std::uint32_t>(optionalAt);
-  dataDirectory_ = static_cast<std::uint32_t>(optionalAt + offsetof(ImageOptionalHeader32, DataDirectory));
+  const bool pe32Plus = *block.u16(optionalAt) == kOptionalHeader64Magic;
+  dataDirectory_ =
+      static_cast<std::uint32_t>(optionalAt + (pe32Plus ? offsetof(ImageOptionalHeader64, DataDirectory)
+                                                        : offsetof(ImageOptionalHeader32, DataDirectory)));
   sectionTable_ = static_cast<std::uint32_t>(sectionTableAt);
   layout_ = PeLayout(block_, fileHeader_, optionalHeader_, sectionTable_);
   parsed_ = true;
@@ -117,6 +120,11 @@ std::uint32_t LoadedImage::dataDirectoryField(DataDirectoryIndex index, bool siz
       std::uint64_t{dataDirectory_} + std::uint64_t{entry} * sizeof(ImageDataDirectory) +
       (size ? offsetof(ImageDataDirectory, Size) : offsetof(ImageDataDirectory, VirtualAddress));
   return view().u32(at).value_or(0);
+}
+
+DirectoryInput LoadedImage::exceptionInput() const {
+  return {layout_.RvaToFoa(dataDirectoryField(DataDirectoryIndex::Exception, false)), layout_, view(),
+          dataDirectoryField(DataDirectoryIndex::Exception, true)};
 }
 
 bool LoadedImage::Is64Bit() const {

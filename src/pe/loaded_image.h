@@ -21,13 +21,17 @@ struct DirectoryInput {
   std::uint32_t directory = 0;
   PeLayout layout;
   ByteView base;
-  std::uint32_t directorySize = 0;  // used by the relocation viewer only
+  std::uint32_t directorySize = 0;  // used by the relocation and exception viewers only
 };
 
 // How Load takes the file's bytes: a copy of its own that no later change to the file can touch (a
 // window that stays open), or a read-only mapping that reads only what is looked at (a reader done
 // within moments; see MapFileBlock).
 enum class FileAccess { Copy, Map };
+
+// Which images Load opens: the windows read PE32 only and refuse PE32+ (Image64Bit); the command
+// line reads both.
+enum class ImageWidths { Pe32, Pe32AndPe32Plus };
 
 class LoadedImage {
  public:
@@ -41,13 +45,15 @@ class LoadedImage {
 
   // Opens a file as the main window does: drops the old block, takes the path and the output path
   // beside it, takes the file's bytes as `access` says (the window reads the file whole), checks
-  // them and refuses a 64-bit image. None when it is open.
-  LoadFailure Load(const std::filesystem::path& path, FileAccess access = FileAccess::Copy);
+  // them and refuses a 64-bit image unless `widths` takes it. None when it is open.
+  LoadFailure Load(const std::filesystem::path& path, FileAccess access = FileAccess::Copy,
+                   ImageWidths widths = ImageWidths::Pe32);
   // Reads the whole file at path into a new block, or maps it. None, or why it could not be read.
   LoadFailure ReadFileToBuffer(const std::filesystem::path& path, FileAccess access = FileAccess::Copy);
   // Takes bytes already in memory as the block (the appender's output, tests, fuzzing).
   void AdoptBuffer(std::vector<std::uint8_t> bytes);
-  // Checks the signatures and that every header lies in the block, and sets every position.
+  // Checks the signatures and that every header lies in the block, and sets every position (the
+  // data directories of a PE32+ image follow its longer optional header).
   // None, or NotValidPe for a bad file or when no block is held.
   LoadFailure ParseImage();
   // The optional header's Magic is the 64-bit one.
@@ -87,6 +93,8 @@ class LoadedImage {
   }
   DirectoryInput tlsInput() const { return {tlsDirectory_, layout_, view(), 0}; }
   DirectoryInput resourceInput() const { return {resourceDirectory_, layout_, view(), 0}; }
+  // The exception directory with its Size (the command line reads it in PE32+ images only).
+  DirectoryInput exceptionInput() const;
 
  private:
   void clearPositions();

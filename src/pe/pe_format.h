@@ -1,5 +1,5 @@
 #pragma once
-// Our own definitions of the 32-bit PE/COFF on-disk structures, from the published layout.
+// Our own definitions of the PE/COFF on-disk structures (PE32 and PE32+), from the published layout.
 // They are never overlaid on file bytes: decoders read field by field at offsetof(...) through
 // ByteView. The structs only name the fields, their widths and their offsets.
 
@@ -19,12 +19,14 @@ enum class DataDirectoryIndex : std::uint32_t {
   Export = 0,
   Import = 1,
   Resource = 2,
+  Exception = 3,
   Security = 4,  // its VirtualAddress is a file offset: the certificate table is never mapped
   BaseRelocation = 5,
   Tls = 9,
 };
 
 constexpr std::uint32_t kOrdinalFlag32 = 0x80000000;
+constexpr std::uint64_t kOrdinalFlag64 = 0x8000000000000000;
 
 // Section characteristics that say what a section holds (each counted in its own optional-header size).
 constexpr std::uint32_t kScnCntCode = 0x00000020;
@@ -79,6 +81,28 @@ static_assert(sizeof(ImageNtHeaders32) == 248);
 static_assert(offsetof(ImageNtHeaders32, FileHeader) == 4);
 static_assert(offsetof(ImageNtHeaders32, OptionalHeader) == 24);
 
+// PE32+: ImageBase and the stack and heap sizes are 8 bytes, and there is no BaseOfData.
+struct ImageOptionalHeader64 {
+  std::uint16_t Magic;
+  std::uint8_t MajorLinkerVersion, MinorLinkerVersion;
+  std::uint32_t SizeOfCode, SizeOfInitializedData, SizeOfUninitializedData, AddressOfEntryPoint, BaseOfCode;
+  std::uint64_t ImageBase;
+  std::uint32_t SectionAlignment, FileAlignment;
+  std::uint16_t MajorOperatingSystemVersion, MinorOperatingSystemVersion, MajorImageVersion,
+      MinorImageVersion, MajorSubsystemVersion, MinorSubsystemVersion;
+  std::uint32_t Win32VersionValue, SizeOfImage, SizeOfHeaders, CheckSum;
+  std::uint16_t Subsystem, DllCharacteristics;
+  std::uint64_t SizeOfStackReserve, SizeOfStackCommit, SizeOfHeapReserve, SizeOfHeapCommit;
+  std::uint32_t LoaderFlags, NumberOfRvaAndSizes;
+  ImageDataDirectory DataDirectory[kNumberOfDirectoryEntries];
+};
+static_assert(sizeof(ImageOptionalHeader64) == 240);
+static_assert(offsetof(ImageOptionalHeader64, DataDirectory) == 112);
+// The fields both layouts hold at the same offsets.
+static_assert(offsetof(ImageOptionalHeader64, SizeOfImage) == offsetof(ImageOptionalHeader32, SizeOfImage));
+static_assert(offsetof(ImageOptionalHeader64, SizeOfHeaders) ==
+              offsetof(ImageOptionalHeader32, SizeOfHeaders));
+
 struct ImageSectionHeader {
   std::uint8_t Name[8];
   std::uint32_t VirtualSize;  // the Misc union
@@ -111,6 +135,18 @@ struct ImageTlsDirectory32 {
       SizeOfZeroFill, Characteristics;
 };
 static_assert(sizeof(ImageTlsDirectory32) == 24);
+
+struct ImageTlsDirectory64 {
+  std::uint64_t StartAddressOfRawData, EndAddressOfRawData, AddressOfIndex, AddressOfCallBacks;
+  std::uint32_t SizeOfZeroFill, Characteristics;
+};
+static_assert(sizeof(ImageTlsDirectory64) == 40);
+
+// An x64 exception-directory entry (RUNTIME_FUNCTION): a function's range and its unwind data.
+struct ImageRuntimeFunctionEntry {
+  std::uint32_t BeginAddress, EndAddress, UnwindInfoAddress;
+};
+static_assert(sizeof(ImageRuntimeFunctionEntry) == 12);
 
 struct ImageResourceDirectory {
   std::uint32_t Characteristics, TimeDateStamp;

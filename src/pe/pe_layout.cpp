@@ -22,6 +22,15 @@ std::uint32_t PeLayout::sizeOfHeaders() const {
 std::uint32_t PeLayout::imageBase() const {
   return optionalField(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, ImageBase));
 }
+bool PeLayout::pe32Plus() const {
+  return valid_ && block_.view().u16(optionalHeader_).value_or(0) == kOptionalHeader64Magic;
+}
+std::uint64_t PeLayout::wideImageBase() const {
+  if (!pe32Plus()) return imageBase();
+  return block_.view()
+      .u64(std::uint64_t{optionalHeader_} + MORVANE_FIELD_OFFSET(ImageOptionalHeader64, ImageBase))
+      .value_or(0);
+}
 std::uint32_t PeLayout::sizeOfImage() const {
   return optionalField(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfImage));
 }

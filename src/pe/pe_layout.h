@@ -37,6 +37,10 @@ class PeLayout {
   std::uint16_t numberOfSections() const;
   std::uint32_t sizeOfHeaders() const;
   std::uint32_t imageBase() const;
+  // The optional header's Magic is PE32+'s (0x20B): 8-byte addresses and thunks.
+  bool pe32Plus() const;
+  // ImageBase at the image's own width: the 8-byte field of a PE32+ image, else imageBase().
+  std::uint64_t wideImageBase() const;
   std::uint32_t sizeOfImage() const;
 
  private:

@@ -255,9 +255,10 @@ AddSectionFailure AddAlignedSection(LoadedImage& image, const std::string& secti
   }
   // A file may declare a short optional header so that its section table lies over fields the
   // loader still reads; a new entry there would overwrite them.
-  const std::uint32_t directories =
-      std::min<std::uint32_t>(optional32(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, NumberOfRvaAndSizes)),
-                              kNumberOfDirectoryEntries);
+  // NumberOfRvaAndSizes is the field just before the directories in PE32 and PE32+ alike.
+  const std::uint32_t directories = std::min<std::uint32_t>(
+      view.u32(std::uint64_t{image.dataDirectory()} - sizeof(std::uint32_t)).value_or(0),
+      kNumberOfDirectoryEntries);
   if (newHeaderAt < image.dataDirectory() + std::uint64_t{directories} * sizeof(ImageDataDirectory)) {
     return Refuse(debug, AddSectionFailure::HeaderOverOptionalHeader);
   }

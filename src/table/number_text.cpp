@@ -10,8 +10,8 @@ namespace {
 // Upper-case hexadecimal without leading zeros, padded with zeros to `width` digits, as printf's
 // "%0*X" writes it; a list of many rows formats millions of these, and printf's parsing of the
 // format was most of the time.
-std::string Hex(std::uint32_t value, int width) {
-  char digits[8];
+std::string Hex(std::uint64_t value, int width) {
+  char digits[16];
   int count = 0;
   do {
     digits[count++] = "0123456789ABCDEF"[value & 0xF];
@@ -32,6 +32,9 @@ std::string Hex4(std::uint32_t value) {
 }
 std::string Hex8(std::uint32_t value) {
   return Hex(value, 8);
+}
+std::string Hex16(std::uint64_t value) {
+  return Hex(value, 16);
 }
 std::string HexPlain(std::uint32_t value) {
   return Hex(value, 1);

@@ -12,7 +12,7 @@ namespace morvane::tools {
 enum class AddressSource { None, Rva, Foa, Va };
 
 struct ConvertedAddress {
-  std::string rva, foa, va;  // "%08X", or empty for "no result"
+  std::string rva, foa, va;  // "%08X" (a 64-bit image's VA in 16 digits), or empty for "no result"
 };
 
 // Converts the text of the source box. A result of 0 is shown as empty, unless the input was 0.

@@ -15,9 +15,9 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-}  // namespace
-
-std::uint32_t ParseHex(std::string_view text) {
+// strtoul or strtoull with base 16 for an unsigned type of `max`: saturated at max, and a minus
+// sign negates modulo max + 1.
+std::uint64_t ParseHexUpTo(std::string_view text, std::uint64_t max) {
   std::size_t i = 0;
   while (i < text.size() && IsSpace(text[i])) ++i;
   bool negative = false;
@@ -27,17 +27,22 @@ std::uint32_t ParseHex(std::string_view text) {
       DigitValue(text[i + 2]) >= 0)
     i += 2;
   std::uint64_t value = 0;
-  bool overflow = false;
   for (; i < text.size() && DigitValue(text[i]) >= 0; ++i) {
-    value = value * 16 + static_cast<std::uint64_t>(DigitValue(text[i]));
-    if (value > 0xFFFFFFFFu) {
-      overflow = true;
-      value = 0xFFFFFFFFu;  // keep reading digits; the result stays saturated
-    }
+    const auto digit = static_cast<std::uint64_t>(DigitValue(text[i]));
+    if (value > (max - digit) / 16) return max;  // saturated: the rest of the digits change nothing
+    value = value * 16 + digit;
   }
-  if (overflow) return 0xFFFFFFFFu;
-  const auto result = static_cast<std::uint32_t>(value);
-  return negative ? static_cast<std::uint32_t>(0u - result) : result;
+  return negative ? (0 - value) & max : value;
+}
+
+}  // namespace
+
+std::uint32_t ParseHex(std::string_view text) {
+  return static_cast<std::uint32_t>(ParseHexUpTo(text, UINT32_MAX));
+}
+
+std::uint64_t ParseHex64(std::string_view text) {
+  return ParseHexUpTo(text, UINT64_MAX);
 }
 
 }  // namespace morvane::tools

@@ -11,5 +11,7 @@ namespace morvane::tools {
 // other character. No digits gives 0; a value beyond 32 bits gives FFFFFFFF; a minus sign
 // negates modulo 2^32.
 std::uint32_t ParseHex(std::string_view text);
+// The same for 64 bits, as strtoull: the VA of a 64-bit image.
+std::uint64_t ParseHex64(std::string_view text);
 
 }  // namespace morvane::tools

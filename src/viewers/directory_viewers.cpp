@@ -20,6 +20,8 @@ bool ViewerOpens(const pe::LoadedImage& image, const DirectoryViewerEntry& entry
       return image.dataDirectoryField(entry.row, true) != 0;
     case OpensWhen::AddressNonZero:
       return image.dataDirectoryField(entry.row, false) != 0;
+    case OpensWhen::Pe32PlusPlaced:
+      return image.layout().pe32Plus() && (image.*entry.input)().directory != 0;
   }
   return false;
 }

@@ -12,7 +12,7 @@
 
 namespace morvane::viewers {
 
-enum class DirectoryViewer { Export, Import, Resource, Relocation, Tls };
+enum class DirectoryViewer { Export, Import, Resource, Exception, Relocation, Tls };
 
 // What an image must have for its viewer to open.
 enum class OpensWhen {
@@ -20,13 +20,15 @@ enum class OpensWhen {
   DirectoryPlaced,  // the directory can be placed in the file
   SizeNonZero,      // the directory entry's Size is not 0
   AddressNonZero,   // the directory entry's VirtualAddress is not 0
+  Pe32PlusPlaced,   // a PE32+ image whose directory can be placed: never in a window, which opens
+                    // PE32 images only
 };
 
 struct DirectoryViewerEntry {
   DirectoryViewer viewer;
   pe::DataDirectoryIndex row;  // the data-directory row whose double-click opens it
   std::string_view name;       // `dump --view NAME` and the JSON key
-  int dialog;                  // its window's template
+  int dialog;                  // its window's template; 0 for none (the command line reads it)
   OpensWhen opens;
   pe::DirectoryInput (pe::LoadedImage::*input)() const;  // what the window reads
   ContentsBuilder contents;                              // what the command line prints
@@ -41,6 +43,8 @@ inline constexpr std::array kDirectoryViewers = {
     DirectoryViewerEntry{DirectoryViewer::Resource, pe::DataDirectoryIndex::Resource, "resources",
                          res::IDD_RESOURCE, OpensWhen::AddressNonZero, &pe::LoadedImage::resourceInput,
                          ResourceContents},
+    DirectoryViewerEntry{DirectoryViewer::Exception, pe::DataDirectoryIndex::Exception, "exceptions", 0,
+                         OpensWhen::Pe32PlusPlaced, &pe::LoadedImage::exceptionInput, ExceptionContents},
     DirectoryViewerEntry{DirectoryViewer::Relocation, pe::DataDirectoryIndex::BaseRelocation, "relocations",
                          res::IDD_RELOCATION, OpensWhen::SizeNonZero, &pe::LoadedImage::relocInput,
                          RelocationContents},
@@ -68,7 +72,8 @@ const DirectoryViewerEntry* ViewerOfRow(std::string_view rowName);
 
 // Whether the viewer opens for the image: the export viewer needs an export directory that can be
 // placed, the relocation viewer a non-zero DataDirectory[5].Size, the TLS and resource viewers a
-// non-zero VirtualAddress in DataDirectory[9] and [2]; the import viewer always opens.
+// non-zero VirtualAddress in DataDirectory[9] and [2]; the import viewer always opens; the
+// exception list needs a PE32+ image whose exception directory can be placed.
 bool ViewerOpens(const pe::LoadedImage& image, const DirectoryViewerEntry& entry);
 
 }  // namespace morvane::viewers

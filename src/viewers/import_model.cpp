@@ -104,9 +104,13 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
   }
 
   // Entries follow one another in the file from the first one; later ones are not translated again.
-  for (std::uint32_t row = 0;; ++row, rva += 4) {
-    const std::uint64_t at = std::uint64_t{first} + 4 * std::uint64_t{row};
-    const auto value = file.u32(at);
+  // A PE32+ image's entries are 8 bytes, with the ordinal flag in bit 63.
+  const bool wide = input.layout.pe32Plus();
+  const unsigned width = wide ? 8 : 4;
+  for (std::uint32_t row = 0;; ++row, rva += width) {
+    const std::uint64_t at = std::uint64_t{first} + std::uint64_t{width} * row;
+    const std::optional<std::uint64_t> value =
+        wide ? file.u64(at) : std::optional<std::uint64_t>(file.u32(at));
     if (!value) {
       table.notes.push_back(list() + " runs past the end of the file at " + HexNote(at) + " (RVA " +
                             HexNote(rva) + ") before its zero entry; the list ends there");
@@ -119,9 +123,11 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
     }
     std::string hint = "----";
     std::string apiName;
-    if (*value & pe::kOrdinalFlag32) {
+    if (*value & (wide ? pe::kOrdinalFlag64 : pe::kOrdinalFlag32)) {
       apiName = "Ordinal:" + HexPlain(*value & 0xFFFF);
-    } else if (const std::uint32_t byName = translate(*value); byName != 0) {
+    } else if (const std::uint32_t byName =
+                   *value <= UINT32_MAX ? translate(static_cast<std::uint32_t>(*value)) : 0;
+               byName != 0) {
       if (const auto hintValue = file.u16(byName)) {
         hint = Hex4(*hintValue);
         FileText name = ReadFileText(file, std::uint64_t{byName} + 2, budget);
@@ -129,8 +135,9 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
         apiName = std::move(name.text);
       }
     }
-    table.rows.push_back(
-        {Hex8(rva), Hex8(static_cast<std::uint32_t>(at)), Hex8(*value), std::move(hint), std::move(apiName)});
+    table.rows.push_back({Hex8(rva), Hex8(static_cast<std::uint32_t>(at)),
+                          wide ? Hex16(*value) : Hex8(static_cast<std::uint32_t>(*value)), std::move(hint),
+                          std::move(apiName)});
   }
   return table;
 }

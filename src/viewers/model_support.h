@@ -16,6 +16,7 @@
 namespace morvane::viewers {
 
 using table::Decimal;
+using table::Hex16;
 using table::Hex4;
 using table::Hex8;
 using table::HexPlain;

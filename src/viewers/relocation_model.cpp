@@ -38,12 +38,16 @@ std::uint32_t EntryCount(pe::ByteView file, std::uint64_t at, const Block& block
       std::min<std::uint64_t>(DeclaredEntries(block), RecordsInFile(file, at + kBlockHeaderSize, 2)));
 }
 
-const char* TypeText(std::uint16_t entry) {
+// A PE32+ image also names DIR64, the 8-byte fix-up its pointers take; a PE32 image's list names
+// the two types it has always named.
+const char* TypeText(std::uint16_t entry, bool pe32Plus) {
   switch (entry >> 12) {
     case 0:
       return "ABSOLUTE";  // IMAGE_REL_BASED_ABSOLUTE
     case 3:
       return "HIGHLOW";  // IMAGE_REL_BASED_HIGHLOW
+    case 10:
+      return pe32Plus ? "DIR64" : "";  // IMAGE_REL_BASED_DIR64
     default:
       return "";
   }
@@ -111,10 +115,12 @@ table::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int
 
   const std::uint32_t count = EntryCount(file, at, *block);
   const RvaTranslator translate(input);
+  const bool pe32Plus = input.layout.pe32Plus();
   for (std::uint32_t n = 0; n < count; ++n) {
     const std::uint16_t entry = *file.u16(at + kBlockHeaderSize + 2 * std::uint64_t{n});
     const std::uint32_t target = block->virtualAddress + (entry & 0x0FFFu);
-    table.rows.push_back({Hex8(n + 1), Hex4(entry), Hex8(target), Hex8(translate(target)), TypeText(entry)});
+    table.rows.push_back(
+        {Hex8(n + 1), Hex4(entry), Hex8(target), Hex8(translate(target)), TypeText(entry, pe32Plus)});
   }
   return table;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "viewers/exception_model.h"
 #include "viewers/export_model.h"
 #include "viewers/import_model.h"
 #include "viewers/relocation_model.h"
@@ -143,6 +144,13 @@ ViewerContents RelocationContents(const pe::LoadedImage& image, const std::share
 ViewerContents TlsContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
   ViewerContents contents;
   contents.parts.push_back({"list", BuildTlsTable(image.tlsInput())});
+  contents.singleList = true;
+  return contents;
+}
+
+ViewerContents ExceptionContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
+  ViewerContents contents;
+  contents.parts.push_back({"list", BuildExceptionTable(image.exceptionInput())});
   contents.singleList = true;
   return contents;
 }

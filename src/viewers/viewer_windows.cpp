@@ -17,6 +17,8 @@ std::unique_ptr<ViewerDialog> MakeViewerWindow(DirectoryViewer viewer, ui::Platf
       return std::make_unique<CImportTableDlg>(platform);
     case DirectoryViewer::Resource:
       return std::make_unique<CResTableDlg>(platform);
+    case DirectoryViewer::Exception:
+      return nullptr;  // no window: the windows never hold the PE32+ image it opens for
     case DirectoryViewer::Relocation:
       return std::make_unique<CRelocationDlg>(platform);
     case DirectoryViewer::Tls:

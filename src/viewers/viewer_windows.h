@@ -8,6 +8,7 @@
 
 namespace morvane::viewers {
 
+// Null for a viewer that only the command line shows.
 std::unique_ptr<ViewerDialog> MakeViewerWindow(DirectoryViewer viewer, ui::Platform& platform);
 
 }  // namespace morvane::viewers

@@ -146,8 +146,6 @@ struct OpenFailure {
 };
 
 std::vector<OpenFailure> OpenFailures() {
-  test::ImagePlan wide = testing::PlainPlan();
-  wide.magic = 0x020B;
   std::vector<std::uint8_t> badSignature = testing::BuildRichImage();
   test::Put32(badSignature, 0x80, 0x00004551);
   return {
@@ -155,7 +153,6 @@ std::vector<OpenFailure> OpenFailures() {
       {"an empty file", {}, false, "读取文件失败"},
       {"a file without MZ", {'P', 'K', 3, 4}, false, "不是有效的PE文件"},
       {"a wrong NT signature", badSignature, false, "不是有效的PE文件"},
-      {"a 64-bit image", test::BuildPe(wide), false, "此为64位PE文件,本工具仅支持32位PE文件解析"},
   };
 }
 

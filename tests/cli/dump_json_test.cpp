@@ -72,8 +72,9 @@ Rows RowsOf(const Json& table) {
 TEST(DumpJsonTest, HasTheShapeOfTheWindows) {
   const Json json = DumpJson(BuildRichImage());
   ASSERT_TRUE(json.is_object());
-  EXPECT_EQ(Keys(json), (Strings{"schema", "path", "views", "viewers"}));
+  EXPECT_EQ(Keys(json), (Strings{"schema", "path", "format", "views", "viewers"}));
   EXPECT_EQ(json["schema"], 2);
+  EXPECT_EQ(json["format"], "PE32");
   EXPECT_EQ(Keys(json["views"]), (Strings{"dos", "nt", "file", "optional", "directories", "sections"}));
   for (const auto& view : json["views"].items()) ExpectTable(view.value(), view.key());
 

@@ -107,7 +107,67 @@ void PutResources(Bytes& b) {
   Put16(b, r + 0x106, 'N');
 }
 
+// The PE32+ form of the imports: the same descriptors, thunk entries of 8 bytes.
+void PutImports64(Bytes& b) {
+  const std::size_t d = RdataFoa(kImportRva);
+  Put32(b, d + 0, 0x2280);
+  Put32(b, d + 12, 0x2300);
+  Put32(b, d + 16, 0x2290);
+  Put32(b, d + 20 + 12, 0x2310);
+  Put32(b, d + 20 + 16, 0x22B0);
+  test::Put64(b, RdataFoa(0x2280), 0x2320);
+  test::Put64(b, RdataFoa(0x2288), 0x8000000000000010);
+  test::Put64(b, RdataFoa(0x22B0), 0x2340);
+  PutString(b, RdataFoa(0x2300), "KERNEL32.dll");
+  PutString(b, RdataFoa(0x2310), "USER32.dll");
+  Put16(b, RdataFoa(0x2320), 0x0248);
+  PutString(b, RdataFoa(0x2322), "ExitProcess");
+  Put16(b, RdataFoa(0x2340), 0x0001);
+  PutString(b, RdataFoa(0x2342), "MessageBoxA");
+}
+
+void PutRelocations64(Bytes& b) {
+  const std::size_t d = RdataFoa(kRelocationRva);
+  Put32(b, d, 0x2000);
+  Put32(b, d + 4, 0x0C);
+  Put16(b, d + 8, 0xA008);
+  Put16(b, d + 10, 0x0000);
+}
+
+void PutTls64(Bytes& b) {
+  const std::size_t d = RdataFoa(kTlsRva);
+  test::Put64(b, d + 0, 0x0000000140002600);
+  test::Put64(b, d + 8, 0x0000000140002610);
+  test::Put64(b, d + 16, 0x0000000140002620);
+  test::Put64(b, d + 24, 0x0000000140002630);
+}
+
+void PutExceptions(Bytes& b) {
+  const std::size_t d = RdataFoa(kExceptionRva);
+  const std::uint32_t entries[][3] = {{0x1000, 0x1010, 0x2700 + 0x30}, {0x1010, 0x1040, 0x2700 + 0x38}};
+  for (std::size_t k = 0; k < 2; ++k)
+    for (std::size_t f = 0; f < 3; ++f) Put32(b, d + 12 * k + 4 * f, entries[k][f]);
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> BuildRich64Image() {
+  test::ImagePlan plan = test::Pe32PlusPlan(PlainPlan());
+  plan.directories[0] = {kExportRva, 0x80};
+  plan.directories[1] = {kImportRva, 0x3C};
+  plan.directories[2] = {kResourceRva, 0x110};
+  plan.directories[3] = {kExceptionRva, 0x18};
+  plan.directories[5] = {kRelocationRva, 0x0C};
+  plan.directories[9] = {kTlsRva, 0x28};
+  Bytes b = test::BuildPe(plan);
+  PutExports(b);
+  PutImports64(b);
+  PutExceptions(b);
+  PutRelocations64(b);
+  PutTls64(b);
+  PutResources(b);
+  return b;
+}
 
 test::ImagePlan PlainPlan() {
   test::ImagePlan plan;

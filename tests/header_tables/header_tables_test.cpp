@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "header_tables/field_table.h"
 #include "support/pe_builder.h"
 
 namespace morvane::header_tables {
@@ -60,6 +61,33 @@ TEST(HeaderTablesTest, NtFileAndOptionalOffsetsFollowLfanew) {
   EXPECT_EQ(optional.rows[10], (Row{"SectionAlignment", "00000130", "Dword", "00001000"}));
   EXPECT_EQ(optional.rows[22], (Row{"Subsystem", "00000154", "Word", "0002"}));
   EXPECT_EQ(optional.rows[29], (Row{"NumberOfRvaAndSizes", "0000016C", "Dword", "00000010"}));
+}
+
+TEST(HeaderTablesTest, APe32PlusOptionalHeaderHasQwordsAndNoBaseOfData) {
+  ImagePlan plan = test::Pe32PlusPlan(test::TwoSectionPlan());
+  plan.imageBase64 = 0x00007FF612340000;
+  plan.directories[1] = {0x2010, 0x28};
+  const auto image = Parse(BuildPe(plan));
+
+  const auto optional = BuildOptionalHeaderTable(image);
+  ASSERT_EQ(optional.rows.size(), 29u);
+  EXPECT_EQ(optional.rows[0], (Row{"Magic", "00000098", "Word", "020B"}));
+  EXPECT_EQ(optional.rows[7], (Row{"BaseOfCode", "000000AC", "Dword", "00000000"}));
+  EXPECT_EQ(optional.rows[8], (Row{"ImageBase", "000000B0", "Qword", "00007FF612340000"}));
+  EXPECT_EQ(optional.rows[9], (Row{"SectionAlignment", "000000B8", "Dword", "00001000"}));
+  EXPECT_EQ(optional.rows[23], (Row{"SizeOfStackReserve", "000000E0", "Qword", "0000000000100000"}));
+  EXPECT_EQ(optional.rows[26], (Row{"SizeOfHeapCommit", "000000F8", "Qword", "0000000000001000"}));
+  EXPECT_EQ(optional.rows[27], (Row{"LoaderFlags", "00000100", "Dword", "00000000"}));
+  EXPECT_EQ(optional.rows[28], (Row{"NumberOfRvaAndSizes", "00000104", "Dword", "00000010"}));
+
+  // The directories follow at 0x108, and a Qword cut by the end of the file shows no value.
+  EXPECT_EQ(BuildDataDirectoryTable(image).rows[1],
+            (Row{"Import Directory", "00002010", "00000A10", "00000028"}));
+  auto cut = BuildPe(plan);
+  cut.resize(0xB4);
+  const FieldRow imageBase[] = {{"ImageBase", 0x18, 8}};
+  EXPECT_EQ(BuildFieldTable(pe::ByteView(cut.data(), cut.size()), 0x98, imageBase).rows[0],
+            (Row{"ImageBase", "000000B0", "Qword", ""}));
 }
 
 TEST(HeaderTablesTest, DataDirectoryHasFifteenRowsTranslatedThroughTheLayout) {

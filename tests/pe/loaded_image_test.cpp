@@ -162,6 +162,30 @@ TEST(LoadedImageTest, SectionTableFollowsSizeOfOptionalHeaderAndDirectoryStaysAt
   EXPECT_EQ(image.layout().RvaToFoa(0x1234), 0x634u);
 }
 
+TEST(LoadedImageTest, APe32PlusImageHasItsDirectoriesAfterTheLongerOptionalHeader) {
+  ImagePlan plan = test::Pe32PlusPlan(test::TwoSectionPlan());
+  plan.imageBase64 = 0x00007FF612340000;
+  plan.directories[1] = {0x2010, 0x28};
+  const test::TempDir dir;
+  const std::filesystem::path path = dir.Write("wide.dll", BuildPe(plan));
+  LoadedImage image;
+  EXPECT_EQ(image.Load(path), LoadFailure::Image64Bit) << "the windows' load refuses it";
+  ASSERT_EQ(image.Load(path, FileAccess::Copy, ImageWidths::Pe32AndPe32Plus), LoadFailure::None);
+  EXPECT_TRUE(image.Is64Bit());
+  EXPECT_TRUE(image.layout().pe32Plus());
+  EXPECT_EQ(image.dataDirectory(), image.optionalHeader() + 112);
+  EXPECT_EQ(image.sectionTable(), image.optionalHeader() + 0xF0);
+  EXPECT_EQ(image.importDirectory(), 0xA10u);
+  EXPECT_EQ(image.layout().wideImageBase(), 0x00007FF612340000u);
+  EXPECT_EQ(image.layout().imageBase(), 0x00007FF6u) << "the 32-bit field at 28 is ImageBase's high half";
+
+  // A PE32 image's base is the same at both widths.
+  LoadedImage narrow;
+  ASSERT_EQ(ParseBytes(BuildPe(test::TwoSectionPlan()), narrow), LoadFailure::None);
+  EXPECT_FALSE(narrow.layout().pe32Plus());
+  EXPECT_EQ(narrow.layout().wideImageBase(), 0x400000u);
+}
+
 TEST(LoadedImageTest, ReleaseDropsEverything) {
   LoadedImage image;
   ASSERT_EQ(ParseBytes(BuildPe(test::TwoSectionPlan()), image), LoadFailure::None);

@@ -22,6 +22,20 @@ void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value
   Put16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
+void Put64(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value) {
+  Put32(bytes, at, static_cast<std::uint32_t>(value));
+  Put32(bytes, at + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
+ImagePlan Pe32PlusPlan(ImagePlan plan) {
+  plan.pe32Plus = true;
+  plan.magic = 0x020B;
+  plan.machine = 0x8664;
+  plan.characteristics = 0x0022;
+  plan.sizeOfOptionalHeader = 0xF0;
+  return plan;
+}
+
 void PutBytes(std::vector<std::uint8_t>& bytes, std::size_t at, const std::vector<std::uint8_t>& data) {
   if (bytes.size() < at + data.size()) bytes.resize(at + data.size());
   std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
@@ -64,7 +78,10 @@ std::vector<std::uint8_t> BuildPe(const ImagePlan& plan) {
   Put8(b, oh + 0x02, plan.majorLinkerVersion);
   Put8(b, oh + 0x03, plan.minorLinkerVersion);
   Put32(b, oh + 0x10, plan.addressOfEntryPoint);
-  Put32(b, oh + 0x1C, plan.imageBase);
+  if (plan.pe32Plus)
+    Put64(b, oh + 0x18, plan.imageBase64);
+  else
+    Put32(b, oh + 0x1C, plan.imageBase);
   Put32(b, oh + 0x20, plan.sectionAlignment);
   Put32(b, oh + 0x24, plan.fileAlignment);
   Put16(b, oh + 0x28, 4);
@@ -72,14 +89,20 @@ std::vector<std::uint8_t> BuildPe(const ImagePlan& plan) {
   Put32(b, oh + 0x38, plan.sizeOfImage.value_or(imageEnd));
   Put32(b, oh + 0x3C, plan.sizeOfHeaders);
   Put16(b, oh + 0x44, plan.subsystem);
-  Put32(b, oh + 0x48, 0x100000);
-  Put32(b, oh + 0x4C, 0x1000);
-  Put32(b, oh + 0x50, 0x100000);
-  Put32(b, oh + 0x54, 0x1000);
-  Put32(b, oh + 0x5C, plan.numberOfRvaAndSizes);
+  // The stack and heap sizes, 4 or 8 bytes each, then LoaderFlags, NumberOfRvaAndSizes and the directories.
+  const std::size_t wordSize = plan.pe32Plus ? 8 : 4;
+  const std::uint32_t stackAndHeap[] = {0x100000, 0x1000, 0x100000, 0x1000};
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (plan.pe32Plus)
+      Put64(b, oh + 0x48 + wordSize * k, stackAndHeap[k]);
+    else
+      Put32(b, oh + 0x48 + wordSize * k, stackAndHeap[k]);
+  }
+  const std::size_t directories = oh + 0x48 + 4 * wordSize + 8;
+  Put32(b, directories - 4, plan.numberOfRvaAndSizes);
   for (std::size_t i = 0; i < 16; ++i) {
-    Put32(b, oh + 0x60 + 8 * i, plan.directories[i].first);
-    Put32(b, oh + 0x64 + 8 * i, plan.directories[i].second);
+    Put32(b, directories + 8 * i, plan.directories[i].first);
+    Put32(b, directories + 4 + 8 * i, plan.directories[i].second);
   }
   std::size_t sh = oh + plan.sizeOfOptionalHeader;
   for (const auto& s : plan.sections) {

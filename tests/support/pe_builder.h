@@ -1,5 +1,5 @@
 #pragma once
-// Lays out a small 32-bit PE image for a test, so the test shows exactly the bytes it is about.
+// Lays out a small PE32 or PE32+ image for a test, so the test shows exactly the bytes it is about.
 
 #include <array>
 #include <cstdint>
@@ -40,12 +40,20 @@ struct ImagePlan {
   std::array<std::pair<std::uint32_t, std::uint32_t>, 16> directories{};  // VirtualAddress, Size
   std::vector<SectionPlan> sections;
   std::optional<std::uint32_t> fileSize;  // default: the end of the furthest raw data or of the headers
+  // The PE32+ layout: ImageBase and the stack and heap sizes of 8 bytes, the directories at 0x70.
+  // Magic and SizeOfOptionalHeader stay as set above (Pe32PlusPlan sets both).
+  bool pe32Plus = false;
+  std::uint64_t imageBase64 = 0x140000000;
 };
+
+// The plan as a PE32+ image of x64: the layout, Magic 0x20B, SizeOfOptionalHeader 0xF0.
+ImagePlan Pe32PlusPlan(ImagePlan plan);
 
 // Little-endian writers that grow the block as needed.
 void Put8(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint8_t value);
 void Put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value);
 void Put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
+void Put64(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value);
 void PutBytes(std::vector<std::uint8_t>& bytes, std::size_t at, const std::vector<std::uint8_t>& data);
 // Writes text and its terminating zero byte.
 void PutString(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string& text);

@@ -53,6 +53,33 @@ TEST(AddressConversionTest, ConvertsFromEachSource) {
   }
 }
 
+TEST(AddressConversionTest, APe32PlusImageHasVirtualAddressesOfSixteenDigits) {
+  test::ImagePlan plan = test::Pe32PlusPlan(test::TwoSectionPlan());
+  plan.imageBase64 = 0x00007FF612340000;
+  pe::LoadedImage image;
+  image.AdoptBuffer(test::BuildPe(plan));
+  ASSERT_EQ(image.ParseImage(), pe::LoadFailure::None);
+  const struct {
+    AddressSource source;
+    const char* text;
+    const char *rva, *foa, *va;
+  } cases[] = {
+      {AddressSource::Rva, "1234", "00001234", "00000634", "00007FF612341234"},
+      {AddressSource::Foa, "634", "00001234", "00000634", "00007FF612341234"},
+      {AddressSource::Rva, "3000", "00003000", "", ""},  // beyond SizeOfImage
+      {AddressSource::Va, "7FF612341234", "00001234", "00000634", "00007FF612341234"},
+      {AddressSource::Va, "12341234", "", "", "0000000012341234"},            // below ImageBase
+      {AddressSource::Va, "7FF712341234", "", "", "00007FF712341234"},        // 4 GiB above: no RVA
+      {AddressSource::Va, "FFFFFFFFFFFFFFFFFF", "", "", "FFFFFFFFFFFFFFFF"},  // saturated
+  };
+  for (const auto& c : cases) {
+    const auto got = ConvertAddress(image.layout(), c.source, c.text);
+    EXPECT_EQ(got.rva, c.rva) << c.text;
+    EXPECT_EQ(got.foa, c.foa) << c.text;
+    EXPECT_EQ(got.va, c.va) << c.text;
+  }
+}
+
 class CalcDlgTest : public ::testing::Test {
  protected:
   CalcDlgTest() : image(TwoSections()), calc(platform) { calc.layout = image.layout(); }

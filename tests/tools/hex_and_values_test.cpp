@@ -33,6 +33,22 @@ TEST(ParseHexTest, ReadsLikeStrtoulWithBase16) {
   for (const auto& c : cases) EXPECT_EQ(ParseHex(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(ParseHexTest, SixtyFourBitsReadLikeStrtoullWithBase16) {
+  const struct {
+    const char* text;
+    std::uint64_t value;
+  } cases[] = {
+      {"140001000", 0x140001000},
+      {"0x00007FF612341000", 0x00007FF612341000},
+      {"FFFFFFFFFFFFFFFF", UINT64_MAX},
+      {"10000000000000000", UINT64_MAX},  // saturated
+      {"-1", UINT64_MAX},
+      {"-0x10", 0xFFFFFFFFFFFFFFF0},
+      {"xyz", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseHex64(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(AddSectionValuesTest, SizeIsNotCutFillAndCharacteristicsAre) {
   const struct {
     const char* size;

@@ -38,6 +38,13 @@ TEST(DirectoryViewersTest, EachWindowIsBoundToTheTemplateItsEntryNames) {
   for (const DirectoryViewerEntry& entry : kDirectoryViewers) {
     EXPECT_TRUE(names.insert(std::string(entry.name)).second) << entry.name;
     const auto window = MakeViewerWindow(entry.viewer, platform);
+    // A viewer without a template is the command line's alone, and only one that a window never
+    // opens may have none.
+    if (entry.dialog == 0) {
+      EXPECT_EQ(window, nullptr) << entry.name;
+      EXPECT_EQ(entry.opens, OpensWhen::Pe32PlusPlaced) << entry.name;
+      continue;
+    }
     ASSERT_NE(window, nullptr) << entry.name;
     EXPECT_EQ(window->templateId(), entry.dialog) << entry.name;
   }
@@ -51,6 +58,7 @@ TEST(DirectoryViewersTest, OpensByTheRuleOfEachEntry) {
     pe::DataDirectoryIndex index;
     std::uint32_t rva, size;
     bool opens;
+    bool pe32Plus = false;
   };
   using D = DirectoryViewer;
   using I = pe::DataDirectoryIndex;
@@ -65,9 +73,12 @@ TEST(DirectoryViewersTest, OpensByTheRuleOfEachEntry) {
       {"TLS with an address", D::Tls, I::Tls, 0x1000, 0, true},
       {"resources need an address", D::Resource, I::Resource, 0, 0x10, false},
       {"resources with an address", D::Resource, I::Resource, 0x1000, 0, true},
+      {"exceptions never in a PE32 image", D::Exception, I::Exception, 0x1000, 0x24, false},
+      {"exceptions in a PE32+ image", D::Exception, I::Exception, 0x1000, 0x24, true, true},
+      {"exceptions placed nowhere", D::Exception, I::Exception, 0x90000, 0x24, false, true},
   };
   for (const Case& c : cases) {
-    test::ImagePlan plan = test::TwoSectionPlan();
+    test::ImagePlan plan = c.pe32Plus ? test::Pe32PlusPlan(test::TwoSectionPlan()) : test::TwoSectionPlan();
     plan.directories[static_cast<std::size_t>(c.index)] = {c.rva, c.size};
     pe::LoadedImage image;
     image.AdoptBuffer(test::BuildPe(plan));

@@ -103,6 +103,34 @@ TEST(ImportModelTest, ListsDescriptorsAndTheThunksOfTheOneClicked) {
   EXPECT_EQ(BuildImportThunkTable(image.importInput(), 1).rows, address);
 }
 
+TEST(ImportModelTest, APe32PlusImageHasThunksOfEightBytesWithTheOrdinalFlagInBit63) {
+  test::ImagePlan plan = test::Pe32PlusPlan(test::TwoSectionPlan());
+  plan.directories[1] = {0x1000, 0x28};
+  Bytes b = test::BuildPe(plan);
+  PutDescriptor(b, DescriptorAt(0), 0x1100, 0, 0, 0x1300, 0x2080);
+  PutString(b, TextFoa(0x1300), "KERNEL32.dll");
+  test::Put64(b, TextFoa(0x1100), 0x1200);
+  test::Put64(b, TextFoa(0x1108), 0x8000000000000010);
+  test::Put64(b, TextFoa(0x1110), 0x80001200);          // bit 31 alone is no ordinal: a name RVA, unplaceable
+  test::Put64(b, TextFoa(0x1118), 0x0000000100000000);  // its low half is 0, yet the entry is not
+  test::Put64(b, TextFoa(0x1120), 0);
+  Put16(b, TextFoa(0x1200), 0x248);
+  PutString(b, TextFoa(0x1202), "GetProcAddress");
+  const auto image = Load(b);
+
+  EXPECT_EQ(BuildImportDllTable(image.importInput()).table.rows,
+            (Rows{{"KERNEL32.dll", "00001100", "00000000", "00000000", "00001300", "00002080"}}));
+  const Rows thunks = {
+      {"00001100", "00000500", "0000000000001200", "0248", "GetProcAddress"},
+      {"00001108", "00000508", "8000000000000010", "----", "Ordinal:10"},
+      {"00001110", "00000510", "0000000080001200", "----", ""},
+      {"00001118", "00000518", "0000000100000000", "----", ""},
+  };
+  const table::TableModel table = BuildImportThunkTable(image.importInput(), 0);
+  EXPECT_EQ(table.rows, thunks);
+  EXPECT_TRUE(table.notes.empty());
+}
+
 TEST(ImportModelTest, WhereTheDescriptorWalkEnds) {
   struct Case {
     const char* what;

@@ -80,6 +80,20 @@ TEST(RelocationModelTest, ListsBlocksAndTheEntriesOfTheOneClicked) {
   EXPECT_EQ(BuildRelocationEntryTable(image.relocInput(), 1).rows, second);
 }
 
+TEST(RelocationModelTest, APe32PlusImageNamesDir64) {
+  test::ImagePlan plan = test::Pe32PlusPlan(test::TwoSectionPlan());
+  plan.directories[5] = {0x2000, 0x10};
+  Bytes b = test::BuildPe(plan);
+  PutBlock(b, DataFoa(0x2000), 0x1000, 0x10, {0xA010, 0x3123, 0x0000, 0x4000});
+  const Rows entries = {
+      {"00000001", "A010", "00001010", "00000410", "DIR64"},
+      {"00000002", "3123", "00001123", "00000523", "HIGHLOW"},
+      {"00000003", "0000", "00001000", "00000400", "ABSOLUTE"},
+      {"00000004", "4000", "00001000", "00000400", ""},
+  };
+  EXPECT_EQ(BuildRelocationEntryTable(Load(b).relocInput(), 0).rows, entries);
+}
+
 TEST(RelocationModelTest, WhereTheBlockWalkEnds) {
   struct Case {
     const char* what;

@@ -43,6 +43,28 @@ TEST(TlsModelTest, FiveFieldsWithTheirOffsetsValuesAndTranslatedValues) {
   EXPECT_TRUE(table.notes.empty());
 }
 
+TEST(TlsModelTest, APe32PlusDirectoryHasAddressesOfEightBytes) {
+  test::ImagePlan plan = test::Pe32PlusPlan(test::TwoSectionPlan());
+  plan.imageBase64 = 0x0000000140000000;
+  plan.directories[9] = {0x2000, 0x28};
+  auto b = test::BuildPe(plan);
+  const std::uint64_t addresses[] = {0x0000000140001000, 0x0000000140001010, 0x0000000240001000,
+                                     0x000000013FFFFFFF};
+  for (std::size_t k = 0; k < 4; ++k) test::Put64(b, DataFoa(0x2000) + 8 * k, addresses[k]);
+  Put32(b, DataFoa(0x2000) + 0x20, 0x40);        // SizeOfZeroFill: no row
+  Put32(b, DataFoa(0x2000) + 0x24, 0x00300000);  // Characteristics
+  const table::TableModel table = BuildTlsTable(Load(b).tlsInput());
+  const Rows rows = {
+      {"StartAddressOfRawData", "00000A00", "0000000140001000", "00000400"},
+      {"EndAddressOfRawData", "00000A08", "0000000140001010", "00000410"},
+      {"AddressOfIndex", "00000A10", "0000000240001000", "00000000"},      // 4 GiB above the base: nowhere
+      {"AddressOfCallBacks", "00000A18", "000000013FFFFFFF", "00000000"},  // below the base
+      {"Characteristics", "00000A24", "00300000", "00000000"},
+  };
+  EXPECT_EQ(table.rows, rows);
+  EXPECT_TRUE(table.notes.empty());
+}
+
 TEST(TlsModelTest, ValuesThatCannotBePlaced) {
   const auto image = Tls(0x2000, {0x00300000, 0x00400000 + kUnplaceableRva, 0x003FFFFF, 0xFFFFFFFF, 0, 0x10});
   const table::TableModel table = BuildTlsTable(image.tlsInput());

@@ -1,0 +1,37 @@
+#include "viewers/exception_model.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "pe/pe_format.h"
+#include "viewers/model_support.h"
+
+namespace morvane::viewers {
+
+table::TableModel BuildExceptionTable(const pe::DirectoryInput& input) {
+  using pe::ImageRuntimeFunctionEntry;
+  table::TableModel table;
+  table.columns = {"序号", "FOA", "BeginAddress", "EndAddress", "UnwindInfoAddress"};
+  if (input.directory == 0 || input.directorySize == 0) return table;
+
+  constexpr std::uint64_t kEntrySize = sizeof(ImageRuntimeFunctionEntry);
+  const pe::ByteView file = input.base;
+  const std::uint64_t declared = input.directorySize / kEntrySize;
+  const std::uint64_t count = std::min(declared, RecordsInFile(file, input.directory, kEntrySize));
+  if (count < declared)
+    table.notes.push_back("the exception directory at " + HexNote(input.directory) + " declares " +
+                          std::to_string(declared) + " entries; the file holds " + std::to_string(count));
+  table.rows.reserve(static_cast<std::size_t>(count));
+  for (std::uint64_t n = 0; n < count; ++n) {
+    const std::uint64_t at = input.directory + n * kEntrySize;
+    const auto field = [&](std::uint64_t offset) { return Hex8(*file.u32(at + offset)); };
+    table.rows.push_back({Hex8(static_cast<std::uint32_t>(n + 1)), Hex8(static_cast<std::uint32_t>(at)),
+                          field(MORVANE_FIELD_OFFSET(ImageRuntimeFunctionEntry, BeginAddress)),
+                          field(MORVANE_FIELD_OFFSET(ImageRuntimeFunctionEntry, EndAddress)),
+                          field(MORVANE_FIELD_OFFSET(ImageRuntimeFunctionEntry, UnwindInfoAddress))});
+  }
+  return table;
+}
+
+}  // namespace morvane::viewers

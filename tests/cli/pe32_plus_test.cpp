@@ -1,0 +1,131 @@
+// PE32+ images on the command line: every view at the image's width, convert with 64-bit virtual
+// addresses, and add-section by the loader's rules only.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "rich_image.h"
+#include "run_cli.h"
+#include "support/pe_builder.h"
+
+namespace morvane::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Strings = std::vector<std::string>;
+using Rows = std::vector<Strings>;
+using testing::RunProgram;
+
+Json DumpJson(const std::filesystem::path& file, const Strings& extra = {}) {
+  Strings args{"dump", "--json", file.string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const testing::CliRun run = RunProgram(args);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  return Json::parse(run.out, nullptr, false);
+}
+
+std::string FieldValue(const Json& table, const std::string& member) {
+  for (const Json& row : table["rows"])
+    if (row[0] == member) return row[3];
+  return "(no row)";
+}
+
+TEST(Pe32PlusTest, DumpReadsEveryViewAtTheImagesWidth) {
+  const test::TempDir dir;
+  const std::filesystem::path file = dir.Write("rich64.dll", testing::BuildRich64Image());
+  const Json json = DumpJson(file);
+  ASSERT_TRUE(json.is_object());
+  EXPECT_EQ(json["format"], "PE32+");
+  EXPECT_EQ(FieldValue(json["views"]["optional"], "ImageBase"), "0000000140000000");
+  EXPECT_EQ(FieldValue(json["views"]["optional"], "BaseOfData"), "(no row)");
+  EXPECT_EQ(json["views"]["directories"]["rows"][3],
+            (Strings{"Exception Directory", "00002700", "00001100", "00000018"}));
+
+  const Json& viewers = json["viewers"];
+  EXPECT_EQ(viewers["exports"]["functions"]["rows"].size(), 2u) << "exports have no width";
+  EXPECT_EQ(viewers["imports"]["thunks"][0]["rows"],
+            (Rows{{"00002280", "00000C80", "0000000000002320", "0248", "ExitProcess"},
+                  {"00002288", "00000C88", "8000000000000010", "----", "Ordinal:10"}}));
+  EXPECT_EQ(viewers["imports"]["thunks"][1]["rows"],
+            (Rows{{"000022B0", "00000CB0", "0000000000002340", "0001", "MessageBoxA"}}));
+  EXPECT_EQ(viewers["relocations"]["entries"][0]["rows"],
+            (Rows{{"00000001", "A008", "00002008", "00000A08", "DIR64"},
+                  {"00000002", "0000", "00002000", "00000A00", "ABSOLUTE"}}));
+  EXPECT_EQ(viewers["tls"]["rows"][3],
+            (Strings{"AddressOfCallBacks", "00000F18", "0000000140002630", "00001030"}));
+  EXPECT_EQ(viewers["exceptions"]["rows"],
+            (Rows{{"00000001", "00001100", "00001000", "00001010", "00002730"},
+                  {"00000002", "0000110C", "00001010", "00001040", "00002738"}}));
+  EXPECT_FALSE(json.contains("notes")) << json["notes"];
+
+  const testing::CliRun text = RunProgram({"dump", file.string(), "--view", "exceptions"});
+  EXPECT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_EQ(text.out,
+            "[exceptions] Exception Directory\n"
+            "序号      FOA       BeginAddress  EndAddress  UnwindInfoAddress\n"
+            "00000001  00001100  00001000      00001010    00002730\n"
+            "00000002  0000110C  00001010      00001040    00002738\n");
+}
+
+TEST(Pe32PlusTest, APe32ImageKeepsItsDumpAndShowsExceptionsOnlyWhenAskedFor) {
+  const test::TempDir dir;
+  const std::filesystem::path file = dir.Write("rich.dll", testing::BuildRichImage());
+  const Json whole = DumpJson(file);
+  EXPECT_EQ(whole["format"], "PE32");
+  EXPECT_FALSE(whole["viewers"].contains("exceptions"));
+  EXPECT_EQ(DumpJson(file, {"--view", "exceptions"})["viewers"], (Json{{"exceptions", nullptr}}));
+}
+
+TEST(Pe32PlusTest, ConvertGivesVirtualAddressesOfSixteenDigits) {
+  const test::TempDir dir;
+  const std::filesystem::path file = dir.Write("rich64.dll", testing::BuildRich64Image());
+  const struct {
+    const char* option;
+    const char* address;
+    const char* printed;
+  } cases[] = {
+      {"--rva", "2320", "RVA: 00002320\nFOA: 00000D20\nVA: 0000000140002320\n"},
+      {"--va", "140002320", "RVA: 00002320\nFOA: 00000D20\nVA: 0000000140002320\n"},
+      {"--va", "240002320", "RVA:\nFOA:\nVA: 0000000240002320\n"},
+  };
+  for (const auto& c : cases) {
+    const testing::CliRun run = RunProgram({"convert", file.string(), c.option, c.address});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.printed) << c.option << ' ' << c.address;
+  }
+}
+
+TEST(Pe32PlusTest, AddSectionTakesAPe32PlusImageOnlyWithAligned) {
+  const test::TempDir dir;
+  const std::vector<std::uint8_t> input = testing::BuildRich64Image();
+  const std::filesystem::path file = dir.Write("rich64.dll", input);
+  const std::filesystem::path output = dir.path() / "rich64_New.dll";
+
+  const testing::CliRun refused = RunProgram({"add-section", file.string()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(
+      refused.err,
+      "此为64位PE文件,本工具仅支持32位PE文件解析\nadd-section --aligned adds a section to a 64-bit image\n");
+  EXPECT_FALSE(std::filesystem::exists(output));
+
+  const testing::CliRun added = RunProgram({"add-section", file.string(), "--aligned", "--size", "300"});
+  ASSERT_EQ(added.exitCode, 0) << added.err;
+  EXPECT_EQ(test::ReadAll(file), input) << "the input is never written";
+  const Json before = DumpJson(file);
+  const Json after = DumpJson(output);
+  EXPECT_EQ(after["format"], "PE32+");
+  ASSERT_EQ(after["views"]["sections"]["rows"].size(), 3u);
+  EXPECT_EQ(after["views"]["sections"]["rows"][2],
+            (Strings{".Vek", "00003000", "00000300", "00001A00", "00000400", "600000E0"}));
+  EXPECT_EQ(FieldValue(after["views"]["optional"], "SizeOfImage"), "00004000");
+  EXPECT_EQ(after["viewers"], before["viewers"]) << "every directory reads as before";
+}
+
+}  // namespace
+}  // namespace morvane::cli
