@@ -24,6 +24,7 @@
 #include "pe/pe_format.h"
 #include "pe/rva_lookup.h"
 #include "tools/address_conversion.h"
+#include "viewers/exception_model.h"
 #include "viewers/export_model.h"
 #include "viewers/import_model.h"
 #include "viewers/relocation_model.h"
@@ -90,6 +91,8 @@ void BuildViewerModels(const pe::LoadedImage& image) {
         viewers::BuildRelocationEntryTable(relocations, static_cast<int>(row)).rows.size());
   }
 
+  viewers::BuildExceptionTable(image.exceptionInput());
+
   // The TLS and resource viewers open only for a directory whose VirtualAddress is not 0.
   if (image.dataDirectoryField(pe::DataDirectoryIndex::Tls, false) != 0)
     viewers::BuildTlsTable(image.tlsInput());
@@ -112,6 +115,13 @@ void ConvertAddresses(const pe::LoadedImage& image, const std::uint8_t* data, st
     const std::uint8_t* last = data + size - 4;
     values.push_back(static_cast<std::uint32_t>(last[0] | last[1] << 8 | last[2] << 16) |
                      static_cast<std::uint32_t>(last[3]) << 24);
+  }
+  // A PE32+ image's VAs are 64 bits: its base plus an RVA, and the base alone.
+  const std::uint64_t base = image.layout().wideImageBase();
+  for (const std::uint64_t va : {base + 0x1000u, base}) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(va));
+    tools::ConvertAddress(image.layout(), tools::AddressSource::Va, text);
   }
   for (const std::uint32_t value : values) {
     const std::string text = HexText(value);
@@ -249,9 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pe::LoadedImage image;
   image.AdoptBuffer(std::vector<std::uint8_t>(data, data + size));
   if (image.ParseImage() != pe::LoadFailure::None) return 0;
-  image.Is64Bit();
-  // The program refuses 64-bit images before it shows anything; the models are built for them
-  // all the same, so that no bytes at all can make a walk misbehave.
+  // The windows refuse PE32+ images and the command line reads them: every model is built for both.
   BuildHeaderTables(image);
   BuildViewerModels(image);
   ConvertAddresses(image, data, size);

@@ -198,10 +198,15 @@ int main(int argc, char** argv) {
   ImagePlan bare;
   Write(folder, "no-sections.exe", BuildPe(bare));
 
-  // A 64-bit Magic, which the program refuses, and a short optional header.
+  // A 64-bit Magic over the 32-bit layout, the same directories in the PE32+ layout (its thunks and
+  // TLS fields read 8 bytes at a time over these 4-byte ones, with an exception directory over the
+  // import entries), and a short optional header.
   full = FullPlan();
   full.magic = 0x020B;
   Write(folder, "magic-64.exe", Full(full));
+  full = morvane::test::Pe32PlusPlan(FullPlan());
+  full.directories[3] = full.directories[1];
+  Write(folder, "pe32plus.exe", Full(full));
   full = FullPlan();
   full.sizeOfOptionalHeader = 0x60;
   Write(folder, "short-optional-header.exe", Full(full));
