@@ -140,9 +140,7 @@ TEST_F(MainWindowTest, SecondDropReplacesTheFirst) {
 }
 
 TEST_F(MainWindowTest, RefusedDropsShowTheirMessageAndLeaveTheViewEmpty) {
-  ImagePlan wide = test::TwoSectionPlan();
-  wide.magic = 0x20B;
-  const auto wideFile = Write("wide.exe", wide);
+  const auto wideFile = Write("wide.exe", test::Pe32PlusPlan(test::TwoSectionPlan()));
   const auto textFile = dir.Write("notes.txt", {'h', 'i', '\n'});
   const auto emptyFile = dir.Write("empty.exe", {});
   struct Case {

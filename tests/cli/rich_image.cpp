@@ -147,6 +147,9 @@ void PutExceptions(Bytes& b) {
   const std::uint32_t entries[][3] = {{0x1000, 0x1010, 0x2700 + 0x30}, {0x1010, 0x1040, 0x2700 + 0x38}};
   for (std::size_t k = 0; k < 2; ++k)
     for (std::size_t f = 0; f < 3; ++f) Put32(b, d + 12 * k + 4 * f, entries[k][f]);
+  // Each UNWIND_INFO: version 1, no prologue, no codes.
+  test::Put8(b, RdataFoa(0x2730), 0x01);
+  test::Put8(b, RdataFoa(0x2738), 0x01);
 }
 
 }  // namespace

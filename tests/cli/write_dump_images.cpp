@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   Write(folder / "tricky-names.exe", TrickySectionNames());
   Write(folder / "cut.dll", CutRichImage());
   Write(folder / "pe64.exe", SixtyFourBit());
+  Write(folder / "rich64.dll", testing::BuildRich64Image());
   // A function name and the DLL name past 4,096 bytes: a cut cell and a cut box.
   Write(folder / "long-names.dll", testing::LongExportNameImage(5000, 5000));
   // Lists that the budget cuts: 64 lists of about 32,000 rows, 65,536 rows in all.

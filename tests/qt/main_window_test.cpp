@@ -120,6 +120,26 @@ TEST_F(MainWindowTest, ANonPeFileGetsTheFrameworksWarningAndEmptiesTheView) {
   EXPECT_EQ(window->GetWindowTextUtf8(), PathText(sample));
 }
 
+// The command line reads PE32+ images; the window refuses them, its box owned by the window.
+TEST_F(MainWindowTest, APe32PlusImageIsRefusedAndEmptiesTheView) {
+  Open(sample);
+  const auto wide = folder.Write("wide.dll", test::BuildPe(test::Pe32PlusPlan(test::TwoSectionPlan())));
+  bool shown = false;
+  WhenMessageBoxOpens([&](QMessageBox& box) {
+    shown = true;
+    EXPECT_EQ(box.text(), QStringLiteral("此为64位PE文件,本工具仅支持32位PE文件解析"));
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("Vek"));
+    EXPECT_EQ(box.parentWidget(), window);
+    ClickButton(*qobject_cast<QPushButton*>(box.buttons().front()));
+  });
+  ASSERT_TRUE(DropFiles(*list->viewport(), {wide}));
+  ASSERT_TRUE(WaitUntil([&] { return shown && !QApplication::activeModalWidget(); }));
+  EXPECT_EQ(tree->topLevelItemCount(), 0);
+  EXPECT_EQ(list->GetItemCount(), 0);
+  EXPECT_EQ(list->GetHeaderItemCount(), 0);
+  EXPECT_EQ(window->GetWindowTextUtf8(), PathText(sample));
+}
+
 TEST_F(MainWindowTest, AReadFailureGetsAPlainBoxThatStaysAboveTheTopmostWindow) {
   // A folder is a path that cannot be read as a file.
   const auto folderPath = folder.path() / "a folder.dll";

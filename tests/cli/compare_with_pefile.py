@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""Compares what `morvane-cli dump --json --no-limit` reads with an independent reader, Python's pefile
+(Debian's python3-pefile), file by file: the format, the header fields, the data directories, the
+sections, the imports (DLLs and each thunk's name or ordinal), the exports, the relocations (each
+block's entries and types), the TLS directory and the x64 exception entries.
+
+  compare_with_pefile.py --cli build/default/src/cli/morvane-cli PATH...   (files or folders)
+
+Prints, per check, on how many files both readers agree, and each difference (the first of each
+check per file). --strict exits 1 on any difference (CI runs it on well-formed test images);
+otherwise it only reports. Files that pefile or Morvane refuses are counted and listed apart.
+"""
+
+import argparse
+import json
+import subprocess
+import sys
+from collections import defaultdict
+from pathlib import Path
+
+try:
+    import pefile
+except ImportError:
+    sys.exit("compare_with_pefile: needs pefile (Debian: python3-pefile, run with /usr/bin/python3)")
+
+
+def hexint(text):
+    return int(text, 16) if text else None
+
+
+def table_rows(table):
+    return table["rows"] if table else []
+
+
+def field_values(table):
+    return {row[0]: hexint(row[3]) for row in table_rows(table) if " " not in row[3]}
+
+
+def check_fields(name, ours, structure, skip=()):
+    """Every field of our table that pefile's structure also names."""
+    for member, value in ours.items():
+        if member in skip or not isinstance(getattr(structure, member, None), int):
+            continue
+        if value != getattr(structure, member):
+            return f"{name}.{member}: {value!r} != pefile {getattr(structure, member)!r}"
+    return None
+
+
+def check_format(dump, pe):
+    theirs = "PE32+" if pe.OPTIONAL_HEADER.Magic == 0x20B else "PE32"
+    return None if dump["format"] == theirs else f"{dump['format']} != pefile {theirs}"
+
+
+def check_headers(dump, pe):
+    views = dump["views"]
+    return (check_fields("dos", field_values(views["dos"]), pe.DOS_HEADER)
+            or check_fields("file", field_values(views["file"]), pe.FILE_HEADER)
+            or check_fields("optional", field_values(views["optional"]), pe.OPTIONAL_HEADER))
+
+
+def check_directories(dump, pe):
+    for index, row in enumerate(table_rows(dump["views"]["directories"])):
+        if index >= len(pe.OPTIONAL_HEADER.DATA_DIRECTORY):
+            break  # pefile reads NumberOfRvaAndSizes entries; Morvane always 15
+        entry = pe.OPTIONAL_HEADER.DATA_DIRECTORY[index]
+        if (hexint(row[1]), hexint(row[3])) != (entry.VirtualAddress, entry.Size):
+            return f"{row[0]}: {row[1]}/{row[3]} != pefile {entry.VirtualAddress:08X}/{entry.Size:08X}"
+    return None
+
+
+def check_sections(dump, pe):
+    rows = table_rows(dump["views"]["sections"])
+    if len(rows) != len(pe.sections):
+        return f"{len(rows)} sections != pefile {len(pe.sections)}"
+    for row, section in zip(rows, pe.sections):
+        theirs = (section.VirtualAddress, section.Misc_VirtualSize, section.PointerToRawData,
+                  section.SizeOfRawData, section.Characteristics)
+        if tuple(hexint(cell) for cell in row[1:]) != theirs:
+            return f"section {row[0]}: {row[1:]} != pefile {[f'{v:08X}' for v in theirs]}"
+        name = section.Name.rstrip(b"\0")
+        if all(b < 0x80 for b in name) and row[0] != name.decode("ascii"):
+            return f"section name {row[0]!r} != pefile {name!r}"
+    return None
+
+
+def thunk_key(row):
+    name = row[4]
+    if name.startswith("Ordinal:"):
+        return ("ordinal", int(name[len("Ordinal:"):], 16))
+    return ("name", name)
+
+
+def check_imports(dump, pe):
+    viewer = dump["viewers"].get("imports")
+    ours = table_rows(viewer["dlls"]) if viewer else []
+    theirs = getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])
+    if [row[0] for row in ours] != [entry.dll.decode("latin-1") for entry in theirs]:
+        return f"DLLs {[row[0] for row in ours]} != pefile {[e.dll for e in theirs]}"
+    for k, (row, entry) in enumerate(zip(ours, theirs)):
+        mine = [thunk_key(t) for t in table_rows(viewer["thunks"][k])]
+        other = [("ordinal", imp.ordinal) if imp.import_by_ordinal
+                 else ("name", (imp.name or b"").decode("latin-1")) for imp in entry.imports]
+        if mine != other:
+            first = next((i for i, (a, b) in enumerate(zip(mine, other)) if a != b), min(len(mine), len(other)))
+            return (f"{row[0]}: {len(mine)} entries, pefile {len(other)}; entry {first}: "
+                    f"{mine[first] if first < len(mine) else '-'} != pefile {other[first] if first < len(other) else '-'}")
+    return None
+
+
+def check_exports(dump, pe):
+    viewer = dump["viewers"].get("exports")
+    # An export without a name shows "-" in the list.
+    mine = sorted((hexint(r[0]), hexint(r[1]), "" if r[3] == "-" else r[3])
+                  for r in table_rows(viewer["functions"])) if viewer else []
+    theirs = sorted((s.ordinal, s.address, (s.name or b"").decode("latin-1"))
+                    for s in getattr(getattr(pe, "DIRECTORY_ENTRY_EXPORT", None), "symbols", []) if s.address)
+    if mine != theirs:
+        missing = sorted(set(theirs) - set(mine))[:1]
+        extra = sorted(set(mine) - set(theirs))[:1]
+        return f"{len(mine)} exports, pefile {len(theirs)}; only pefile: {missing}, only Morvane: {extra}"
+    return None
+
+
+RELOCATION_TYPES = {0: "ABSOLUTE", 3: "HIGHLOW", 10: "DIR64"}
+
+
+def check_relocations(dump, pe):
+    viewer = dump["viewers"].get("relocations")
+    blocks = table_rows(viewer["blocks"]) if viewer else []
+    theirs = getattr(pe, "DIRECTORY_ENTRY_BASERELOC", [])
+    if [hexint(b[1]) for b in blocks] != [block.struct.VirtualAddress for block in theirs]:
+        return f"{len(blocks)} blocks, pefile {len(theirs)}"
+    wide = dump["format"] == "PE32+"
+    for k, block in enumerate(theirs):
+        mine = [(hexint(e[2]), e[4]) for e in table_rows(viewer["entries"][k])]
+        other = [(e.rva, RELOCATION_TYPES.get(e.type, "") if wide or e.type != 10 else "") for e in block.entries]
+        if mine != other:
+            return f"block {k + 1} at {block.struct.VirtualAddress:08X}: {mine[:3]} != pefile {other[:3]}"
+    return None
+
+
+TLS_FIELDS = ["StartAddressOfRawData", "EndAddressOfRawData", "AddressOfIndex", "AddressOfCallBacks",
+              "Characteristics"]
+
+
+def check_tls(dump, pe):
+    viewer = dump["viewers"].get("tls")
+    tls = getattr(pe, "DIRECTORY_ENTRY_TLS", None)
+    if viewer is None or tls is None:
+        return None if (viewer is None) == (tls is None) or viewer is None else "pefile reads no TLS directory"
+    mine = {row[0]: hexint(row[2]) for row in table_rows(viewer)}
+    for field in TLS_FIELDS:
+        if mine.get(field) != getattr(tls.struct, field):
+            return f"{field}: {mine.get(field)} != pefile {getattr(tls.struct, field):#x}"
+    return None
+
+
+def check_exceptions(dump, pe):
+    viewer = dump["viewers"].get("exceptions")
+    theirs = getattr(pe, "DIRECTORY_ENTRY_EXCEPTION", [])
+    mine = [tuple(hexint(c) for c in row[2:]) for row in table_rows(viewer)] if viewer else []
+    other = [(e.struct.BeginAddress, e.struct.EndAddress, e.struct.UnwindData) for e in theirs]
+    if mine != other:
+        return f"{len(mine)} entries, pefile {len(other)}"
+    return None
+
+
+CHECKS = [("format", check_format), ("headers", check_headers), ("directories", check_directories),
+          ("sections", check_sections), ("imports", check_imports), ("exports", check_exports),
+          ("relocations", check_relocations), ("tls", check_tls), ("exceptions", check_exceptions)]
+
+
+def files_of(paths):
+    for given in paths:
+        path = Path(given)
+        if path.is_dir():
+            yield from sorted(p for p in path.rglob("*") if p.is_file())
+        else:
+            yield path
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--strict", action="store_true", help="exit 1 on any difference")
+    parser.add_argument("paths", nargs="+")
+    args = parser.parse_args()
+
+    agree = defaultdict(int)
+    differences = []
+    refused = []
+    compared = 0
+    for path in files_of(args.paths):
+        run = subprocess.run([args.cli, "dump", "--json", "--no-limit", str(path)], capture_output=True)
+        dump = json.loads(run.stdout.decode("utf-8")) if run.stdout else {"error": run.stderr.decode()}
+        try:
+            pe = pefile.PE(str(path), fast_load=False)
+        except pefile.PEFormatError as error:
+            pe_error = str(error)
+        else:
+            pe_error = None
+        if "error" in dump or pe_error:
+            refused.append(f"{path}: Morvane: {dump.get('error', 'reads it')}; pefile: {pe_error or 'reads it'}")
+            continue
+        compared += 1
+        for name, check in CHECKS:
+            try:
+                difference = check(dump, pe)
+            except Exception as error:  # a shape this script did not expect is a difference too
+                difference = f"the comparison failed: {error!r}"
+            if difference:
+                differences.append(f"{path}: {name}: {difference[:300]}")
+            else:
+                agree[name] += 1
+
+    print(f"compared {compared} files that both read")
+    for name, _ in CHECKS:
+        print(f"  {name:12} agree on {agree[name]} of {compared}")
+    for line in differences:
+        print("differs: " + line)
+    for line in refused:
+        print("not compared: " + line)
+    return 1 if args.strict and (differences or refused) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
