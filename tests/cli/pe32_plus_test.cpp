@@ -127,5 +127,53 @@ TEST(Pe32PlusTest, AddSectionTakesAPe32PlusImageOnlyWithAligned) {
   EXPECT_EQ(after["viewers"], before["viewers"]) << "every directory reads as before";
 }
 
+// Small and hostile PE32+ files, in the manner of the hand-made tiny images: headers cut short or
+// overlapping, every directory pointing into the headers or past the end. Each gives a dump or a
+// clear refusal, as JSON that parses, never a crash or a hang.
+TEST(Pe32PlusTest, SmallAndHostileImagesGiveADumpOrAClearRefusal) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    int exitCode;
+  };
+  const test::ImagePlan plain = test::Pe32PlusPlan(test::TwoSectionPlan());
+  // No sections and a short optional header: the file may end among the data directories.
+  test::ImagePlan bare = plain;
+  bare.sections.clear();
+  bare.sizeOfOptionalHeader = 0x70;
+  auto cut = [](const test::ImagePlan& plan, std::size_t size) {
+    std::vector<std::uint8_t> b = test::BuildPe(plan);
+    b.resize(size);
+    return b;
+  };
+  test::ImagePlan overlapping = plain;  // the section table over the optional header
+  overlapping.sizeOfOptionalHeader = 0x20;
+  test::ImagePlan intoHeaders = plain;  // every directory at RVA 8, inside the headers
+  for (auto& directory : intoHeaders.directories) directory = {8, 0xFFFFFFFF};
+  test::ImagePlan pastTheEnd = plain;
+  for (auto& directory : pastTheEnd.directories) directory = {0x21F8, 0x7FFFFFFF};
+  const Case cases[] = {
+      {"cut inside the data directories", cut(bare, 0x80 + 248), 0},
+      {"cut before 248 bytes of NT headers", cut(bare, 0x80 + 247), 1},
+      {"a section table cut short", cut(plain, 0x190), 1},
+      {"a section table over the optional header", test::BuildPe(overlapping), 0},
+      {"directories inside the headers", test::BuildPe(intoHeaders), 0},
+      {"directories at the end of the file", test::BuildPe(pastTheEnd), 0},
+  };
+  for (const Case& c : cases) {
+    const test::TempDir dir;
+    const std::filesystem::path file = dir.Write("tiny64.exe", c.bytes);
+    const testing::CliRun run = RunProgram({"dump", "--json", file.string()});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err;
+    const Json json = Json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << c.what;
+    if (c.exitCode == 0)
+      EXPECT_EQ(json.value("format", ""), "PE32+") << c.what;
+    else
+      EXPECT_EQ(json.value("error", ""), "不是有效的PE文件") << c.what;
+    EXPECT_EQ(RunProgram({"dump", file.string()}).exitCode, c.exitCode) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace morvane::cli
