@@ -6,7 +6,8 @@ block's entries and types), the TLS directory and the x64 exception entries.
 
   compare_with_pefile.py --cli build/default/src/cli/morvane-cli PATH...   (files or folders)
 
-Prints, per check, on how many files both readers agree, and each difference (the first of each
+Prints, per check, on how many files both readers agree (some after a difference whose cause is
+known to lie with pefile, which is named), and each other difference (the first of each
 check per file). --strict exits 1 on any difference (CI runs it on well-formed test images);
 otherwise it only reports. Files that pefile or Morvane refuses are counted and listed apart.
 """
@@ -22,6 +23,10 @@ try:
     import pefile
 except ImportError:
     sys.exit("compare_with_pefile: needs pefile (Debian: python3-pefile, run with /usr/bin/python3)")
+
+
+class Explained(str):
+    """A difference whose cause is known and lies with the other reader: counted apart."""
 
 
 def hexint(text):
@@ -131,12 +136,26 @@ def check_relocations(dump, pe):
     if [hexint(b[1]) for b in blocks] != [block.struct.VirtualAddress for block in theirs]:
         return f"{len(blocks)} blocks, pefile {len(theirs)}"
     wide = dump["format"] == "PE32+"
+    explained = None
     for k, block in enumerate(theirs):
         mine = [(hexint(e[2]), e[4]) for e in table_rows(viewer["entries"][k])]
         other = [(e.rva, RELOCATION_TYPES.get(e.type, "") if wide or e.type != 10 else "") for e in block.entries]
-        if mine != other:
-            return f"block {k + 1} at {block.struct.VirtualAddress:08X}: {mine[:3]} != pefile {other[:3]}"
-    return None
+        if mine == other:
+            continue
+        # pefile ends a block at the first entry that repeats an earlier one (offset and type), such
+        # as a second ABSOLUTE padding entry; the block declares them all, and Morvane lists them all.
+        seen, up_to_repeat = set(), []
+        for entry, row in zip(mine, table_rows(viewer["entries"][k])):
+            key = (hexint(row[1]) & 0x0FFF, hexint(row[1]) >> 12)
+            if key in seen:
+                break
+            seen.add(key)
+            up_to_repeat.append(entry)
+        if up_to_repeat == other:
+            explained = "pefile stops a block at a repeated entry; Morvane lists every declared entry"
+            continue
+        return f"block {k + 1} at {block.struct.VirtualAddress:08X}: {mine[:3]} != pefile {other[:3]}"
+    return Explained(explained) if explained else None
 
 
 TLS_FIELDS = ["StartAddressOfRawData", "EndAddressOfRawData", "AddressOfIndex", "AddressOfCallBacks",
@@ -187,6 +206,7 @@ def main():
     args = parser.parse_args()
 
     agree = defaultdict(int)
+    explained = defaultdict(set)
     differences = []
     refused = []
     compared = 0
@@ -208,7 +228,10 @@ def main():
                 difference = check(dump, pe)
             except Exception as error:  # a shape this script did not expect is a difference too
                 difference = f"the comparison failed: {error!r}"
-            if difference:
+            if isinstance(difference, Explained):
+                explained[name].add(str(difference))
+                agree[name] += 1
+            elif difference:
                 differences.append(f"{path}: {name}: {difference[:300]}")
             else:
                 agree[name] += 1
@@ -216,6 +239,8 @@ def main():
     print(f"compared {compared} files that both read")
     for name, _ in CHECKS:
         print(f"  {name:12} agree on {agree[name]} of {compared}")
+        for reason in sorted(explained[name]):
+            print(f"  {'':12} (some only after a known difference: {reason})")
     for line in differences:
         print("differs: " + line)
     for line in refused:
