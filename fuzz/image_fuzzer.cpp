@@ -24,6 +24,7 @@
 #include "pe/pe_format.h"
 #include "pe/rva_lookup.h"
 #include "tools/address_conversion.h"
+#include "viewers/debug_model.h"
 #include "viewers/exception_model.h"
 #include "viewers/export_model.h"
 #include "viewers/import_model.h"
@@ -92,6 +93,7 @@ void BuildViewerModels(const pe::LoadedImage& image) {
   }
 
   viewers::BuildExceptionTable(image.exceptionInput());
+  viewers::BuildDebugTable(image.debugInput());
 
   // The TLS and resource viewers open only for a directory whose VirtualAddress is not 0.
   if (image.dataDirectoryField(pe::DataDirectoryIndex::Tls, false) != 0)

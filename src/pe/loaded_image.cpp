@@ -122,9 +122,17 @@ std::uint32_t LoadedImage::dataDirectoryField(DataDirectoryIndex index, bool siz
   return view().u32(at).value_or(0);
 }
 
+DirectoryInput LoadedImage::inputOf(DataDirectoryIndex index) const {
+  return {layout_.RvaToFoa(dataDirectoryField(index, false)), layout_, view(),
+          dataDirectoryField(index, true)};
+}
+
 DirectoryInput LoadedImage::exceptionInput() const {
-  return {layout_.RvaToFoa(dataDirectoryField(DataDirectoryIndex::Exception, false)), layout_, view(),
-          dataDirectoryField(DataDirectoryIndex::Exception, true)};
+  return inputOf(DataDirectoryIndex::Exception);
+}
+
+DirectoryInput LoadedImage::debugInput() const {
+  return inputOf(DataDirectoryIndex::Debug);
 }
 
 bool LoadedImage::Is64Bit() const {

@@ -21,7 +21,7 @@ struct DirectoryInput {
   std::uint32_t directory = 0;
   PeLayout layout;
   ByteView base;
-  std::uint32_t directorySize = 0;  // used by the relocation and exception viewers only
+  std::uint32_t directorySize = 0;  // used by the viewers of arrays of entries (relocation, exception, debug)
 };
 
 // How Load takes the file's bytes: a copy of its own that no later change to the file can touch (a
@@ -95,9 +95,13 @@ class LoadedImage {
   DirectoryInput resourceInput() const { return {resourceDirectory_, layout_, view(), 0}; }
   // The exception directory with its Size (the command line reads it in PE32+ images only).
   DirectoryInput exceptionInput() const;
+  // The debug directory with its Size.
+  DirectoryInput debugInput() const;
 
  private:
   void clearPositions();
+  // The directory placed through the section table, with its Size.
+  DirectoryInput inputOf(DataDirectoryIndex index) const;
 
   std::filesystem::path filePath_;
   std::filesystem::path outputPath_;

@@ -22,6 +22,7 @@ enum class DataDirectoryIndex : std::uint32_t {
   Exception = 3,
   Security = 4,  // its VirtualAddress is a file offset: the certificate table is never mapped
   BaseRelocation = 5,
+  Debug = 6,
   Tls = 9,
 };
 
@@ -147,6 +148,13 @@ struct ImageRuntimeFunctionEntry {
   std::uint32_t BeginAddress, EndAddress, UnwindInfoAddress;
 };
 static_assert(sizeof(ImageRuntimeFunctionEntry) == 12);
+
+struct ImageDebugDirectory {
+  std::uint32_t Characteristics, TimeDateStamp;
+  std::uint16_t MajorVersion, MinorVersion;
+  std::uint32_t Type, SizeOfData, AddressOfRawData, PointerToRawData;
+};
+static_assert(sizeof(ImageDebugDirectory) == 28);
 
 struct ImageResourceDirectory {
   std::uint32_t Characteristics, TimeDateStamp;

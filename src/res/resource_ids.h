@@ -13,6 +13,7 @@ constexpr int IDD_EXPORT = 139;
 constexpr int IDD_RELOCATION = 141;
 constexpr int IDD_TLS = 143;
 constexpr int IDD_RESOURCE = 145;
+constexpr int IDD_DEBUG = 147;
 
 // Menus, strings, icons.
 constexpr int IDR_MENU_SECTIONS = 133;  // "地址转换", "添加区段"
@@ -63,5 +64,6 @@ constexpr int IDC_RES_DIR_ID = 1017;
 constexpr int IDC_RES_ITEM_RVA = 1032;
 constexpr int IDC_RES_ITEM_FOA = 1033;
 constexpr int IDC_RES_ITEM_SIZE = 1034;
+constexpr int IDC_DEBUG_LIST = 1035;
 
 }  // namespace morvane::res

@@ -130,6 +130,7 @@ const std::vector<DialogTemplate>& Dialogs() {
       ModalDialog(IDD_RELOCATION, "重定位表", 309, 226,
                   {List(IDC_RELOC_BLOCKS, 7, 7, 295, 110), List(IDC_RELOC_ENTRIES, 7, 116, 295, 103)}),
       ModalDialog(IDD_TLS, "TLS", 331, 176, {List(IDC_TLS_LIST, 7, 7, 317, 162)}),
+      ModalDialog(IDD_DEBUG, "调试目录", 425, 176, {List(IDC_DEBUG_LIST, 7, 7, 411, 162)}),
       ModalDialog(IDD_RESOURCE, "资源目录", 309, 182,
                   {
                       {IDC_RES_TREE, ControlClass::TreeView, "", 7, 7, 177, 168,

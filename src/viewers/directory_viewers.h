@@ -12,7 +12,7 @@
 
 namespace morvane::viewers {
 
-enum class DirectoryViewer { Export, Import, Resource, Exception, Relocation, Tls };
+enum class DirectoryViewer { Export, Import, Resource, Exception, Relocation, Debug, Tls };
 
 // What an image must have for its viewer to open.
 enum class OpensWhen {
@@ -48,6 +48,8 @@ inline constexpr std::array kDirectoryViewers = {
     DirectoryViewerEntry{DirectoryViewer::Relocation, pe::DataDirectoryIndex::BaseRelocation, "relocations",
                          res::IDD_RELOCATION, OpensWhen::SizeNonZero, &pe::LoadedImage::relocInput,
                          RelocationContents},
+    DirectoryViewerEntry{DirectoryViewer::Debug, pe::DataDirectoryIndex::Debug, "debug", res::IDD_DEBUG,
+                         OpensWhen::DirectoryPlaced, &pe::LoadedImage::debugInput, DebugContents},
     DirectoryViewerEntry{DirectoryViewer::Tls, pe::DataDirectoryIndex::Tls, "tls", res::IDD_TLS,
                          OpensWhen::AddressNonZero, &pe::LoadedImage::tlsInput, TlsContents},
 };
@@ -70,7 +72,7 @@ inline const DirectoryViewerEntry& EntryOf(DirectoryViewer viewer) {
 // the other rows.
 const DirectoryViewerEntry* ViewerOfRow(std::string_view rowName);
 
-// Whether the viewer opens for the image: the export viewer needs an export directory that can be
+// Whether the viewer opens for the image: the export and debug viewers need their directory to be
 // placed, the relocation viewer a non-zero DataDirectory[5].Size, the TLS and resource viewers a
 // non-zero VirtualAddress in DataDirectory[9] and [2]; the import viewer always opens; the
 // exception list needs a PE32+ image whose exception directory can be placed.

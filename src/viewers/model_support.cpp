@@ -1,18 +1,20 @@
 #include "viewers/model_support.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "pe/text_codec.h"
 
 namespace morvane::viewers {
 
-FileText ReadFileText(pe::ByteView file, std::uint64_t offset, OutputBudget& budget) {
+FileText ReadFileText(pe::ByteView file, std::uint64_t offset, OutputBudget& budget, TextEncoding encoding) {
   const std::uint64_t room = std::min<std::uint64_t>(kLongestFileText, budget.textRoom());
   // One byte more than may be kept tells whether the text goes on.
   std::string bytes = file.cstring(offset, static_cast<std::size_t>(room) + 1);
   const bool cut = bytes.size() > room;
   if (cut) bytes.resize(static_cast<std::size_t>(room));
   budget.SpendText(bytes.size(), cut && room < kLongestFileText);
+  if (encoding == TextEncoding::Utf8) return {std::move(bytes), cut};
   return {pe::GbkToUtf8(bytes), cut};
 }
 

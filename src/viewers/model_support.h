@@ -34,9 +34,13 @@ struct FileText {
   bool cut = false;
 };
 
+// How a text is stored in the file: in the ANSI code page (GBK, decoded), or in UTF-8 (kept as it is).
+enum class TextEncoding { Gbk, Utf8 };
+
 // The 8-bit text at offset up to its zero byte, the end of the file, kLongestFileText bytes or the
 // budget's room, whichever comes first; its bytes are spent from the budget.
-FileText ReadFileText(pe::ByteView file, std::uint64_t offset, OutputBudget& budget);
+FileText ReadFileText(pe::ByteView file, std::uint64_t offset, OutputBudget& budget,
+                      TextEncoding encoding = TextEncoding::Gbk);
 
 // RvaToFoa through the input's layout; 0 (cannot be placed) when there is no layout.
 std::uint32_t TranslateRva(const pe::DirectoryInput& input, std::uint32_t rva);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "viewers/debug_model.h"
 #include "viewers/exception_model.h"
 #include "viewers/export_model.h"
 #include "viewers/import_model.h"
@@ -144,6 +145,13 @@ ViewerContents RelocationContents(const pe::LoadedImage& image, const std::share
 ViewerContents TlsContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
   ViewerContents contents;
   contents.parts.push_back({"list", BuildTlsTable(image.tlsInput())});
+  contents.singleList = true;
+  return contents;
+}
+
+ViewerContents DebugContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
+  ViewerContents contents;
+  contents.parts.push_back({"list", BuildDebugTable(image.debugInput(), tally->budget)});
   contents.singleList = true;
   return contents;
 }

@@ -1,5 +1,6 @@
 #include "viewers/viewer_windows.h"
 
+#include "viewers/debug_dlg.h"
 #include "viewers/export_table_dlg.h"
 #include "viewers/import_table_dlg.h"
 #include "viewers/relocation_dlg.h"
@@ -21,6 +22,8 @@ std::unique_ptr<ViewerDialog> MakeViewerWindow(DirectoryViewer viewer, ui::Platf
       return nullptr;  // no window: the windows never hold the PE32+ image it opens for
     case DirectoryViewer::Relocation:
       return std::make_unique<CRelocationDlg>(platform);
+    case DirectoryViewer::Debug:
+      return std::make_unique<CDebugDlg>(platform);
     case DirectoryViewer::Tls:
       return std::make_unique<CTlsDlg>(platform);
   }

@@ -2,7 +2,8 @@
 """Compares what `morvane-cli dump --json --no-limit` reads with an independent reader, Python's pefile
 (Debian's python3-pefile), file by file: the format, the header fields, the data directories, the
 sections, the imports (DLLs and each thunk's name or ordinal), the exports, the relocations (each
-block's entries and types), the TLS directory and the x64 exception entries.
+block's entries and types), the TLS directory, the x64 exception entries and the debug entries with
+their PDB paths.
 
   compare_with_pefile.py --cli build/default/src/cli/morvane-cli PATH...   (files or folders)
 
@@ -184,9 +185,23 @@ def check_exceptions(dump, pe):
     return None
 
 
+def check_debug(dump, pe):
+    viewer = dump["viewers"].get("debug")
+    mine = [(hexint(r[5]), hexint(r[7]), hexint(r[8]), hexint(r[9]), r[13]) for r in table_rows(viewer)] if viewer else []
+    other = []
+    for entry in getattr(pe, "DIRECTORY_ENTRY_DEBUG", []):
+        path = getattr(getattr(entry, "entry", None), "PdbFileName", b"") or b""
+        other.append((entry.struct.Type, entry.struct.SizeOfData, entry.struct.AddressOfRawData,
+                      entry.struct.PointerToRawData, path.rstrip(b"\0").decode("utf-8", "replace")))
+    if mine != other:
+        return f"{mine[:2]} != pefile {other[:2]}"
+    return None
+
+
 CHECKS = [("format", check_format), ("headers", check_headers), ("directories", check_directories),
           ("sections", check_sections), ("imports", check_imports), ("exports", check_exports),
-          ("relocations", check_relocations), ("tls", check_tls), ("exceptions", check_exceptions)]
+          ("relocations", check_relocations), ("tls", check_tls), ("exceptions", check_exceptions),
+          ("debug", check_debug)]
 
 
 def files_of(paths):

@@ -76,6 +76,7 @@ TEST(DumpTextTest, HeadsEachPartInTheOrderOfTheTreeAndOfTheDirectoryRows) {
       "[relocations] 重定位表",
       "[relocations] 重定位表 / 0001",
       "[relocations] 重定位表 / 0002",
+      "[debug] 调试目录",
       "[tls] TLS",
   };
   EXPECT_EQ(Headings(DumpText(BuildRichImage())), expected);

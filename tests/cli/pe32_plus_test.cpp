@@ -62,6 +62,10 @@ TEST(Pe32PlusTest, DumpReadsEveryViewAtTheImagesWidth) {
   EXPECT_EQ(viewers["exceptions"]["rows"],
             (Rows{{"00000001", "00001100", "00001000", "00001010", "00002730"},
                   {"00000002", "0000110C", "00001010", "00001040", "00002738"}}));
+  EXPECT_EQ(
+      viewers["debug"]["rows"],
+      (Rows{{"00000001", "00001180", "00000000", "5F000000", "0000.0000", "00000002", "CODEVIEW", "00000023",
+             "000027C0", "000011C0", "RSDS", "{43424140-4544-4746-4849-4A4B4C4D4E4F}", "2", "rich64.pdb"}}));
   EXPECT_FALSE(json.contains("notes")) << json["notes"];
 
   const testing::CliRun text = RunProgram({"dump", file.string(), "--view", "exceptions"});

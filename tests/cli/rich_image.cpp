@@ -152,6 +152,21 @@ void PutExceptions(Bytes& b) {
   test::Put8(b, RdataFoa(0x2738), 0x01);
 }
 
+// One CodeView entry whose RSDS record (GUID bytes 0x40 to 0x4F, age 2) names "rich64.pdb".
+void PutDebug(Bytes& b) {
+  const std::size_t d = RdataFoa(kDebugRva);
+  Put32(b, d + 4, 0x5F000000);
+  Put32(b, d + 12, 2);
+  Put32(b, d + 16, 24 + 11);
+  Put32(b, d + 20, kDebugRva + 0x40);
+  Put32(b, d + 24, RdataFoa(kDebugRva + 0x40));
+  PutString(b, RdataFoa(kDebugRva + 0x40), "RSDS");
+  for (std::uint8_t k = 0; k < 16; ++k)
+    test::Put8(b, RdataFoa(kDebugRva + 0x44) + k, static_cast<std::uint8_t>(0x40 + k));
+  Put32(b, RdataFoa(kDebugRva + 0x54), 2);
+  PutString(b, RdataFoa(kDebugRva + 0x58), "rich64.pdb");
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> BuildRich64Image() {
@@ -161,6 +176,7 @@ std::vector<std::uint8_t> BuildRich64Image() {
   plan.directories[2] = {kResourceRva, 0x110};
   plan.directories[3] = {kExceptionRva, 0x18};
   plan.directories[5] = {kRelocationRva, 0x0C};
+  plan.directories[6] = {kDebugRva, 28};
   plan.directories[9] = {kTlsRva, 0x28};
   Bytes b = test::BuildPe(plan);
   PutExports(b);
@@ -168,6 +184,7 @@ std::vector<std::uint8_t> BuildRich64Image() {
   PutExceptions(b);
   PutRelocations64(b);
   PutTls64(b);
+  PutDebug(b);
   PutResources(b);
   return b;
 }

@@ -31,6 +31,7 @@ std::vector<std::uint8_t> AllDirectories() {
   plan.directories[5] = {0x2600, 0x1C};
   plan.directories[9] = {0x2700, 0x18};
   plan.directories[2] = {0x2800, 0x100};
+  plan.directories[6] = {0x2A00, 0x38};
   auto b = test::BuildPe(plan);
   // Imports: KERNEL32.dll by its lookup table, USER32.dll by its address table only.
   Put32(b, Foa(0x2000) + 0, 0x2100), Put32(b, Foa(0x2000) + 12, 0x2080), Put32(b, Foa(0x2000) + 16, 0x2200);
@@ -63,6 +64,15 @@ std::vector<std::uint8_t> AllDirectories() {
   Put16(b, s + 0x18 + 14, 1), Put32(b, s + 0x28, 1), Put32(b, s + 0x2C, 0x80000030);
   Put16(b, s + 0x30 + 14, 1), Put32(b, s + 0x40, 0x804), Put32(b, s + 0x44, 0x48);
   Put32(b, s + 0x48, 0x2900), Put32(b, s + 0x4C, 0x20);
+  // Debug: a CodeView entry (RSDS, age 3) and a POGO entry.
+  const std::size_t d = Foa(0x2A00);
+  Put32(b, d + 12, 2), Put32(b, d + 16, 0x30), Put32(b, d + 20, 0x2A40),
+      Put32(b, d + 24, static_cast<std::uint32_t>(Foa(0x2A40)));
+  Put32(b, d + 28 + 4, 0x5F000000), Put32(b, d + 28 + 12, 13), Put32(b, d + 28 + 16, 0x10);
+  PutString(b, Foa(0x2A40), "RSDS");
+  for (std::uint8_t k = 0; k < 16; ++k) b[Foa(0x2A44) + k] = static_cast<std::uint8_t>(0x10 + k);
+  Put32(b, Foa(0x2A54), 3);
+  PutString(b, Foa(0x2A58), "C:\\b\\sample.pdb");
   return b;
 }
 
@@ -178,6 +188,22 @@ TEST_F(ViewerDialogsTest, TlsViewerShowsFiveFields) {
                                             {"AddressOfCallBacks", Hex(t + 12), "00402030", "00001430"},
                                             {"Characteristics", Hex(t + 20), "00000000", "00000000"}}));
   EXPECT_EQ(Open("Tls Directory").List(res::IDC_TLS_LIST).GetItemCount(), 5) << "reopened";
+}
+
+TEST_F(ViewerDialogsTest, DebugViewerShowsEachEntryAndWhereThePdbIs) {
+  auto& w = Open("Debug Directory");
+  EXPECT_EQ(w.caption, "调试目录");
+  auto& list = w.List(res::IDC_DEBUG_LIST);
+  EXPECT_EQ(list.ColumnTitles(),
+            (Row{"序号", "FOA", "Characteristics", "TimeDateStamp", "Version", "Type", "类型", "SizeOfData",
+                 "AddressOfRawData", "PointerToRawData", "CodeView", "GUID", "Age", "PdbPath"}));
+  const std::size_t d = Foa(0x2A00);
+  EXPECT_EQ(list.Cells(),
+            (std::vector<Row>{{"00000001", Hex(d), "00000000", "00000000", "0000.0000", "00000002",
+                               "CODEVIEW", "00000030", "00002A40", Hex(Foa(0x2A40)), "RSDS",
+                               "{13121110-1514-1716-1819-1A1B1C1D1E1F}", "3", "C:\\b\\sample.pdb"},
+                              {"00000002", Hex(d + 28), "00000000", "5F000000", "0000.0000", "0000000D",
+                               "POGO", "00000010", "00000000", "00000000", "", "", "", ""}}));
 }
 
 TEST_F(ViewerDialogsTest, ResourceViewerShowsTheTreeAndTheSelectedItemsBoxes) {
