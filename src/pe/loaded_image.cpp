@@ -135,6 +135,10 @@ DirectoryInput LoadedImage::debugInput() const {
   return inputOf(DataDirectoryIndex::Debug);
 }
 
+DirectoryInput LoadedImage::delayImportInput() const {
+  return inputOf(DataDirectoryIndex::DelayImport);
+}
+
 bool LoadedImage::Is64Bit() const {
   return parsed_ && view().u16(optionalHeader_).value_or(0) == kOptionalHeader64Magic;
 }

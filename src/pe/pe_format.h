@@ -24,6 +24,7 @@ enum class DataDirectoryIndex : std::uint32_t {
   BaseRelocation = 5,
   Debug = 6,
   Tls = 9,
+  DelayImport = 13,
 };
 
 constexpr std::uint32_t kOrdinalFlag32 = 0x80000000;

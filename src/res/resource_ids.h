@@ -14,6 +14,7 @@ constexpr int IDD_RELOCATION = 141;
 constexpr int IDD_TLS = 143;
 constexpr int IDD_RESOURCE = 145;
 constexpr int IDD_DEBUG = 147;
+constexpr int IDD_DELAY_IMPORT = 149;
 
 // Menus, strings, icons.
 constexpr int IDR_MENU_SECTIONS = 133;  // "地址转换", "添加区段"
@@ -65,5 +66,7 @@ constexpr int IDC_RES_ITEM_RVA = 1032;
 constexpr int IDC_RES_ITEM_FOA = 1033;
 constexpr int IDC_RES_ITEM_SIZE = 1034;
 constexpr int IDC_DEBUG_LIST = 1035;
+constexpr int IDC_DELAY_DLLS = 1036;
+constexpr int IDC_DELAY_THUNKS = 1037;
 
 }  // namespace morvane::res

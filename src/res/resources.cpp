@@ -130,6 +130,8 @@ const std::vector<DialogTemplate>& Dialogs() {
       ModalDialog(IDD_RELOCATION, "重定位表", 309, 226,
                   {List(IDC_RELOC_BLOCKS, 7, 7, 295, 110), List(IDC_RELOC_ENTRIES, 7, 116, 295, 103)}),
       ModalDialog(IDD_TLS, "TLS", 331, 176, {List(IDC_TLS_LIST, 7, 7, 317, 162)}),
+      ModalDialog(IDD_DELAY_IMPORT, "延迟导入表", 425, 190,
+                  {List(IDC_DELAY_DLLS, 7, 7, 411, 83), List(IDC_DELAY_THUNKS, 7, 89, 411, 94)}),
       ModalDialog(IDD_DEBUG, "调试目录", 425, 176, {List(IDC_DEBUG_LIST, 7, 7, 411, 162)}),
       ModalDialog(IDD_RESOURCE, "资源目录", 309, 182,
                   {

@@ -12,7 +12,7 @@
 
 namespace morvane::viewers {
 
-enum class DirectoryViewer { Export, Import, Resource, Exception, Relocation, Debug, Tls };
+enum class DirectoryViewer { Export, Import, Resource, Exception, Relocation, Debug, Tls, DelayImport };
 
 // What an image must have for its viewer to open.
 enum class OpensWhen {
@@ -52,6 +52,9 @@ inline constexpr std::array kDirectoryViewers = {
                          OpensWhen::DirectoryPlaced, &pe::LoadedImage::debugInput, DebugContents},
     DirectoryViewerEntry{DirectoryViewer::Tls, pe::DataDirectoryIndex::Tls, "tls", res::IDD_TLS,
                          OpensWhen::AddressNonZero, &pe::LoadedImage::tlsInput, TlsContents},
+    DirectoryViewerEntry{DirectoryViewer::DelayImport, pe::DataDirectoryIndex::DelayImport, "delay-imports",
+                         res::IDD_DELAY_IMPORT, OpensWhen::DirectoryPlaced,
+                         &pe::LoadedImage::delayImportInput, DelayImportContents},
 };
 
 // The list is in the order of the viewers, so a viewer finds its entry by its value.
@@ -61,7 +64,7 @@ constexpr bool InViewerOrder() {
   return true;
 }
 static_assert(InViewerOrder() &&
-                  kDirectoryViewers.size() == static_cast<std::size_t>(DirectoryViewer::Tls) + 1,
+                  kDirectoryViewers.size() == static_cast<std::size_t>(DirectoryViewer::DelayImport) + 1,
               "one entry per viewer, in the viewers' order");
 
 inline const DirectoryViewerEntry& EntryOf(DirectoryViewer viewer) {
@@ -72,9 +75,9 @@ inline const DirectoryViewerEntry& EntryOf(DirectoryViewer viewer) {
 // the other rows.
 const DirectoryViewerEntry* ViewerOfRow(std::string_view rowName);
 
-// Whether the viewer opens for the image: the export and debug viewers need their directory to be
-// placed, the relocation viewer a non-zero DataDirectory[5].Size, the TLS and resource viewers a
-// non-zero VirtualAddress in DataDirectory[9] and [2]; the import viewer always opens; the
+// Whether the viewer opens for the image: the export, debug and delay-load import viewers need
+// their directory to be placed, the relocation viewer a non-zero DataDirectory[5].Size, the TLS and resource
+// viewers a non-zero VirtualAddress in DataDirectory[9] and [2]; the import viewer always opens; the
 // exception list needs a PE32+ image whose exception directory can be placed.
 bool ViewerOpens(const pe::LoadedImage& image, const DirectoryViewerEntry& entry);
 

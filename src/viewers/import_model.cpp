@@ -33,6 +33,13 @@ std::optional<Descriptor> ReadDescriptor(pe::ByteView file, std::uint64_t at) {
 
 }  // namespace
 
+const std::vector<std::string>& ThunkColumns() {
+  // " ThunkOffset" keeps its leading blank, as the window has always shown it.
+  static const std::vector<std::string> columns = {"ThunkRva", " ThunkOffset", "ThunkValue", "Hint",
+                                                   "ApiName"};
+  return columns;
+}
+
 ImportDllList BuildImportDllTable(const pe::DirectoryInput& input) {
   OutputBudget budget = OutputBudget::ForFile(input.base.size());
   return BuildImportDllTable(input, budget);
@@ -74,32 +81,17 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget&
   return list;
 }
 
-table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark) {
-  OutputBudget budget = OutputBudget::ForFile(input.base.size());
-  return BuildImportThunkTable(input, selectionMark, budget);
-}
-
-table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark,
-                                        OutputBudget& budget) {
+table::TableModel BuildThunkTable(const pe::DirectoryInput& input, std::uint32_t rva,
+                                  const std::string& listName, OutputBudget& budget,
+                                  std::uint64_t addressBase) {
   table::TableModel table;
-  // " ThunkOffset" keeps its leading blank, as the window has always shown it.
-  table.columns = {"ThunkRva", " ThunkOffset", "ThunkValue", "Hint", "ApiName"};
-  if (selectionMark < 0 || input.directory == 0) return table;
-
+  table.columns = ThunkColumns();
   const pe::ByteView file = input.base;
-  const std::optional<Descriptor> d =
-      ReadDescriptor(file, input.directory + kDescriptorSize * static_cast<std::uint64_t>(selectionMark));
-  if (!d) return table;
-  // The lookup table when there is one, else the address table as stored in the file.
-  std::uint32_t rva = d->originalFirstThunk != 0 ? d->originalFirstThunk : d->firstThunk;
   const RvaTranslator translate(input);
   const std::uint32_t first = translate(rva);
-  const auto list = [selectionMark] {
-    return "thunk list of row " + std::to_string(selectionMark + std::int64_t{1});
-  };
   if (first == 0) {
     if (rva != 0)  // else there is no array, as in the terminating descriptor
-      table.notes.push_back(list() + ": RVA " + HexNote(rva) + " is outside every section; no entries");
+      table.notes.push_back(listName + ": RVA " + HexNote(rva) + " is outside every section; no entries");
     return table;
   }
 
@@ -112,7 +104,7 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
     const std::optional<std::uint64_t> value =
         wide ? file.u64(at) : std::optional<std::uint64_t>(file.u32(at));
     if (!value) {
-      table.notes.push_back(list() + " runs past the end of the file at " + HexNote(at) + " (RVA " +
+      table.notes.push_back(listName + " runs past the end of the file at " + HexNote(at) + " (RVA " +
                             HexNote(rva) + ") before its zero entry; the list ends there");
       break;
     }
@@ -125,8 +117,9 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
     std::string apiName;
     if (*value & (wide ? pe::kOrdinalFlag64 : pe::kOrdinalFlag32)) {
       apiName = "Ordinal:" + HexPlain(*value & 0xFFFF);
-    } else if (const std::uint32_t byName =
-                   *value <= UINT32_MAX ? translate(static_cast<std::uint32_t>(*value)) : 0;
+    } else if (const std::uint32_t byName = *value >= addressBase && *value - addressBase <= UINT32_MAX
+                                                ? translate(static_cast<std::uint32_t>(*value - addressBase))
+                                                : 0;
                byName != 0) {
       if (const auto hintValue = file.u16(byName)) {
         hint = Hex4(*hintValue);
@@ -140,6 +133,27 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
                           std::move(apiName)});
   }
   return table;
+}
+
+table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark) {
+  OutputBudget budget = OutputBudget::ForFile(input.base.size());
+  return BuildImportThunkTable(input, selectionMark, budget);
+}
+
+table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark,
+                                        OutputBudget& budget) {
+  table::TableModel table;
+  table.columns = ThunkColumns();
+  if (selectionMark < 0 || input.directory == 0) return table;
+
+  const pe::ByteView file = input.base;
+  const std::optional<Descriptor> d =
+      ReadDescriptor(file, input.directory + kDescriptorSize * static_cast<std::uint64_t>(selectionMark));
+  if (!d) return table;
+  // The lookup table when there is one, else the address table as stored in the file.
+  const std::uint32_t rva = d->originalFirstThunk != 0 ? d->originalFirstThunk : d->firstThunk;
+  return BuildThunkTable(input, rva, "thunk list of row " + std::to_string(selectionMark + std::int64_t{1}),
+                         budget);
 }
 
 }  // namespace morvane::viewers

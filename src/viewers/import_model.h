@@ -2,6 +2,9 @@
 // What the import directory viewer (CImportTableDlg) shows: one upper-list row per import
 // descriptor, and in the lower list the thunk entries of the descriptor that was clicked.
 
+#include <string>
+#include <vector>
+
 #include "pe/loaded_image.h"
 #include "res/resource_ids.h"
 #include "table/table_model.h"
@@ -42,6 +45,16 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget&
 // Without a budget, the list has one of its own, proportional to the file, which a single list of
 // thunk entries never spends.
 table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark);
+
+// The lower list's columns.
+const std::vector<std::string>& ThunkColumns();
+// The entries of the thunk array at `rva` as the lower list shows them, up to the zero entry, the
+// end of the file or the budget; `listName` begins the array's notes. A value that names a
+// hint/name entry is an RVA once `addressBase` is taken off (0 for RVAs; ImageBase for the old
+// delay-load form, whose values are virtual addresses).
+table::TableModel BuildThunkTable(const pe::DirectoryInput& input, std::uint32_t rva,
+                                  const std::string& listName, OutputBudget& budget,
+                                  std::uint64_t addressBase = 0);
 table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark,
                                         OutputBudget& budget);
 

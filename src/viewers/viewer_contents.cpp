@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "viewers/debug_model.h"
+#include "viewers/delay_import_model.h"
 #include "viewers/exception_model.h"
 #include "viewers/export_model.h"
 #include "viewers/import_model.h"
@@ -146,6 +147,22 @@ ViewerContents TlsContents(const pe::LoadedImage& image, const std::shared_ptr<D
   ViewerContents contents;
   contents.parts.push_back({"list", BuildTlsTable(image.tlsInput())});
   contents.singleList = true;
+  return contents;
+}
+
+ViewerContents DelayImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
+  const pe::DirectoryInput input = image.delayImportInput();
+  table::TableModel dlls = BuildDelayDllTable(input, tally->budget);
+  const std::size_t rows = dlls.rows.size();
+  ViewerContents contents;
+  contents.parts.push_back({"dlls", std::move(dlls)});
+  contents.parts.push_back(
+      {"thunks", LowerLists(rows, [input, tally, notes = contents.lowerNotes](std::size_t row) {
+         table::TableModel thunks = BuildDelayThunkTable(input, static_cast<int>(row), tally->budget);
+         tally->lowerCuts.Add(thunks);
+         notes->insert(notes->end(), thunks.notes.begin(), thunks.notes.end());
+         return thunks;
+       })});
   return contents;
 }
 

@@ -79,6 +79,7 @@ ViewerContents ImportContents(const pe::LoadedImage& image, const std::shared_pt
 ViewerContents ResourceContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents RelocationContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents TlsContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
+ViewerContents DelayImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents DebugContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents ExceptionContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 

@@ -1,6 +1,7 @@
 #include "viewers/viewer_windows.h"
 
 #include "viewers/debug_dlg.h"
+#include "viewers/delay_import_dlg.h"
 #include "viewers/export_table_dlg.h"
 #include "viewers/import_table_dlg.h"
 #include "viewers/relocation_dlg.h"
@@ -26,6 +27,8 @@ std::unique_ptr<ViewerDialog> MakeViewerWindow(DirectoryViewer viewer, ui::Platf
       return std::make_unique<CDebugDlg>(platform);
     case DirectoryViewer::Tls:
       return std::make_unique<CTlsDlg>(platform);
+    case DirectoryViewer::DelayImport:
+      return std::make_unique<CDelayImportDlg>(platform);
   }
   return nullptr;
 }

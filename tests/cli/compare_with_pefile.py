@@ -2,8 +2,8 @@
 """Compares what `morvane-cli dump --json --no-limit` reads with an independent reader, Python's pefile
 (Debian's python3-pefile), file by file: the format, the header fields, the data directories, the
 sections, the imports (DLLs and each thunk's name or ordinal), the exports, the relocations (each
-block's entries and types), the TLS directory, the x64 exception entries and the debug entries with
-their PDB paths.
+block's entries and types), the TLS directory, the x64 exception entries, the debug entries with
+their PDB paths, and the delay-load imports (DLLs and entries).
 
   compare_with_pefile.py --cli build/default/src/cli/morvane-cli PATH...   (files or folders)
 
@@ -96,10 +96,10 @@ def thunk_key(row):
     return ("name", name)
 
 
-def check_imports(dump, pe):
-    viewer = dump["viewers"].get("imports")
+def check_imports(dump, pe, view="imports", directory="DIRECTORY_ENTRY_IMPORT"):
+    viewer = dump["viewers"].get(view)
     ours = table_rows(viewer["dlls"]) if viewer else []
-    theirs = getattr(pe, "DIRECTORY_ENTRY_IMPORT", [])
+    theirs = getattr(pe, directory, [])
     if [row[0] for row in ours] != [entry.dll.decode("latin-1") for entry in theirs]:
         return f"DLLs {[row[0] for row in ours]} != pefile {[e.dll for e in theirs]}"
     for k, (row, entry) in enumerate(zip(ours, theirs)):
@@ -111,6 +111,10 @@ def check_imports(dump, pe):
             return (f"{row[0]}: {len(mine)} entries, pefile {len(other)}; entry {first}: "
                     f"{mine[first] if first < len(mine) else '-'} != pefile {other[first] if first < len(other) else '-'}")
     return None
+
+
+def check_delay_imports(dump, pe):
+    return check_imports(dump, pe, "delay-imports", "DIRECTORY_ENTRY_DELAY_IMPORT")
 
 
 def check_exports(dump, pe):
@@ -199,7 +203,8 @@ def check_debug(dump, pe):
 
 
 CHECKS = [("format", check_format), ("headers", check_headers), ("directories", check_directories),
-          ("sections", check_sections), ("imports", check_imports), ("exports", check_exports),
+          ("sections", check_sections), ("imports", check_imports),
+          ("delay-imports", check_delay_imports), ("exports", check_exports),
           ("relocations", check_relocations), ("tls", check_tls), ("exceptions", check_exceptions),
           ("debug", check_debug)]
 
@@ -253,9 +258,9 @@ def main():
 
     print(f"compared {compared} files that both read")
     for name, _ in CHECKS:
-        print(f"  {name:12} agree on {agree[name]} of {compared}")
+        print(f"  {name:13} agree on {agree[name]} of {compared}")
         for reason in sorted(explained[name]):
-            print(f"  {'':12} (some only after a known difference: {reason})")
+            print(f"  {'':13} (some only after a known difference: {reason})")
     for line in differences:
         print("differs: " + line)
     for line in refused:

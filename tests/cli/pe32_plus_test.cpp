@@ -66,6 +66,9 @@ TEST(Pe32PlusTest, DumpReadsEveryViewAtTheImagesWidth) {
       viewers["debug"]["rows"],
       (Rows{{"00000001", "00001180", "00000000", "5F000000", "0000.0000", "00000002", "CODEVIEW", "00000023",
              "000027C0", "000011C0", "RSDS", "{43424140-4544-4746-4849-4A4B4C4D4E4F}", "2", "rich64.pdb"}}));
+  EXPECT_EQ(viewers["delay-imports"]["thunks"][0]["rows"],
+            (Rows{{"00002A60", "00001460", "0000000000002A80", "0007", "MiniDumpWriteDump"},
+                  {"00002A68", "00001468", "8000000000000003", "----", "Ordinal:3"}}));
   EXPECT_FALSE(json.contains("notes")) << json["notes"];
 
   const testing::CliRun text = RunProgram({"dump", file.string(), "--view", "exceptions"});

@@ -167,6 +167,20 @@ void PutDebug(Bytes& b) {
   PutString(b, RdataFoa(kDebugRva + 0x58), "rich64.pdb");
 }
 
+// dbghelp.dll loaded late: its name table names MiniDumpWriteDump, then ordinal 3.
+void PutDelayImports64(Bytes& b) {
+  const std::size_t d = RdataFoa(kDelayImportRva);
+  Put32(b, d, 1);
+  Put32(b, d + 4, kDelayImportRva + 0x40);
+  Put32(b, d + 12, kDelayImportRva + 0x50);
+  Put32(b, d + 16, kDelayImportRva + 0x60);
+  PutString(b, RdataFoa(kDelayImportRva + 0x40), "dbghelp.dll");
+  test::Put64(b, RdataFoa(kDelayImportRva + 0x60), kDelayImportRva + 0x80);
+  test::Put64(b, RdataFoa(kDelayImportRva + 0x68), 0x8000000000000003);
+  Put16(b, RdataFoa(kDelayImportRva + 0x80), 7);
+  PutString(b, RdataFoa(kDelayImportRva + 0x82), "MiniDumpWriteDump");
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> BuildRich64Image() {
@@ -178,9 +192,11 @@ std::vector<std::uint8_t> BuildRich64Image() {
   plan.directories[5] = {kRelocationRva, 0x0C};
   plan.directories[6] = {kDebugRva, 28};
   plan.directories[9] = {kTlsRva, 0x28};
+  plan.directories[13] = {kDelayImportRva, 0x40};
   Bytes b = test::BuildPe(plan);
   PutExports(b);
   PutImports64(b);
+  PutDelayImports64(b);
   PutExceptions(b);
   PutRelocations64(b);
   PutTls64(b);

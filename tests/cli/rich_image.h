@@ -21,8 +21,9 @@ constexpr std::uint32_t kRelocationSize = 0x1C;
 constexpr std::uint32_t kTlsRva = 0x2500;
 constexpr std::uint32_t kResourceRva = 0x2800;  // types 3 (icon, ID 1) and 24 ("MAN", data in no section)
 constexpr std::uint32_t kIconDataRva = 0x2900;
-constexpr std::uint32_t kExceptionRva = 0x2700;  // PE32+ only: two RUNTIME_FUNCTION entries
-constexpr std::uint32_t kDebugRva = 0x2780;      // PE32+ only: a CodeView entry naming rich64.pdb
+constexpr std::uint32_t kExceptionRva = 0x2700;    // PE32+ only: two RUNTIME_FUNCTION entries
+constexpr std::uint32_t kDebugRva = 0x2780;        // PE32+ only: a CodeView entry naming rich64.pdb
+constexpr std::uint32_t kDelayImportRva = 0x2A00;  // PE32+ only: dbghelp.dll loaded late
 
 // Two sections, no directories.
 test::ImagePlan PlainPlan();
@@ -30,7 +31,7 @@ test::ImagePlan PlainPlan();
 std::vector<std::uint8_t> BuildRichImage(test::ImagePlan plan = PlainPlan());
 // The same directories in a PE32+ image (ImageBase 0x140000000): 8-byte thunks and TLS addresses,
 // one relocation block of a DIR64 entry (RVA 0x2008) and ABSOLUTE padding, an exception directory
-// and a debug directory.
+// a debug directory and a delay-load directory.
 std::vector<std::uint8_t> BuildRich64Image();
 // Rewrites DataDirectory[index] of an image whose e_lfanew is 0x80.
 void SetDirectory(std::vector<std::uint8_t>& image, std::size_t index, std::uint32_t rva, std::uint32_t size);

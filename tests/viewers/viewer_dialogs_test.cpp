@@ -32,6 +32,7 @@ std::vector<std::uint8_t> AllDirectories() {
   plan.directories[9] = {0x2700, 0x18};
   plan.directories[2] = {0x2800, 0x100};
   plan.directories[6] = {0x2A00, 0x38};
+  plan.directories[13] = {0x2B00, 0x40};
   auto b = test::BuildPe(plan);
   // Imports: KERNEL32.dll by its lookup table, USER32.dll by its address table only.
   Put32(b, Foa(0x2000) + 0, 0x2100), Put32(b, Foa(0x2000) + 12, 0x2080), Put32(b, Foa(0x2000) + 16, 0x2200);
@@ -73,6 +74,12 @@ std::vector<std::uint8_t> AllDirectories() {
   for (std::uint8_t k = 0; k < 16; ++k) b[Foa(0x2A44) + k] = static_cast<std::uint8_t>(0x10 + k);
   Put32(b, Foa(0x2A54), 3);
   PutString(b, Foa(0x2A58), "C:\\b\\sample.pdb");
+  // Delay-load imports: dbghelp.dll, its name table naming MiniDumpWriteDump.
+  const std::size_t y = Foa(0x2B00);
+  Put32(b, y, 1), Put32(b, y + 4, 0x2B40), Put32(b, y + 12, 0x2B70), Put32(b, y + 16, 0x2B60);
+  PutString(b, Foa(0x2B40), "dbghelp.dll");
+  Put32(b, Foa(0x2B60), 0x2B80);
+  Put16(b, Foa(0x2B80), 7), PutString(b, Foa(0x2B82), "MiniDumpWriteDump");
   return b;
 }
 
@@ -204,6 +211,17 @@ TEST_F(ViewerDialogsTest, DebugViewerShowsEachEntryAndWhereThePdbIs) {
                                "{13121110-1514-1716-1819-1A1B1C1D1E1F}", "3", "C:\\b\\sample.pdb"},
                               {"00000002", Hex(d + 28), "00000000", "5F000000", "0000.0000", "0000000D",
                                "POGO", "00000010", "00000000", "00000000", "", "", "", ""}}));
+}
+
+TEST_F(ViewerDialogsTest, DelayImportViewerListsTheNameTableOfTheClickedDll) {
+  auto& w = Open("Delay Load Import Descriptors",
+                 {[](HeadlessWindow& v) { v.ClickListRow(res::IDC_DELAY_DLLS, 0); }});
+  EXPECT_EQ(w.caption, "延迟导入表");
+  EXPECT_EQ(w.List(res::IDC_DELAY_DLLS).Cells(),
+            (std::vector<Row>{{"dbghelp.dll", "00000001", "00002B40", "00000000", "00002B70", "00002B60",
+                               "00000000", "00000000", "00000000"}}));
+  EXPECT_EQ(w.List(res::IDC_DELAY_THUNKS).Cells(),
+            (std::vector<Row>{{"00002B60", Hex(Foa(0x2B60)), "00002B80", "0007", "MiniDumpWriteDump"}}));
 }
 
 TEST_F(ViewerDialogsTest, ResourceViewerShowsTheTreeAndTheSelectedItemsBoxes) {

@@ -1,0 +1,33 @@
+#include "viewers/delay_import_dlg.h"
+
+#include "ui/list_view_helpers.h"
+#include "viewers/delay_import_model.h"
+
+namespace morvane::viewers {
+
+const ui::Dialog::MessageMap& CDelayImportDlg::GetMessageMap() const {
+  static const MessageMap map = {On(ui::Event::Click, kDelayDllList, &CDelayImportDlg::OnClickDllList)};
+  return map;
+}
+
+bool CDelayImportDlg::OnInitDialog() {
+  ui::ListView& thunks = List(kDelayThunkList);
+  ui::SetColumns(thunks, BuildDelayThunkTable({}, -1).columns);
+  ui::AutosizeColumns(thunks);
+  const table::TableModel dlls = BuildDelayDllTable(input);
+  ui::ListView& list = List(kDelayDllList);
+  ui::SetColumns(list, dlls.columns);
+  ui::AddRows(list, dlls);
+  ui::AutosizeColumns(list);
+  return true;
+}
+
+void CDelayImportDlg::OnClickDllList(ui::Message& message) {
+  message.result = 0;
+  ui::ListView& thunks = List(kDelayThunkList);
+  thunks.DeleteAllItems();
+  ui::AddRows(thunks, BuildDelayThunkTable(input, List(kDelayDllList).GetSelectionMark()));
+  ui::AutosizeColumns(thunks);
+}
+
+}  // namespace morvane::viewers

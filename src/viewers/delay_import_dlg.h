@@ -1,0 +1,19 @@
+#pragma once
+// The delay-load import viewer: one row per descriptor; selecting one lists its name-table entries below.
+
+#include "res/resource_ids.h"
+#include "viewers/viewer_dialog.h"
+
+namespace morvane::viewers {
+
+class CDelayImportDlg : public ViewerDialog {
+ public:
+  explicit CDelayImportDlg(ui::Platform& platform) : ViewerDialog(res::IDD_DELAY_IMPORT, platform) {}
+
+ protected:
+  bool OnInitDialog() override;
+  const MessageMap& GetMessageMap() const override;
+  void OnClickDllList(ui::Message& message);
+};
+
+}  // namespace morvane::viewers
