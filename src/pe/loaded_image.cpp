@@ -135,6 +135,10 @@ DirectoryInput LoadedImage::debugInput() const {
   return inputOf(DataDirectoryIndex::Debug);
 }
 
+DirectoryInput LoadedImage::boundImportInput() const {
+  return inputOf(DataDirectoryIndex::BoundImport);
+}
+
 DirectoryInput LoadedImage::delayImportInput() const {
   return inputOf(DataDirectoryIndex::DelayImport);
 }

@@ -12,7 +12,17 @@
 
 namespace morvane::viewers {
 
-enum class DirectoryViewer { Export, Import, Resource, Exception, Relocation, Debug, Tls, DelayImport };
+enum class DirectoryViewer {
+  Export,
+  Import,
+  Resource,
+  Exception,
+  Relocation,
+  Debug,
+  Tls,
+  BoundImport,
+  DelayImport
+};
 
 // What an image must have for its viewer to open.
 enum class OpensWhen {
@@ -52,6 +62,9 @@ inline constexpr std::array kDirectoryViewers = {
                          OpensWhen::DirectoryPlaced, &pe::LoadedImage::debugInput, DebugContents},
     DirectoryViewerEntry{DirectoryViewer::Tls, pe::DataDirectoryIndex::Tls, "tls", res::IDD_TLS,
                          OpensWhen::AddressNonZero, &pe::LoadedImage::tlsInput, TlsContents},
+    DirectoryViewerEntry{DirectoryViewer::BoundImport, pe::DataDirectoryIndex::BoundImport, "bound-imports",
+                         res::IDD_BOUND_IMPORT, OpensWhen::DirectoryPlaced,
+                         &pe::LoadedImage::boundImportInput, BoundImportContents},
     DirectoryViewerEntry{DirectoryViewer::DelayImport, pe::DataDirectoryIndex::DelayImport, "delay-imports",
                          res::IDD_DELAY_IMPORT, OpensWhen::DirectoryPlaced,
                          &pe::LoadedImage::delayImportInput, DelayImportContents},
@@ -75,10 +88,10 @@ inline const DirectoryViewerEntry& EntryOf(DirectoryViewer viewer) {
 // the other rows.
 const DirectoryViewerEntry* ViewerOfRow(std::string_view rowName);
 
-// Whether the viewer opens for the image: the export, debug and delay-load import viewers need
-// their directory to be placed, the relocation viewer a non-zero DataDirectory[5].Size, the TLS and resource
-// viewers a non-zero VirtualAddress in DataDirectory[9] and [2]; the import viewer always opens; the
-// exception list needs a PE32+ image whose exception directory can be placed.
+// Whether the viewer opens for the image: the export, debug, bound import and delay-load import
+// viewers need their directory to be placed, the relocation viewer a non-zero DataDirectory[5].Size, the TLS
+// and resource viewers a non-zero VirtualAddress in DataDirectory[9] and [2]; the import viewer always opens;
+// the exception list needs a PE32+ image whose exception directory can be placed.
 bool ViewerOpens(const pe::LoadedImage& image, const DirectoryViewerEntry& entry);
 
 }  // namespace morvane::viewers

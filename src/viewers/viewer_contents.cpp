@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "viewers/bound_import_model.h"
 #include "viewers/debug_model.h"
 #include "viewers/delay_import_model.h"
 #include "viewers/exception_model.h"
@@ -163,6 +164,13 @@ ViewerContents DelayImportContents(const pe::LoadedImage& image, const std::shar
          notes->insert(notes->end(), thunks.notes.begin(), thunks.notes.end());
          return thunks;
        })});
+  return contents;
+}
+
+ViewerContents BoundImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
+  ViewerContents contents;
+  contents.parts.push_back({"list", BuildBoundImportTable(image.boundImportInput(), tally->budget)});
+  contents.singleList = true;
   return contents;
 }
 

@@ -80,6 +80,7 @@ ViewerContents ResourceContents(const pe::LoadedImage& image, const std::shared_
 ViewerContents RelocationContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents TlsContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents DelayImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
+ViewerContents BoundImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents DebugContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents ExceptionContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 

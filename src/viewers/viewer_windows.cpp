@@ -1,9 +1,11 @@
 #include "viewers/viewer_windows.h"
 
-#include "viewers/debug_dlg.h"
+#include "viewers/bound_import_model.h"
+#include "viewers/debug_model.h"
 #include "viewers/delay_import_dlg.h"
 #include "viewers/export_table_dlg.h"
 #include "viewers/import_table_dlg.h"
+#include "viewers/list_viewer_dlg.h"
 #include "viewers/relocation_dlg.h"
 #include "viewers/res_table_dlg.h"
 #include "viewers/tls_dlg.h"
@@ -24,9 +26,15 @@ std::unique_ptr<ViewerDialog> MakeViewerWindow(DirectoryViewer viewer, ui::Platf
     case DirectoryViewer::Relocation:
       return std::make_unique<CRelocationDlg>(platform);
     case DirectoryViewer::Debug:
-      return std::make_unique<CDebugDlg>(platform);
+      return std::make_unique<ListViewerDlg>(
+          platform, res::IDD_DEBUG, kDebugList,
+          [](const pe::DirectoryInput& input) { return BuildDebugTable(input); });
     case DirectoryViewer::Tls:
       return std::make_unique<CTlsDlg>(platform);
+    case DirectoryViewer::BoundImport:
+      return std::make_unique<ListViewerDlg>(
+          platform, res::IDD_BOUND_IMPORT, kBoundImportList,
+          [](const pe::DirectoryInput& input) { return BuildBoundImportTable(input); });
     case DirectoryViewer::DelayImport:
       return std::make_unique<CDelayImportDlg>(platform);
   }

@@ -3,7 +3,7 @@
 (Debian's python3-pefile), file by file: the format, the header fields, the data directories, the
 sections, the imports (DLLs and each thunk's name or ordinal), the exports, the relocations (each
 block's entries and types), the TLS directory, the x64 exception entries, the debug entries with
-their PDB paths, and the delay-load imports (DLLs and entries).
+their PDB paths, the delay-load imports (DLLs and entries) and the bound imports.
 
   compare_with_pefile.py --cli build/default/src/cli/morvane-cli PATH...   (files or folders)
 
@@ -113,6 +113,19 @@ def check_imports(dump, pe, view="imports", directory="DIRECTORY_ENTRY_IMPORT"):
     return None
 
 
+def check_bound_imports(dump, pe):
+    viewer = dump["viewers"].get("bound-imports")
+    mine = [(r[4], r[6]) for r in table_rows(viewer)] if viewer else []
+    other = []
+    for entry in getattr(pe, "DIRECTORY_ENTRY_BOUND_IMPORT", []):
+        module = (entry.name or b"").decode("latin-1")
+        other.append((module, ""))
+        other += [((ref.name or b"").decode("latin-1"), module) for ref in entry.entries]
+    if mine != other:
+        return f"{mine[:3]} != pefile {other[:3]}"
+    return None
+
+
 def check_delay_imports(dump, pe):
     return check_imports(dump, pe, "delay-imports", "DIRECTORY_ENTRY_DELAY_IMPORT")
 
@@ -204,7 +217,7 @@ def check_debug(dump, pe):
 
 CHECKS = [("format", check_format), ("headers", check_headers), ("directories", check_directories),
           ("sections", check_sections), ("imports", check_imports),
-          ("delay-imports", check_delay_imports), ("exports", check_exports),
+          ("delay-imports", check_delay_imports), ("bound-imports", check_bound_imports), ("exports", check_exports),
           ("relocations", check_relocations), ("tls", check_tls), ("exceptions", check_exceptions),
           ("debug", check_debug)]
 
@@ -258,9 +271,9 @@ def main():
 
     print(f"compared {compared} files that both read")
     for name, _ in CHECKS:
-        print(f"  {name:13} agree on {agree[name]} of {compared}")
+        print(f"  {name:14} agree on {agree[name]} of {compared}")
         for reason in sorted(explained[name]):
-            print(f"  {'':13} (some only after a known difference: {reason})")
+            print(f"  {'':14} (some only after a known difference: {reason})")
     for line in differences:
         print("differs: " + line)
     for line in refused:

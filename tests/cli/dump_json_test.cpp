@@ -79,8 +79,8 @@ TEST(DumpJsonTest, HasTheShapeOfTheWindows) {
   for (const auto& view : json["views"].items()) ExpectTable(view.value(), view.key());
 
   const Json& viewers = json["viewers"];
-  EXPECT_EQ(Keys(viewers),
-            (Strings{"exports", "imports", "resources", "relocations", "debug", "tls", "delay-imports"}));
+  EXPECT_EQ(Keys(viewers), (Strings{"exports", "imports", "resources", "relocations", "debug", "tls",
+                                    "bound-imports", "delay-imports"}));
 
   EXPECT_EQ(Keys(viewers["exports"]), (Strings{"boxes", "functions"}));
   EXPECT_EQ(Keys(viewers["exports"]["boxes"]),

@@ -78,6 +78,7 @@ TEST(DumpTextTest, HeadsEachPartInTheOrderOfTheTreeAndOfTheDirectoryRows) {
       "[relocations] 重定位表 / 0002",
       "[debug] 调试目录",
       "[tls] TLS",
+      "[bound-imports] 绑定导入表",
       "[delay-imports] 延迟导入表",
   };
   EXPECT_EQ(Headings(DumpText(BuildRichImage())), expected);

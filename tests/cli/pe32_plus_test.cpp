@@ -69,6 +69,9 @@ TEST(Pe32PlusTest, DumpReadsEveryViewAtTheImagesWidth) {
   EXPECT_EQ(viewers["delay-imports"]["thunks"][0]["rows"],
             (Rows{{"00002A60", "00001460", "0000000000002A80", "0007", "MiniDumpWriteDump"},
                   {"00002A68", "00001468", "8000000000000003", "----", "Ordinal:3"}}));
+  EXPECT_EQ(viewers["bound-imports"]["rows"],
+            (Rows{{"00000001", "00000300", "11111111", "0020", "KERNEL32.dll", "0001", ""},
+                  {"", "00000308", "22222222", "0030", "NTDLL.DLL", "", "KERNEL32.dll"}}));
   EXPECT_FALSE(json.contains("notes")) << json["notes"];
 
   const testing::CliRun text = RunProgram({"dump", file.string(), "--view", "exceptions"});

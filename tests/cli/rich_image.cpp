@@ -181,6 +181,18 @@ void PutDelayImports64(Bytes& b) {
   PutString(b, RdataFoa(kDelayImportRva + 0x82), "MiniDumpWriteDump");
 }
 
+// In the headers: KERNEL32.dll bound, forwarding to NTDLL.DLL, then the zero descriptor.
+void PutBoundImports(Bytes& b) {
+  const std::size_t d = kBoundImportOffset;
+  Put32(b, d, 0x11111111);
+  Put16(b, d + 4, 0x20);
+  Put16(b, d + 6, 1);
+  Put32(b, d + 8, 0x22222222);
+  Put16(b, d + 12, 0x30);
+  PutString(b, d + 0x20, "KERNEL32.dll");
+  PutString(b, d + 0x30, "NTDLL.DLL");
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> BuildRich64Image() {
@@ -192,8 +204,10 @@ std::vector<std::uint8_t> BuildRich64Image() {
   plan.directories[5] = {kRelocationRva, 0x0C};
   plan.directories[6] = {kDebugRva, 28};
   plan.directories[9] = {kTlsRva, 0x28};
+  plan.directories[11] = {kBoundImportOffset, 0x18};
   plan.directories[13] = {kDelayImportRva, 0x40};
   Bytes b = test::BuildPe(plan);
+  PutBoundImports(b);
   PutExports(b);
   PutImports64(b);
   PutDelayImports64(b);

@@ -21,9 +21,10 @@ constexpr std::uint32_t kRelocationSize = 0x1C;
 constexpr std::uint32_t kTlsRva = 0x2500;
 constexpr std::uint32_t kResourceRva = 0x2800;  // types 3 (icon, ID 1) and 24 ("MAN", data in no section)
 constexpr std::uint32_t kIconDataRva = 0x2900;
-constexpr std::uint32_t kExceptionRva = 0x2700;    // PE32+ only: two RUNTIME_FUNCTION entries
-constexpr std::uint32_t kDebugRva = 0x2780;        // PE32+ only: a CodeView entry naming rich64.pdb
-constexpr std::uint32_t kDelayImportRva = 0x2A00;  // PE32+ only: dbghelp.dll loaded late
+constexpr std::uint32_t kExceptionRva = 0x2700;      // PE32+ only: two RUNTIME_FUNCTION entries
+constexpr std::uint32_t kDebugRva = 0x2780;          // PE32+ only: a CodeView entry naming rich64.pdb
+constexpr std::uint32_t kDelayImportRva = 0x2A00;    // PE32+ only: dbghelp.dll loaded late
+constexpr std::uint32_t kBoundImportOffset = 0x300;  // PE32+ only: in the headers, KERNEL32.dll bound
 
 // Two sections, no directories.
 test::ImagePlan PlainPlan();

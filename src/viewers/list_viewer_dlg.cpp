@@ -1,13 +1,12 @@
-#include "viewers/debug_dlg.h"
+#include "viewers/list_viewer_dlg.h"
 
 #include "ui/list_view_helpers.h"
-#include "viewers/debug_model.h"
 
 namespace morvane::viewers {
 
-bool CDebugDlg::OnInitDialog() {
-  const table::TableModel table = BuildDebugTable(input);
-  ui::ListView& list = List(kDebugList);
+bool ListViewerDlg::OnInitDialog() {
+  const table::TableModel table = build_(input);
+  ui::ListView& list = List(listId_);
   ui::SetColumns(list, table.columns);
   ui::AddRows(list, table);
   ui::AutosizeColumns(list);

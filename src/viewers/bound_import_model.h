@@ -1,0 +1,23 @@
+#pragma once
+// What the bound import viewer (CBoundImportDlg) shows: each IMAGE_BOUND_IMPORT_DESCRIPTOR, followed
+// by its IMAGE_BOUND_FORWARDER_REFs, with the module names read from the directory's own offsets.
+
+#include "pe/loaded_image.h"
+#include "res/resource_ids.h"
+#include "table/table_model.h"
+#include "viewers/output_budget.h"
+
+namespace morvane::viewers {
+
+constexpr int kBoundImportList = res::IDC_BOUND_LIST;
+
+// Columns "序号", "FOA", "TimeDateStamp", "OffsetModuleName", "ModuleName",
+// "NumberOfModuleForwarderRefs", "转发自": a row per descriptor ("序号" its number) and after it a
+// row per forwarder reference ("序号" empty, "转发自" the descriptor's module). The walk starts at
+// the directory and ends at an all-zero descriptor, at the end of the directory's Size or of the
+// file (with a note); a forwarder count running past them is cut there, with a note. Names lie at
+// the directory's start plus OffsetModuleName and are cut as the import viewer cuts them.
+table::TableModel BuildBoundImportTable(const pe::DirectoryInput& input, OutputBudget& budget);
+table::TableModel BuildBoundImportTable(const pe::DirectoryInput& input);
+
+}  // namespace morvane::viewers
