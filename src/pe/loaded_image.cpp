@@ -139,6 +139,10 @@ DirectoryInput LoadedImage::boundImportInput() const {
   return inputOf(DataDirectoryIndex::BoundImport);
 }
 
+DirectoryInput LoadedImage::iatInput() const {
+  return inputOf(DataDirectoryIndex::Iat);
+}
+
 DirectoryInput LoadedImage::delayImportInput() const {
   return inputOf(DataDirectoryIndex::DelayImport);
 }

@@ -25,6 +25,7 @@ enum class DataDirectoryIndex : std::uint32_t {
   Debug = 6,
   Tls = 9,
   BoundImport = 11,
+  Iat = 12,
   DelayImport = 13,
 };
 

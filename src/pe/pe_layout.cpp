@@ -31,6 +31,11 @@ std::uint64_t PeLayout::wideImageBase() const {
       .u64(std::uint64_t{optionalHeader_} + MORVANE_FIELD_OFFSET(ImageOptionalHeader64, ImageBase))
       .value_or(0);
 }
+std::uint32_t PeLayout::directoryRva(std::uint32_t index) const {
+  const std::uint64_t directories = pe32Plus() ? offsetof(ImageOptionalHeader64, DataDirectory)
+                                               : offsetof(ImageOptionalHeader32, DataDirectory);
+  return optionalField(directories + std::uint64_t{index} * sizeof(ImageDataDirectory));
+}
 std::uint32_t PeLayout::sizeOfImage() const {
   return optionalField(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfImage));
 }

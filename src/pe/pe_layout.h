@@ -41,6 +41,9 @@ class PeLayout {
   bool pe32Plus() const;
   // ImageBase at the image's own width: the 8-byte field of a PE32+ image, else imageBase().
   std::uint64_t wideImageBase() const;
+  // The VirtualAddress of data-directory entry `index` (after either layout's optional header);
+  // 0 when it lies beyond the end of the block.
+  std::uint32_t directoryRva(std::uint32_t index) const;
   std::uint32_t sizeOfImage() const;
 
  private:

@@ -16,6 +16,7 @@ constexpr int IDD_RESOURCE = 145;
 constexpr int IDD_DEBUG = 147;
 constexpr int IDD_DELAY_IMPORT = 149;
 constexpr int IDD_BOUND_IMPORT = 151;
+constexpr int IDD_IAT = 153;
 
 // Menus, strings, icons.
 constexpr int IDR_MENU_SECTIONS = 133;  // "地址转换", "添加区段"
@@ -70,5 +71,6 @@ constexpr int IDC_DEBUG_LIST = 1035;
 constexpr int IDC_DELAY_DLLS = 1036;
 constexpr int IDC_DELAY_THUNKS = 1037;
 constexpr int IDC_BOUND_LIST = 1038;
+constexpr int IDC_IAT_LIST = 1039;
 
 }  // namespace morvane::res

@@ -133,6 +133,7 @@ const std::vector<DialogTemplate>& Dialogs() {
       ModalDialog(IDD_DELAY_IMPORT, "延迟导入表", 425, 190,
                   {List(IDC_DELAY_DLLS, 7, 7, 411, 83), List(IDC_DELAY_THUNKS, 7, 89, 411, 94)}),
       ModalDialog(IDD_BOUND_IMPORT, "绑定导入表", 331, 176, {List(IDC_BOUND_LIST, 7, 7, 317, 162)}),
+      ModalDialog(IDD_IAT, "导入地址表", 331, 176, {List(IDC_IAT_LIST, 7, 7, 317, 162)}),
       ModalDialog(IDD_DEBUG, "调试目录", 425, 176, {List(IDC_DEBUG_LIST, 7, 7, 411, 162)}),
       ModalDialog(IDD_RESOURCE, "资源目录", 309, 182,
                   {

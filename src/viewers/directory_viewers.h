@@ -21,6 +21,7 @@ enum class DirectoryViewer {
   Debug,
   Tls,
   BoundImport,
+  Iat,
   DelayImport
 };
 
@@ -65,6 +66,8 @@ inline constexpr std::array kDirectoryViewers = {
     DirectoryViewerEntry{DirectoryViewer::BoundImport, pe::DataDirectoryIndex::BoundImport, "bound-imports",
                          res::IDD_BOUND_IMPORT, OpensWhen::DirectoryPlaced,
                          &pe::LoadedImage::boundImportInput, BoundImportContents},
+    DirectoryViewerEntry{DirectoryViewer::Iat, pe::DataDirectoryIndex::Iat, "iat", res::IDD_IAT,
+                         OpensWhen::DirectoryPlaced, &pe::LoadedImage::iatInput, IatContents},
     DirectoryViewerEntry{DirectoryViewer::DelayImport, pe::DataDirectoryIndex::DelayImport, "delay-imports",
                          res::IDD_DELAY_IMPORT, OpensWhen::DirectoryPlaced,
                          &pe::LoadedImage::delayImportInput, DelayImportContents},
@@ -88,10 +91,10 @@ inline const DirectoryViewerEntry& EntryOf(DirectoryViewer viewer) {
 // the other rows.
 const DirectoryViewerEntry* ViewerOfRow(std::string_view rowName);
 
-// Whether the viewer opens for the image: the export, debug, bound import and delay-load import
-// viewers need their directory to be placed, the relocation viewer a non-zero DataDirectory[5].Size, the TLS
-// and resource viewers a non-zero VirtualAddress in DataDirectory[9] and [2]; the import viewer always opens;
-// the exception list needs a PE32+ image whose exception directory can be placed.
+// Whether the viewer opens for the image: the export, debug, bound import, IAT and delay-load
+// import viewers need their directory to be placed, the relocation viewer a non-zero DataDirectory[5].Size,
+// the TLS and resource viewers a non-zero VirtualAddress in DataDirectory[9] and [2]; the import viewer
+// always opens; the exception list needs a PE32+ image whose exception directory can be placed.
 bool ViewerOpens(const pe::LoadedImage& image, const DirectoryViewerEntry& entry);
 
 }  // namespace morvane::viewers

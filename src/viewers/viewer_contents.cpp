@@ -8,6 +8,7 @@
 #include "viewers/delay_import_model.h"
 #include "viewers/exception_model.h"
 #include "viewers/export_model.h"
+#include "viewers/iat_model.h"
 #include "viewers/import_model.h"
 #include "viewers/relocation_model.h"
 #include "viewers/resource_model.h"
@@ -170,6 +171,13 @@ ViewerContents DelayImportContents(const pe::LoadedImage& image, const std::shar
 ViewerContents BoundImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
   ViewerContents contents;
   contents.parts.push_back({"list", BuildBoundImportTable(image.boundImportInput(), tally->budget)});
+  contents.singleList = true;
+  return contents;
+}
+
+ViewerContents IatContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
+  ViewerContents contents;
+  contents.parts.push_back({"list", BuildIatTable(image.iatInput(), tally->budget)});
   contents.singleList = true;
   return contents;
 }

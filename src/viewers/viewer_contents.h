@@ -81,6 +81,7 @@ ViewerContents RelocationContents(const pe::LoadedImage& image, const std::share
 ViewerContents TlsContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents DelayImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents BoundImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
+ViewerContents IatContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents DebugContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents ExceptionContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 

@@ -4,6 +4,7 @@
 #include "viewers/debug_model.h"
 #include "viewers/delay_import_dlg.h"
 #include "viewers/export_table_dlg.h"
+#include "viewers/iat_model.h"
 #include "viewers/import_table_dlg.h"
 #include "viewers/list_viewer_dlg.h"
 #include "viewers/relocation_dlg.h"
@@ -35,6 +36,10 @@ std::unique_ptr<ViewerDialog> MakeViewerWindow(DirectoryViewer viewer, ui::Platf
       return std::make_unique<ListViewerDlg>(
           platform, res::IDD_BOUND_IMPORT, kBoundImportList,
           [](const pe::DirectoryInput& input) { return BuildBoundImportTable(input); });
+    case DirectoryViewer::Iat:
+      return std::make_unique<ListViewerDlg>(
+          platform, res::IDD_IAT, kIatList,
+          [](const pe::DirectoryInput& input) { return BuildIatTable(input); });
     case DirectoryViewer::DelayImport:
       return std::make_unique<CDelayImportDlg>(platform);
   }

@@ -79,6 +79,7 @@ TEST(DumpTextTest, HeadsEachPartInTheOrderOfTheTreeAndOfTheDirectoryRows) {
       "[debug] 调试目录",
       "[tls] TLS",
       "[bound-imports] 绑定导入表",
+      "[iat] 导入地址表",
       "[delay-imports] 延迟导入表",
   };
   EXPECT_EQ(Headings(DumpText(BuildRichImage())), expected);

@@ -1,0 +1,101 @@
+#include "viewers/iat_model.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "pe/pe_format.h"
+#include "viewers/model_support.h"
+
+namespace morvane::viewers {
+
+namespace {
+
+using pe::ImageImportDescriptor;
+
+struct SlotName {
+  std::string dll, function;
+};
+
+// The function an import-table entry names: "Ordinal:N", or its hint/name entry's name.
+std::string EntryName(const pe::DirectoryInput& input, const RvaTranslator& translate, std::uint64_t value,
+                      bool wide, OutputBudget& budget) {
+  if (value & (wide ? pe::kOrdinalFlag64 : pe::kOrdinalFlag32)) return "Ordinal:" + HexPlain(value & 0xFFFF);
+  const std::uint32_t byName = value <= UINT32_MAX ? translate(static_cast<std::uint32_t>(value)) : 0;
+  if (byName == 0) return {};
+  return ReadFileText(input.base, std::uint64_t{byName} + 2, budget).text;
+}
+
+// Names the slots (of `slots`) that each import descriptor's FirstThunk array covers.
+std::unordered_map<std::uint64_t, SlotName> NameSlots(const pe::DirectoryInput& imports, std::uint32_t iatRva,
+                                                      unsigned width, std::uint64_t slots,
+                                                      OutputBudget& budget) {
+  std::unordered_map<std::uint64_t, SlotName> names;
+  if (imports.directory == 0) return names;
+  const pe::ByteView file = imports.base;
+  const RvaTranslator translate(imports);
+  const bool wide = width == 8;
+  const auto read = [&](std::uint64_t at) {
+    return wide ? file.u64(at) : std::optional<std::uint64_t>(file.u32(at));
+  };
+  for (std::uint64_t at = imports.directory; file.canRead(at, sizeof(ImageImportDescriptor));
+       at += sizeof(ImageImportDescriptor)) {
+    const auto field = [&](std::uint64_t offset) { return *file.u32(at + offset); };
+    const std::uint32_t lookup = field(MORVANE_FIELD_OFFSET(ImageImportDescriptor, OriginalFirstThunk));
+    const std::uint32_t first = field(MORVANE_FIELD_OFFSET(ImageImportDescriptor, FirstThunk));
+    if (lookup == 0 && first == 0) break;
+    if (first < iatRva || (first - iatRva) % width != 0) continue;
+    const std::uint32_t nameAt = translate(field(MORVANE_FIELD_OFFSET(ImageImportDescriptor, Name)));
+    const std::string dll = nameAt != 0 ? ReadFileText(file, nameAt, budget).text : std::string();
+    const std::uint32_t entriesAt = translate(lookup != 0 ? lookup : first);
+    if (entriesAt == 0) continue;
+    for (std::uint64_t slot = (first - iatRva) / width, k = 0; slot < slots; ++slot, ++k) {
+      const auto value = read(entriesAt + k * width);
+      if (!value || *value == 0 || !budget.TakeRow()) break;
+      names[slot] = {dll, EntryName(imports, translate, *value, wide, budget)};
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+table::TableModel BuildIatTable(const pe::DirectoryInput& iat) {
+  OutputBudget budget = OutputBudget::ForFile(iat.base.size());
+  return BuildIatTable(iat, budget);
+}
+
+table::TableModel BuildIatTable(const pe::DirectoryInput& iat, OutputBudget& budget) {
+  table::TableModel table;
+  table.columns = {"RVA", "FOA", "Value", "DllName", "ApiName"};
+  if (iat.directory == 0 || iat.directorySize == 0) return table;
+  const bool wide = iat.layout.pe32Plus();
+  const unsigned width = wide ? 8 : 4;
+  const pe::ByteView file = iat.base;
+  const std::uint64_t declared = iat.directorySize / width;
+  const std::uint64_t count = std::min(declared, RecordsInFile(file, iat.directory, width));
+  if (count < declared)
+    table.notes.push_back("the import address table at " + HexNote(iat.directory) + " declares " +
+                          std::to_string(declared) + " slots; the file holds " + std::to_string(count));
+  const auto index = [](pe::DataDirectoryIndex entry) { return static_cast<std::uint32_t>(entry); };
+  const std::uint32_t iatRva = iat.layout.directoryRva(index(pe::DataDirectoryIndex::Iat));
+  pe::DirectoryInput imports = iat;
+  imports.directory = iat.layout.RvaToFoa(iat.layout.directoryRva(index(pe::DataDirectoryIndex::Import)));
+  std::unordered_map<std::uint64_t, SlotName> names = NameSlots(imports, iatRva, width, count, budget);
+  for (std::uint64_t k = 0; k < count; ++k) {
+    const std::uint64_t at = iat.directory + k * width;
+    const std::uint64_t value = wide ? *file.u64(at) : *file.u32(at);
+    SlotName name;
+    if (const auto found = names.find(k); found != names.end()) name = std::move(found->second);
+    table.rows.push_back({Hex8(static_cast<std::uint32_t>(iatRva + k * width)),
+                          Hex8(static_cast<std::uint32_t>(at)),
+                          wide ? Hex16(value) : Hex8(static_cast<std::uint32_t>(value)), std::move(name.dll),
+                          std::move(name.function)});
+  }
+  return table;
+}
+
+}  // namespace morvane::viewers
