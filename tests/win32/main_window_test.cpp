@@ -471,4 +471,41 @@ TEST_F(MainWindowTest, AFailedOpenShowsItsMessageBox) {
   }
 }
 
+// A refused drop empties the table. Its columns go, and so do their titles on the screen, at once:
+// the header's place shows one plain colour, as before any file, not the titles of the last table
+// until something paints over them.
+TEST_F(MainWindowTest, ARefusedDropLeavesNoColumnTitlesOnTheScreen) {
+  HWND header = ListView_GetHeader(list);
+  const auto plain = [](const std::vector<std::uint32_t>& pixels) {
+    return !pixels.empty() && std::count(pixels.begin(), pixels.end(), pixels.front()) ==
+                                  static_cast<std::ptrdiff_t>(pixels.size());
+  };
+  Pump(platform, 200);
+  ASSERT_TRUE(plain(ClientPixels(header)));
+  ImagePlan wide = TwoSectionPlan();
+  wide.magic = 0x20B;
+  const auto wideFile = dir.Write("wide.exe", BuildPe(wide));
+  const auto aFolder = folder / "a folder.dll";
+  std::filesystem::create_directory(aFolder);
+
+  for (const auto& refused : {wideFile, aFolder}) {
+    SCOPED_TRACE(PathText(refused));
+    Drop({sample});
+    ASSERT_TRUE(WaitUntil(platform, [&] { return ListTitles(list).size() == 4; }));
+    Pump(platform, 200);
+    ASSERT_FALSE(plain(ClientPixels(header))) << "the titles are on the screen";
+
+    HWND box = nullptr;
+    WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) {
+      box = seen.hwnd;
+      PostKey(seen.hwnd, VK_RETURN);
+    });
+    Drop({refused});
+    ASSERT_TRUE(WaitUntil(platform, [&] { return box && !IsWindow(box); }));
+    Pump(platform, 200);
+    EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_TRUE(plain(ClientPixels(header))) << "the old titles are still shown";
+  }
+}
+
 }  // namespace morvane::test::win32

@@ -204,6 +204,39 @@ std::vector<std::vector<std::string>> ListCells(HWND list) {
   return rows;
 }
 
+std::vector<std::uint32_t> ClientPixels(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  const LONG width = client.right;
+  const LONG height = client.bottom;
+  if (width <= 0 || height <= 0) return {};
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::vector<std::uint32_t> pixels;
+  if (bitmap && bits) {
+    HGDIOBJ before = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    pixels.assign(first, first + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (auto& pixel : pixels) pixel &= 0x00FFFFFFu;
+    SelectObject(memory, before);
+  }
+  if (bitmap) DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return pixels;
+}
+
 std::vector<std::string> TreeOutline(HWND tree) {
   std::vector<std::string> out;
   Outline(tree, TreeView_GetRoot(tree), 0, out);

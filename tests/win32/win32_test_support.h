@@ -3,6 +3,7 @@
 // pumps, mouse messages on the real controls, and actions inside nested modal loops (dialogs,
 // message boxes, popup menus) run from a timer that those loops dispatch.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -31,6 +32,8 @@ std::string ClassName(HWND window);
 // Column titles (HDM_GETITEMW of the list's header) and cells (LVM_GETITEMTEXTW) of a list.
 std::vector<std::string> ListTitles(HWND list);
 std::vector<std::vector<std::string>> ListCells(HWND list);
+// What a window shows in its client area now, pixel by pixel (0x00RRGGBB), row by row.
+std::vector<std::uint32_t> ClientPixels(HWND window);
 // A tree's items, depth first, each as its depth in spaces followed by its text.
 std::vector<std::string> TreeOutline(HWND tree);
 // The item with this text, depth first; null when there is none.

@@ -32,7 +32,18 @@ int Win32ListView::InsertColumn(int index, const std::string& title) {
 bool Win32ListView::DeleteColumn(int index) {
   if (SendMessageW(hwnd_, LVM_DELETECOLUMN, static_cast<WPARAM>(index), 0) == FALSE) return false;
   cells_.DeleteColumn(index);
+  if (GetHeaderItemCount() == 0) RepaintEmptyHeader();
   return true;
+}
+
+void Win32ListView::RepaintEmptyHeader() {
+  // A header without items paints nothing at all (Wine's draws neither items nor the rest of the
+  // bar), so the titles of the last columns would stay on the screen. Hidden for a moment, the
+  // header leaves its place to the list, which paints it as it did before any column came.
+  const auto header = reinterpret_cast<HWND>(SendMessageW(hwnd_, LVM_GETHEADER, 0, 0));
+  if (!header || !IsWindowVisible(header)) return;
+  ShowWindow(header, SW_HIDE);
+  ShowWindow(header, SW_SHOWNA);
 }
 
 int Win32ListView::GetHeaderItemCount() const {
