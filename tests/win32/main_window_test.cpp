@@ -424,6 +424,44 @@ TEST_F(MainWindowTest, TheSystemMenusAboutItemOpensTheAboutBox) {
   EXPECT_TRUE(icon);
 }
 
+// F1 opens the About box, as in the Qt window, wherever the focus is in the main window; not
+// while a modal window is open over it.
+TEST_F(MainWindowTest, F1OpensTheAboutBox) {
+  SetForegroundWindow(main);
+  SetFocus(tree);
+  Pump(platform, 100);
+  ASSERT_EQ(GetForegroundWindow(), main);
+  int abouts = 0;
+  std::size_t openDuringAbout = 0;
+  WhenWindowOpens(platform, res::IDD_ABOUTBOX, [&](Win32DialogWindow& about) {
+    ++abouts;
+    EXPECT_EQ(GetWindow(about.hwnd(), GW_OWNER), main);
+    EXPECT_EQ(GetForegroundWindow(), about.hwnd());
+    // F1 in the About box opens no second one.
+    TypeKey(VK_F1);
+    Pump(platform, 300);
+    openDuringAbout = platform.OpenWindows().size();
+    TypeKey(VK_RETURN);
+  });
+  TypeKey(VK_F1);
+  ASSERT_TRUE(WaitUntil(
+      platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }, 5000))
+      << "F1 opened no About box";
+  EXPECT_EQ(abouts, 1);
+  EXPECT_EQ(openDuringAbout, 2u);
+
+  // Again with the focus on the table.
+  SetFocus(list);
+  WhenWindowOpens(platform, res::IDD_ABOUTBOX, [&](Win32DialogWindow& about) {
+    ++abouts;
+    PostKey(about.hwnd(), VK_ESCAPE);
+  });
+  TypeKey(VK_F1);
+  ASSERT_TRUE(WaitUntil(
+      platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }, 5000));
+  EXPECT_EQ(abouts, 2);
+}
+
 TEST_F(MainWindowTest, AFailedOpenShowsItsMessageBox) {
   Open(sample);
   const auto notPe = dir.Write("notes.txt", std::vector<std::uint8_t>(200, 'a'));

@@ -293,6 +293,16 @@ void PostKey(HWND window, WPARAM key) {
   PostMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
 }
 
+void TypeKey(WORD key) {
+  INPUT inputs[2]{};
+  inputs[0].type = INPUT_KEYBOARD;
+  inputs[0].ki.wVk = key;
+  inputs[1].type = INPUT_KEYBOARD;
+  inputs[1].ki.wVk = key;
+  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  if (SendInput(2, inputs, sizeof(INPUT)) != 2) Fail("SendInput refused the key " + std::to_string(key));
+}
+
 void WhenWindowOpens(Win32Platform& platform, int templateId,
                      std::function<void(Win32DialogWindow&)> action) {
   Watch([&platform, templateId, action = std::move(action)] {

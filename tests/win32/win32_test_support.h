@@ -47,6 +47,9 @@ void DoubleClickListRow(Win32Platform& platform, HWND list, int row);
 void RightClickList(Win32Platform& platform, HWND list, POINT client);
 // Keys posted to a window (its dialog manager reads them).
 void PostKey(HWND window, WPARAM key);
+// A key pressed and released on the keyboard (SendInput): it goes where a user's key goes, to the
+// focus of the foreground window, and the system's own handling of it (F1's WM_HELP) follows.
+void TypeKey(WORD key);
 
 // A message box of this thread as it is shown.
 struct MessageBoxSeen {

@@ -207,6 +207,8 @@ INT_PTR Win32DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnSysCommand(wParam);
     case WM_PAINT:
       return OnPaint();
+    case WM_HELP:
+      return OnHelp();
     case WM_QUERYDRAGICON: {
       const Message answered = Send({Event::QueryDragIcon, 0});
       if (answered.result <= 0) return FALSE;
@@ -288,6 +290,16 @@ INT_PTR Win32DialogWindow::OnSysCommand(WPARAM wParam) {
   const bool own = std::find(systemMenuCommands_.begin(), systemMenuCommands_.end(), command & 0xFFF0) !=
                    systemMenuCommands_.end();
   return own ? TRUE : FALSE;
+}
+
+INT_PTR Win32DialogWindow::OnHelp() {
+  // F1 opens the About box where the system menu offers it, as in the Qt window; not while a
+  // modal window over this one takes the input (its F1 comes here through the owner chain).
+  const bool about = std::find(systemMenuCommands_.begin(), systemMenuCommands_.end(), res::IDM_ABOUTBOX) !=
+                     systemMenuCommands_.end();
+  if (!about || !IsWindowEnabled(hwnd_)) return FALSE;
+  Send({Event::SysCommand, res::IDM_ABOUTBOX});
+  return TRUE;
 }
 
 INT_PTR Win32DialogWindow::OnPaint() {
