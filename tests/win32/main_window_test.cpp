@@ -199,9 +199,8 @@ LRESULT CALLBACK RecordTopmostRequests(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// The main window asks to stay above the other windows. Whether the system then keeps it there
-// is the window system's part: Wine on a display without a window manager has been seen to keep
-// it in one prefix and not in another.
+// The main window asks to stay above the other windows (its ex-style is checked with the window's
+// other styles below, and for morvane.exe itself in program_test.cpp).
 TEST_F(MainWindowTest, AsksToStayAboveOtherWindows) {
   askedToStayOnTop.clear();
   HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordTopmostRequests, nullptr, GetCurrentThreadId());
@@ -222,6 +221,7 @@ TEST_F(MainWindowTest, StartsEmptyAsAFixedWindowThatAcceptsFiles) {
   const auto exStyle = static_cast<DWORD>(GetWindowLongW(main, GWL_EXSTYLE));
   EXPECT_TRUE(exStyle & WS_EX_ACCEPTFILES);
   EXPECT_TRUE(exStyle & WS_EX_APPWINDOW);
+  EXPECT_TRUE(exStyle & WS_EX_TOPMOST) << "the window stays above the others";
   EXPECT_NE(SendMessageW(main, WM_GETICON, ICON_BIG, 0), 0);
   EXPECT_NE(SendMessageW(main, WM_GETICON, ICON_SMALL, 0), 0);
   EXPECT_EQ(TreeView_GetCount(tree), 0u);
