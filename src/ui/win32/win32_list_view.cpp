@@ -107,13 +107,24 @@ void Win32ListView::SetExtendedStyle(std::uint32_t style) {
 
 void Win32ListView::AutoSizeColumnUseHeader(int column) {
   SyncItemCount();
+  const auto width = [&] {
+    return static_cast<int>(SendMessageW(hwnd_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+  };
+  const auto setWidth = [&](int to) {
+    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(to, 0));
+  };
   const auto size = [&] {
-    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
-                 MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+    // The last column only takes the width left (LVSCW_AUTOSIZE_USEHEADER does not measure it):
+    // its widest cell is measured first, so that a long text shows whole and the list scrolls.
+    int widest = 0;
+    if (column == GetHeaderItemCount() - 1) {
+      setWidth(LVSCW_AUTOSIZE);
+      widest = width();
+    }
+    setWidth(LVSCW_AUTOSIZE_USEHEADER);
     // Not every list control counts the title in (Wine's does not): the title is never cut.
-    const int title = TitleWidth(column);
-    if (SendMessageW(hwnd_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0) < title)
-      SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(title, 0));
+    widest = std::max(widest, TitleWidth(column));
+    if (width() < widest) setWidth(widest);
   };
   const auto rows = static_cast<std::size_t>(cells_.Rows());
   if (rows <= kRowsMeasuredByTheControl) {
