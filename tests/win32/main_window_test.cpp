@@ -462,6 +462,60 @@ TEST_F(MainWindowTest, F1OpensTheAboutBox) {
   EXPECT_EQ(abouts, 2);
 }
 
+// The system menu's About item works by key and by mouse. Under Wine the menu also holds Wine's
+// own "关于 Wine(&A)" before ours, and A chooses the first item with that key; ours is reached with
+// the arrow keys (Up from the top wraps to it, the last item) and Enter, or by a click.
+TEST_F(MainWindowTest, TheSystemMenusAboutItemWorksByKeyAndByMouse) {
+  SetForegroundWindow(main);
+  SetFocus(tree);
+  Pump(platform, 100);
+  const std::string ours = "关于 Morvane(&A)...";
+  struct Way {
+    const char* name;
+    bool mouse;
+  };
+  for (const Way way : {Way{"keys", false}, Way{"mouse", true}}) {
+    SCOPED_TRACE(way.name);
+    bool opened = false;
+    int abouts = 0;
+    WhenMenuOpens([&](const MenuSeen& menu) {
+      ASSERT_FALSE(menu.items.empty());
+      const auto index = static_cast<int>(menu.items.size()) - 1;
+      EXPECT_EQ(menu.items.back(), ours);
+      EXPECT_EQ(menu.commands.back(), res::IDM_ABOUTBOX);
+      auto popup = reinterpret_cast<HMENU>(SendMessageW(menu.hwnd, MN_GETHMENU, 0, 0));
+      if (way.mouse) {
+        RECT item{};
+        ASSERT_TRUE(GetMenuItemRect(nullptr, popup, static_cast<UINT>(index), &item));
+        ClickAt({(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+      } else {
+        // The menu's own loop reads the keys: nothing here may take them from it.
+        TypeKey(VK_UP);
+        TypeKey(VK_RETURN);
+      }
+      opened = true;
+    });
+    WhenWindowOpens(platform, res::IDD_ABOUTBOX, [&](Win32DialogWindow& about) {
+      ++abouts;
+      EXPECT_EQ(GetWindow(about.hwnd(), GW_OWNER), main);
+      PostKey(about.hwnd(), VK_RETURN);
+    });
+    TypeKeys({VK_MENU, VK_SPACE});
+    const bool done = WaitUntil(
+        platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }, 5000);
+    if (!done && FindWindowW(L"#32768", nullptr)) {
+      // Leave the menu, so that the test ends.
+      TypeKey(VK_ESCAPE);
+      TypeKey(VK_ESCAPE);
+      Pump(platform, 200);
+    }
+    EXPECT_TRUE(opened) << "Alt+Space opened no menu";
+    EXPECT_TRUE(done) << "our About box did not open";
+    EXPECT_EQ(abouts, 1);
+    ForgetPendingActions();
+  }
+}
+
 TEST_F(MainWindowTest, AFailedOpenShowsItsMessageBox) {
   Open(sample);
   const auto notPe = dir.Write("notes.txt", std::vector<std::uint8_t>(200, 'a'));

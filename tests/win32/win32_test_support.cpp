@@ -294,13 +294,43 @@ void PostKey(HWND window, WPARAM key) {
 }
 
 void TypeKey(WORD key) {
-  INPUT inputs[2]{};
-  inputs[0].type = INPUT_KEYBOARD;
-  inputs[0].ki.wVk = key;
-  inputs[1].type = INPUT_KEYBOARD;
-  inputs[1].ki.wVk = key;
-  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  if (SendInput(2, inputs, sizeof(INPUT)) != 2) Fail("SendInput refused the key " + std::to_string(key));
+  TypeKeys({key});
+}
+
+void TypeKeys(const std::vector<WORD>& keys) {
+  std::vector<INPUT> inputs;
+  for (WORD key : keys) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = key;
+    inputs.push_back(down);
+  }
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+    INPUT up{};
+    up.type = INPUT_KEYBOARD;
+    up.ki.wVk = *key;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(up);
+  }
+  const auto count = static_cast<UINT>(inputs.size());
+  if (SendInput(count, inputs.data(), sizeof(INPUT)) != count) Fail("SendInput refused the keys");
+}
+
+void ClickAt(POINT screen) {
+  // Absolute positions run from 0 to 65535 across the primary screen.
+  const auto scale = [](LONG at, int size) {
+    return static_cast<LONG>((static_cast<long long>(at) * 65535 + size / 2) / std::max(size - 1, 1));
+  };
+  INPUT inputs[3]{};
+  for (INPUT& input : inputs) {
+    input.type = INPUT_MOUSE;
+    input.mi.dx = scale(screen.x, GetSystemMetrics(SM_CXSCREEN));
+    input.mi.dy = scale(screen.y, GetSystemMetrics(SM_CYSCREEN));
+    input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+  }
+  inputs[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+  inputs[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+  if (SendInput(3, inputs, sizeof(INPUT)) != 3) Fail("SendInput refused the click");
 }
 
 void WhenWindowOpens(Win32Platform& platform, int templateId,

@@ -50,6 +50,10 @@ void PostKey(HWND window, WPARAM key);
 // A key pressed and released on the keyboard (SendInput): it goes where a user's key goes, to the
 // focus of the foreground window, and the system's own handling of it (F1's WM_HELP) follows.
 void TypeKey(WORD key);
+// Keys held down in order, then released in the opposite order (Alt+Space: {VK_MENU, VK_SPACE}).
+void TypeKeys(const std::vector<WORD>& keys);
+// A left click of the mouse at a point of the screen (SendInput).
+void ClickAt(POINT screen);
 
 // A message box of this thread as it is shown.
 struct MessageBoxSeen {
