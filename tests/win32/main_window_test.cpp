@@ -118,6 +118,60 @@ void ExpectTitlesFit(HWND list) {
   ReleaseDC(header, dc);
 }
 
+// A window of another thread in the foreground, as a file manager's is while a file is dropped
+// from it.
+class ForegroundElsewhere {
+ public:
+  ForegroundElsewhere() {
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, &threadId_);
+    WaitForSingleObject(ready_, 10000);
+  }
+  ~ForegroundElsewhere() {
+    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    WaitForSingleObject(thread_, 10000);
+    CloseHandle(thread_);
+    CloseHandle(ready_);
+  }
+  ForegroundElsewhere(const ForegroundElsewhere&) = delete;
+  ForegroundElsewhere& operator=(const ForegroundElsewhere&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  // Takes the foreground again, from its own thread.
+  void Activate() const { PostMessageW(hwnd_, WM_APP, 0, 0); }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP) {
+      SetForegroundWindow(hwnd);
+      return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  static DWORD WINAPI Run(LPVOID self) {
+    auto& me = *static_cast<ForegroundElsewhere*>(self);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"MorvaneTestElsewhere";
+    RegisterClassW(&windowClass);
+    me.hwnd_ = CreateWindowExW(0, windowClass.lpszClassName, L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               0, 0, 200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    SetForegroundWindow(me.hwnd_);
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists
+    SetEvent(me.ready_);
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    DestroyWindow(me.hwnd_);
+    return 0;
+  }
+
+  HANDLE ready_ = nullptr;
+  HANDLE thread_ = nullptr;
+  DWORD threadId_ = 0;
+  HWND hwnd_ = nullptr;
+};
+
 const std::vector<std::string> kViewerRows = {"Export Directory", "Import Directory", "Resource Directory",
                                               "Base Relocation Table", "Tls Directory"};
 
@@ -560,6 +614,36 @@ TEST_F(MainWindowTest, AFailedOpenShowsItsMessageBox) {
     EXPECT_EQ(TreeView_GetCount(tree), 0u);
     EXPECT_EQ(ListView_GetItemCount(list), 0);
     EXPECT_EQ(WindowText(main), PathText(sample)) << "the caption keeps the last file shown";
+  }
+}
+
+// A file dropped from another program's window, which keeps the foreground: the message box of a
+// refusal takes the keyboard, so that Enter typed on the keyboard dismisses it.
+TEST_F(MainWindowTest, TheBoxOfARefusedDropTakesTheKeyboard) {
+  const auto notPe = dir.Write("notes.txt", std::vector<std::uint8_t>(200, 'a'));
+  const auto aFolder = folder / "a folder.dll";
+  std::filesystem::create_directory(aFolder);
+  ForegroundElsewhere elsewhere;
+  for (const auto& refused : {notPe, aFolder}) {
+    SCOPED_TRACE(PathText(refused));
+    elsewhere.Activate();
+    ASSERT_TRUE(WaitUntil(
+        platform, [&] { return GetForegroundWindow() == elsewhere.hwnd(); }, 5000));
+    HWND box = nullptr;
+    HWND foreground = nullptr;
+    WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) {
+      box = seen.hwnd;
+      foreground = GetForegroundWindow();
+      // Typed, not posted to the box: the key goes where the system sends the keyboard's keys.
+      TypeKey(VK_RETURN);
+    });
+    Drop({refused});
+    const bool dismissed = WaitUntil(
+        platform, [&] { return box && !IsWindow(box); }, 5000);
+    if (box && IsWindow(box)) PostKey(box, VK_RETURN);
+    Pump(platform, 100);
+    EXPECT_TRUE(dismissed) << "Enter did not reach the box";
+    EXPECT_EQ(foreground, box);
   }
 }
 
