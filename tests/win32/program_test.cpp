@@ -109,30 +109,15 @@ TEST_F(ProgramTest, AFileOnTheCommandLineOpensAsADropDoes) {
   const auto sample = folder / "sample.dll";
   std::filesystem::copy_file(ProgramFolder() / "sample.dll", sample);
 
-  const std::wstring program = (ProgramFolder() / "morvane.exe").wstring();
-  std::wstring commandLine = L"\"" + program + L"\" \"" + sample.wstring() + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             nullptr, &startup, &process));
-  HWND main = nullptr;
+  RunningProgram program({sample.wstring()});
+  ASSERT_TRUE(program.started());
   const std::string caption = pe::Utf16ToUtf8(sample.wstring());
-  for (int attempt = 0; attempt < 300 && !main; ++attempt) {
-    Sleep(50);
-    main = FindProcessWindow(process.dwProcessId, caption);
-  }
+  HWND main = program.WaitForWindow(caption);
   ASSERT_NE(main, nullptr) << "no main window showing " << caption;
   // The tree of the opened image is there.
   HWND tree = GetDlgItem(main, res::IDC_MAIN_TREE);
   EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 6);
-  PostMessageW(main, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
-  DWORD exitCode = 1;
-  GetExitCodeProcess(process.hProcess, &exitCode);
-  EXPECT_EQ(exitCode, 0u);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  EXPECT_EQ(program.CloseAndWait(main), 0);
 }
 
 }  // namespace morvane::test::win32
