@@ -25,8 +25,14 @@ struct CodeView {
 
 // {Data1-Data2-Data3-Data4[0..1]-Data4[2..7]}, the first three fields little-endian.
 std::string GuidText(pe::ByteView file, std::uint64_t at) {
-  std::string text =
-      "{" + Hex8(*file.u32(at)) + "-" + Hex4(*file.u16(at + 4)) + "-" + Hex4(*file.u16(at + 6)) + "-";
+  // Appended piece by piece: "{" + a temporary string trips MinGW GCC 12's false -Wrestrict at -O3.
+  std::string text = "{";
+  text += Hex8(*file.u32(at));
+  text += '-';
+  text += Hex4(*file.u16(at + 4));
+  text += '-';
+  text += Hex4(*file.u16(at + 6));
+  text += '-';
   for (std::uint64_t k = 8; k < 16; ++k) {
     if (k == 10) text += '-';
     text += table::Hex2(*file.u8(at + k));

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "res/resource_ids.h"
 #include "res/resources.h"
 #include "ui/list_view_helpers.h"
+#include "viewers/import_model.h"
 
 namespace morvane::test::qt {
 
@@ -320,6 +322,61 @@ TEST_F(TemplateWindowsTest, AListTakesOneHundredThousandRowsAndScrollsToTheLast)
   EXPECT_EQ(list.QTreeView::model()->rowCount(), 0);
   EXPECT_EQ(list.GetSelectionMark(), -1);
   platform.Destroy(dialog);
+}
+
+// A list's columns are as wide as their titles and widest cells, the last one too: a long name in
+// the viewers' last column shows whole and the list scrolls sideways to it. When room is left,
+// the last column also takes the rest of the list's width.
+TEST_F(TemplateWindowsTest, TheLastColumnShowsItsWidestTextAndFillsTheRestWhenRoomIsLeft) {
+  const std::string longName =
+      "?cxx1112bVeryLongMemberFunctionName@LongNamespaceName@morvane@@QEAAXPEBDH@Z_and_more";
+  struct Case {
+    int templateId;
+    int listId;
+    std::vector<std::string> columns;
+  };
+  const Case cases[] = {
+      {res::IDD_EXPORT, res::IDC_EXPORT_FUNCTIONS, {"Ordinal", "RVA", "Offset", "Function Name"}},
+      {res::IDD_IMPORT, res::IDC_IMPORT_THUNKS, viewers::BuildImportThunkTable({}, -1).columns},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("template " + std::to_string(c.templateId));
+    ui::Dialog dialog(c.templateId, platform);
+    QtDialogWindow& window = ShowWindow(platform, dialog);
+    QtListView& list = *window.List(c.listId);
+    const int last = static_cast<int>(c.columns.size()) - 1;
+    const auto widths = [&] {
+      std::vector<int> out;
+      for (int column = 0; column <= last; ++column) out.push_back(list.header()->sectionSize(column));
+      return out;
+    };
+
+    // Short texts: the last column takes the rest of the width.
+    ui::SetColumns(list, c.columns);
+    std::vector<std::string> row(c.columns.size(), "0001");
+    ui::AddRow(list, 0, row);
+    ui::AutosizeColumns(list);
+    Settle();
+    const std::vector<int> shortWidths = widths();
+    EXPECT_EQ(std::accumulate(shortWidths.begin(), shortWidths.end(), 0), list.viewport()->width());
+
+    // A long name: the column is as wide as the view needs to draw it whole, more than the width
+    // left, and the list scrolls sideways.
+    row.back() = longName;
+    ui::AddRow(list, 1, row);
+    ui::AutosizeColumns(list);
+    Settle();
+    const std::vector<int> longWidths = widths();
+    const int others = std::accumulate(longWidths.begin(), longWidths.end() - 1, 0);
+    const int nameWidth = QFontMetrics(list.font()).horizontalAdvance(QString::fromStdString(longName));
+    ASSERT_GT(nameWidth, list.viewport()->width() - others) << "the name is wider than the room left";
+    EXPECT_GE(longWidths.back(), static_cast<QAbstractItemView&>(list).sizeHintForColumn(last))
+        << "the name is cut";
+    EXPECT_GT(longWidths.back(), nameWidth);
+    EXPECT_TRUE(list.horizontalScrollBar()->isVisible()) << "no horizontal scroll bar";
+    EXPECT_TRUE(std::equal(shortWidths.begin(), shortWidths.end() - 1, longWidths.begin()));
+    platform.Destroy(dialog);
+  }
 }
 
 }  // namespace morvane::test::qt

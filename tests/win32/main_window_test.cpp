@@ -118,6 +118,60 @@ void ExpectTitlesFit(HWND list) {
   ReleaseDC(header, dc);
 }
 
+// A window of another thread in the foreground, as a file manager's is while a file is dropped
+// from it.
+class ForegroundElsewhere {
+ public:
+  ForegroundElsewhere() {
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, &threadId_);
+    WaitForSingleObject(ready_, 10000);
+  }
+  ~ForegroundElsewhere() {
+    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    WaitForSingleObject(thread_, 10000);
+    CloseHandle(thread_);
+    CloseHandle(ready_);
+  }
+  ForegroundElsewhere(const ForegroundElsewhere&) = delete;
+  ForegroundElsewhere& operator=(const ForegroundElsewhere&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+  // Takes the foreground again, from its own thread.
+  void Activate() const { PostMessageW(hwnd_, WM_APP, 0, 0); }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP) {
+      SetForegroundWindow(hwnd);
+      return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  static DWORD WINAPI Run(LPVOID self) {
+    auto& me = *static_cast<ForegroundElsewhere*>(self);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"MorvaneTestElsewhere";
+    RegisterClassW(&windowClass);
+    me.hwnd_ = CreateWindowExW(0, windowClass.lpszClassName, L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               0, 0, 200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    SetForegroundWindow(me.hwnd_);
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists
+    SetEvent(me.ready_);
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    DestroyWindow(me.hwnd_);
+    return 0;
+  }
+
+  HANDLE ready_ = nullptr;
+  HANDLE thread_ = nullptr;
+  DWORD threadId_ = 0;
+  HWND hwnd_ = nullptr;
+};
+
 const std::vector<std::string> kViewerRows = {"Export Directory", "Import Directory", "Resource Directory",
                                               "Base Relocation Table", "Tls Directory"};
 
@@ -199,9 +253,8 @@ LRESULT CALLBACK RecordTopmostRequests(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// The main window asks to stay above the other windows. Whether the system then keeps it there
-// is the window system's part: Wine on a display without a window manager has been seen to keep
-// it in one prefix and not in another.
+// The main window asks to stay above the other windows (its ex-style is checked with the window's
+// other styles below, and for morvane.exe itself in program_test.cpp).
 TEST_F(MainWindowTest, AsksToStayAboveOtherWindows) {
   askedToStayOnTop.clear();
   HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, RecordTopmostRequests, nullptr, GetCurrentThreadId());
@@ -222,6 +275,7 @@ TEST_F(MainWindowTest, StartsEmptyAsAFixedWindowThatAcceptsFiles) {
   const auto exStyle = static_cast<DWORD>(GetWindowLongW(main, GWL_EXSTYLE));
   EXPECT_TRUE(exStyle & WS_EX_ACCEPTFILES);
   EXPECT_TRUE(exStyle & WS_EX_APPWINDOW);
+  EXPECT_TRUE(exStyle & WS_EX_TOPMOST) << "the window stays above the others";
   EXPECT_NE(SendMessageW(main, WM_GETICON, ICON_BIG, 0), 0);
   EXPECT_NE(SendMessageW(main, WM_GETICON, ICON_SMALL, 0), 0);
   EXPECT_EQ(TreeView_GetCount(tree), 0u);
@@ -424,6 +478,98 @@ TEST_F(MainWindowTest, TheSystemMenusAboutItemOpensTheAboutBox) {
   EXPECT_TRUE(icon);
 }
 
+// F1 opens the About box, as in the Qt window, wherever the focus is in the main window; not
+// while a modal window is open over it.
+TEST_F(MainWindowTest, F1OpensTheAboutBox) {
+  SetForegroundWindow(main);
+  SetFocus(tree);
+  Pump(platform, 100);
+  ASSERT_EQ(GetForegroundWindow(), main);
+  int abouts = 0;
+  std::size_t openDuringAbout = 0;
+  WhenWindowOpens(platform, res::IDD_ABOUTBOX, [&](Win32DialogWindow& about) {
+    ++abouts;
+    EXPECT_EQ(GetWindow(about.hwnd(), GW_OWNER), main);
+    EXPECT_EQ(GetForegroundWindow(), about.hwnd());
+    // F1 in the About box opens no second one.
+    TypeKey(VK_F1);
+    Pump(platform, 300);
+    openDuringAbout = platform.OpenWindows().size();
+    TypeKey(VK_RETURN);
+  });
+  TypeKey(VK_F1);
+  ASSERT_TRUE(WaitUntil(
+      platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }, 5000))
+      << "F1 opened no About box";
+  EXPECT_EQ(abouts, 1);
+  EXPECT_EQ(openDuringAbout, 2u);
+
+  // Again with the focus on the table.
+  SetFocus(list);
+  WhenWindowOpens(platform, res::IDD_ABOUTBOX, [&](Win32DialogWindow& about) {
+    ++abouts;
+    PostKey(about.hwnd(), VK_ESCAPE);
+  });
+  TypeKey(VK_F1);
+  ASSERT_TRUE(WaitUntil(
+      platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }, 5000));
+  EXPECT_EQ(abouts, 2);
+}
+
+// The system menu's About item works by key and by mouse. Under Wine the menu also holds Wine's
+// own "关于 Wine(&A)" before ours, and A chooses the first item with that key; ours is reached with
+// the arrow keys (Up from the top wraps to it, the last item) and Enter, or by a click.
+TEST_F(MainWindowTest, TheSystemMenusAboutItemWorksByKeyAndByMouse) {
+  SetForegroundWindow(main);
+  SetFocus(tree);
+  Pump(platform, 100);
+  const std::string ours = "关于 Morvane(&A)...";
+  struct Way {
+    const char* name;
+    bool mouse;
+  };
+  for (const Way way : {Way{"keys", false}, Way{"mouse", true}}) {
+    SCOPED_TRACE(way.name);
+    bool opened = false;
+    int abouts = 0;
+    WhenMenuOpens([&](const MenuSeen& menu) {
+      ASSERT_FALSE(menu.items.empty());
+      const auto index = static_cast<int>(menu.items.size()) - 1;
+      EXPECT_EQ(menu.items.back(), ours);
+      EXPECT_EQ(menu.commands.back(), res::IDM_ABOUTBOX);
+      auto popup = reinterpret_cast<HMENU>(SendMessageW(menu.hwnd, MN_GETHMENU, 0, 0));
+      if (way.mouse) {
+        RECT item{};
+        ASSERT_TRUE(GetMenuItemRect(nullptr, popup, static_cast<UINT>(index), &item));
+        ClickAt({(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+      } else {
+        // The menu's own loop reads the keys: nothing here may take them from it.
+        TypeKey(VK_UP);
+        TypeKey(VK_RETURN);
+      }
+      opened = true;
+    });
+    WhenWindowOpens(platform, res::IDD_ABOUTBOX, [&](Win32DialogWindow& about) {
+      ++abouts;
+      EXPECT_EQ(GetWindow(about.hwnd(), GW_OWNER), main);
+      PostKey(about.hwnd(), VK_RETURN);
+    });
+    TypeKeys({VK_MENU, VK_SPACE});
+    const bool done = WaitUntil(
+        platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }, 5000);
+    if (!done && FindWindowW(L"#32768", nullptr)) {
+      // Leave the menu, so that the test ends.
+      TypeKey(VK_ESCAPE);
+      TypeKey(VK_ESCAPE);
+      Pump(platform, 200);
+    }
+    EXPECT_TRUE(opened) << "Alt+Space opened no menu";
+    EXPECT_TRUE(done) << "our About box did not open";
+    EXPECT_EQ(abouts, 1);
+    ForgetPendingActions();
+  }
+}
+
 TEST_F(MainWindowTest, AFailedOpenShowsItsMessageBox) {
   Open(sample);
   const auto notPe = dir.Write("notes.txt", std::vector<std::uint8_t>(200, 'a'));
@@ -468,6 +614,73 @@ TEST_F(MainWindowTest, AFailedOpenShowsItsMessageBox) {
     EXPECT_EQ(TreeView_GetCount(tree), 0u);
     EXPECT_EQ(ListView_GetItemCount(list), 0);
     EXPECT_EQ(WindowText(main), PathText(sample)) << "the caption keeps the last file shown";
+  }
+}
+
+// A file dropped from another program's window, which keeps the foreground: the message box of a
+// refusal takes the keyboard, so that Enter typed on the keyboard dismisses it.
+TEST_F(MainWindowTest, TheBoxOfARefusedDropTakesTheKeyboard) {
+  const auto notPe = dir.Write("notes.txt", std::vector<std::uint8_t>(200, 'a'));
+  const auto aFolder = folder / "a folder.dll";
+  std::filesystem::create_directory(aFolder);
+  ForegroundElsewhere elsewhere;
+  for (const auto& refused : {notPe, aFolder}) {
+    SCOPED_TRACE(PathText(refused));
+    elsewhere.Activate();
+    ASSERT_TRUE(WaitUntil(
+        platform, [&] { return GetForegroundWindow() == elsewhere.hwnd(); }, 5000));
+    HWND box = nullptr;
+    HWND foreground = nullptr;
+    WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) {
+      box = seen.hwnd;
+      foreground = GetForegroundWindow();
+      // Typed, not posted to the box: the key goes where the system sends the keyboard's keys.
+      TypeKey(VK_RETURN);
+    });
+    Drop({refused});
+    const bool dismissed = WaitUntil(
+        platform, [&] { return box && !IsWindow(box); }, 5000);
+    if (box && IsWindow(box)) PostKey(box, VK_RETURN);
+    Pump(platform, 100);
+    EXPECT_TRUE(dismissed) << "Enter did not reach the box";
+    EXPECT_EQ(foreground, box);
+  }
+}
+
+// A refused drop empties the table. Its columns go, and so do their titles on the screen, at once:
+// the header's place shows one plain colour, as before any file, not the titles of the last table
+// until something paints over them.
+TEST_F(MainWindowTest, ARefusedDropLeavesNoColumnTitlesOnTheScreen) {
+  HWND header = ListView_GetHeader(list);
+  const auto plain = [](const std::vector<std::uint32_t>& pixels) {
+    return !pixels.empty() && std::count(pixels.begin(), pixels.end(), pixels.front()) ==
+                                  static_cast<std::ptrdiff_t>(pixels.size());
+  };
+  Pump(platform, 200);
+  ASSERT_TRUE(plain(ClientPixels(header)));
+  ImagePlan wide = TwoSectionPlan();
+  wide.magic = 0x20B;
+  const auto wideFile = dir.Write("wide.exe", BuildPe(wide));
+  const auto aFolder = folder / "a folder.dll";
+  std::filesystem::create_directory(aFolder);
+
+  for (const auto& refused : {wideFile, aFolder}) {
+    SCOPED_TRACE(PathText(refused));
+    Drop({sample});
+    ASSERT_TRUE(WaitUntil(platform, [&] { return ListTitles(list).size() == 4; }));
+    Pump(platform, 200);
+    ASSERT_FALSE(plain(ClientPixels(header))) << "the titles are on the screen";
+
+    HWND box = nullptr;
+    WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) {
+      box = seen.hwnd;
+      PostKey(seen.hwnd, VK_RETURN);
+    });
+    Drop({refused});
+    ASSERT_TRUE(WaitUntil(platform, [&] { return box && !IsWindow(box); }));
+    Pump(platform, 200);
+    EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_TRUE(plain(ClientPixels(header))) << "the old titles are still shown";
   }
 }
 

@@ -33,9 +33,74 @@ HWND FindProcessWindow(DWORD process, const std::string& caption) {
   return search.found;
 }
 
+// morvane.exe started with these arguments; ended by the destructor if still running.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::vector<std::wstring>& arguments) {
+    const std::wstring program = (ProgramFolder() / "morvane.exe").wstring();
+    std::wstring commandLine = L"\"" + program + L"\"";
+    for (const auto& argument : arguments) commandLine += L" \"" + argument + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    started_ = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &startup, &process_) != FALSE;
+  }
+  ~RunningProgram() {
+    if (!started_) return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 1);
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  bool started() const { return started_; }
+  const PROCESS_INFORMATION& process() const { return process_; }
+  // Its visible window with this caption, waited for; null when none came.
+  HWND WaitForWindow(const std::string& caption) const {
+    HWND found = nullptr;
+    for (int attempt = 0; attempt < 300 && !found; ++attempt) {
+      Sleep(50);
+      found = FindProcessWindow(process_.dwProcessId, caption);
+    }
+    return found;
+  }
+  // Closes the main window and answers the exit code (or -1 when the program did not end).
+  long CloseAndWait(HWND main) const {
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process_.hProcess, 20000) != WAIT_OBJECT_0) return -1;
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process_.hProcess, &exitCode);
+    return static_cast<long>(exitCode);
+  }
+
+ private:
+  PROCESS_INFORMATION process_{};
+  bool started_ = false;
+};
+
 }  // namespace
 
 using ProgramTest = Win32FrontEndTest;
+
+// The main window asks to stay above the other windows as it starts, before the dialog manager
+// shows it; the first instance's window stays on top as a second one's does.
+TEST_F(ProgramTest, TheMainWindowOfEachInstanceStaysOnTop) {
+  RunningProgram first({});
+  ASSERT_TRUE(first.started());
+  HWND firstMain = first.WaitForWindow("PE解析");
+  ASSERT_NE(firstMain, nullptr);
+  RunningProgram second({});
+  ASSERT_TRUE(second.started());
+  HWND secondMain = second.WaitForWindow("PE解析");
+  ASSERT_NE(secondMain, nullptr);
+  for (HWND main : {firstMain, secondMain}) {
+    const auto exStyle = static_cast<DWORD>(GetWindowLongW(main, GWL_EXSTYLE));
+    EXPECT_TRUE(exStyle & WS_EX_TOPMOST) << std::hex << exStyle << (main == firstMain ? " first" : " second");
+  }
+  EXPECT_EQ(second.CloseAndWait(secondMain), 0);
+  EXPECT_EQ(first.CloseAndWait(firstMain), 0);
+}
 
 TEST_F(ProgramTest, AFileOnTheCommandLineOpensAsADropDoes) {
   TempDir dir;
@@ -44,30 +109,15 @@ TEST_F(ProgramTest, AFileOnTheCommandLineOpensAsADropDoes) {
   const auto sample = folder / "sample.dll";
   std::filesystem::copy_file(ProgramFolder() / "sample.dll", sample);
 
-  const std::wstring program = (ProgramFolder() / "morvane.exe").wstring();
-  std::wstring commandLine = L"\"" + program + L"\" \"" + sample.wstring() + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             nullptr, &startup, &process));
-  HWND main = nullptr;
+  RunningProgram program({sample.wstring()});
+  ASSERT_TRUE(program.started());
   const std::string caption = pe::Utf16ToUtf8(sample.wstring());
-  for (int attempt = 0; attempt < 300 && !main; ++attempt) {
-    Sleep(50);
-    main = FindProcessWindow(process.dwProcessId, caption);
-  }
+  HWND main = program.WaitForWindow(caption);
   ASSERT_NE(main, nullptr) << "no main window showing " << caption;
   // The tree of the opened image is there.
   HWND tree = GetDlgItem(main, res::IDC_MAIN_TREE);
   EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 6);
-  PostMessageW(main, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
-  DWORD exitCode = 1;
-  GetExitCodeProcess(process.hProcess, &exitCode);
-  EXPECT_EQ(exitCode, 0u);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  EXPECT_EQ(program.CloseAndWait(main), 0);
 }
 
 }  // namespace morvane::test::win32

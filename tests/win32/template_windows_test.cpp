@@ -3,11 +3,14 @@
 // template's.
 
 #include <cwctype>
+#include <numeric>
 #include <string>
 
 #include "pe/text_codec.h"
 #include "res/resource_ids.h"
 #include "res/resources.h"
+#include "ui/list_view_helpers.h"
+#include "viewers/import_model.h"
 #include "win32_fixture.h"
 
 namespace morvane::test::win32 {
@@ -141,6 +144,63 @@ INSTANTIATE_TEST_SUITE_P(EveryTemplate, TemplateWindowTest, ::testing::ValuesIn(
                          [](const ::testing::TestParamInfo<int>& param) {
                            return "Template" + std::to_string(param.param);
                          });
+
+// A list's columns are as wide as their titles and widest cells, the last one too: a long name in
+// the viewers' last column shows whole and the list scrolls sideways to it. When room is left,
+// the last column also takes the rest of the list's width.
+TEST_F(Win32FrontEndTest, TheLastColumnShowsItsWidestTextAndFillsTheRestWhenRoomIsLeft) {
+  const std::string longName =
+      "?cxx1112bVeryLongMemberFunctionName@LongNamespaceName@morvane@@QEAAXPEBDH@Z_and_more";
+  struct Case {
+    int templateId;
+    int listId;
+    std::vector<std::string> columns;
+  };
+  const Case cases[] = {
+      {res::IDD_EXPORT, res::IDC_EXPORT_FUNCTIONS, {"Ordinal", "RVA", "Offset", "Function Name"}},
+      {res::IDD_IMPORT, res::IDC_IMPORT_THUNKS, viewers::BuildImportThunkTable({}, -1).columns},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("template " + std::to_string(c.templateId));
+    ui::Dialog dialog(c.templateId, platform);
+    Win32DialogWindow& window = platform.Show(dialog);
+    ui::ListView& list = *window.GetListView(c.listId);
+    HWND hwnd = GetDlgItem(window.hwnd(), c.listId);
+    const int last = static_cast<int>(c.columns.size()) - 1;
+    const auto widths = [&] {
+      std::vector<int> out;
+      for (int column = 0; column <= last; ++column) out.push_back(ListView_GetColumnWidth(hwnd, column));
+      return out;
+    };
+    RECT client{};
+    GetClientRect(hwnd, &client);
+
+    // Short texts: the last column takes the rest of the width.
+    ui::SetColumns(list, c.columns);
+    std::vector<std::string> row(c.columns.size(), "0001");
+    ui::AddRow(list, 0, row);
+    ui::AutosizeColumns(list);
+    Pump(platform, 100);
+    std::vector<int> shortWidths = widths();
+    EXPECT_EQ(std::accumulate(shortWidths.begin(), shortWidths.end(), 0), client.right);
+
+    // A long name: the column is as wide as the name, more than the width left, and the list
+    // scrolls sideways.
+    row.back() = longName;
+    ui::AddRow(list, 1, row);
+    ui::AutosizeColumns(list);
+    Pump(platform, 100);
+    const std::vector<int> longWidths = widths();
+    const int nameWidth = ListView_GetStringWidth(hwnd, pe::Utf8ToUtf16(longName).c_str());
+    const int others = std::accumulate(longWidths.begin(), longWidths.end() - 1, 0);
+    ASSERT_GT(nameWidth, client.right - others) << "the name is wider than the room left";
+    EXPECT_GT(longWidths.back(), nameWidth) << "the name is cut";
+    EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & WS_HSCROLL) << "no horizontal scroll bar";
+    // The other columns are sized as before.
+    EXPECT_TRUE(std::equal(shortWidths.begin(), shortWidths.end() - 1, longWidths.begin()));
+    platform.Destroy(dialog);
+  }
+}
 
 // Every text reaches the system's wide calls as UTF-16 and comes back as the same UTF-8.
 TEST(WideTextTest, TextsCrossAsUtf16AndComeBackUnchanged) {

@@ -204,6 +204,39 @@ std::vector<std::vector<std::string>> ListCells(HWND list) {
   return rows;
 }
 
+std::vector<std::uint32_t> ClientPixels(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  const LONG width = client.right;
+  const LONG height = client.bottom;
+  if (width <= 0 || height <= 0) return {};
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(window);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  std::vector<std::uint32_t> pixels;
+  if (bitmap && bits) {
+    HGDIOBJ before = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    pixels.assign(first, first + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (auto& pixel : pixels) pixel &= 0x00FFFFFFu;
+    SelectObject(memory, before);
+  }
+  if (bitmap) DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, screen);
+  return pixels;
+}
+
 std::vector<std::string> TreeOutline(HWND tree) {
   std::vector<std::string> out;
   Outline(tree, TreeView_GetRoot(tree), 0, out);
@@ -258,6 +291,46 @@ void RightClickList(Win32Platform& platform, HWND list, POINT client) {
 void PostKey(HWND window, WPARAM key) {
   PostMessageW(window, WM_KEYDOWN, key, 1);
   PostMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+}
+
+void TypeKey(WORD key) {
+  TypeKeys({key});
+}
+
+void TypeKeys(const std::vector<WORD>& keys) {
+  std::vector<INPUT> inputs;
+  for (WORD key : keys) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wVk = key;
+    inputs.push_back(down);
+  }
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+    INPUT up{};
+    up.type = INPUT_KEYBOARD;
+    up.ki.wVk = *key;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(up);
+  }
+  const auto count = static_cast<UINT>(inputs.size());
+  if (SendInput(count, inputs.data(), sizeof(INPUT)) != count) Fail("SendInput refused the keys");
+}
+
+void ClickAt(POINT screen) {
+  // Absolute positions run from 0 to 65535 across the primary screen.
+  const auto scale = [](LONG at, int size) {
+    return static_cast<LONG>((static_cast<long long>(at) * 65535 + size / 2) / std::max(size - 1, 1));
+  };
+  INPUT inputs[3]{};
+  for (INPUT& input : inputs) {
+    input.type = INPUT_MOUSE;
+    input.mi.dx = scale(screen.x, GetSystemMetrics(SM_CXSCREEN));
+    input.mi.dy = scale(screen.y, GetSystemMetrics(SM_CYSCREEN));
+    input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+  }
+  inputs[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+  inputs[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+  if (SendInput(3, inputs, sizeof(INPUT)) != 3) Fail("SendInput refused the click");
 }
 
 void WhenWindowOpens(Win32Platform& platform, int templateId,

@@ -3,6 +3,7 @@
 // pumps, mouse messages on the real controls, and actions inside nested modal loops (dialogs,
 // message boxes, popup menus) run from a timer that those loops dispatch.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -31,6 +32,8 @@ std::string ClassName(HWND window);
 // Column titles (HDM_GETITEMW of the list's header) and cells (LVM_GETITEMTEXTW) of a list.
 std::vector<std::string> ListTitles(HWND list);
 std::vector<std::vector<std::string>> ListCells(HWND list);
+// What a window shows in its client area now, pixel by pixel (0x00RRGGBB), row by row.
+std::vector<std::uint32_t> ClientPixels(HWND window);
 // A tree's items, depth first, each as its depth in spaces followed by its text.
 std::vector<std::string> TreeOutline(HWND tree);
 // The item with this text, depth first; null when there is none.
@@ -44,6 +47,13 @@ void DoubleClickListRow(Win32Platform& platform, HWND list, int row);
 void RightClickList(Win32Platform& platform, HWND list, POINT client);
 // Keys posted to a window (its dialog manager reads them).
 void PostKey(HWND window, WPARAM key);
+// A key pressed and released on the keyboard (SendInput): it goes where a user's key goes, to the
+// focus of the foreground window, and the system's own handling of it (F1's WM_HELP) follows.
+void TypeKey(WORD key);
+// Keys held down in order, then released in the opposite order (Alt+Space: {VK_MENU, VK_SPACE}).
+void TypeKeys(const std::vector<WORD>& keys);
+// A left click of the mouse at a point of the screen (SendInput).
+void ClickAt(POINT screen);
 
 // A message box of this thread as it is shown.
 struct MessageBoxSeen {

@@ -32,7 +32,18 @@ int Win32ListView::InsertColumn(int index, const std::string& title) {
 bool Win32ListView::DeleteColumn(int index) {
   if (SendMessageW(hwnd_, LVM_DELETECOLUMN, static_cast<WPARAM>(index), 0) == FALSE) return false;
   cells_.DeleteColumn(index);
+  if (GetHeaderItemCount() == 0) RepaintEmptyHeader();
   return true;
+}
+
+void Win32ListView::RepaintEmptyHeader() {
+  // A header without items paints nothing at all (Wine's draws neither items nor the rest of the
+  // bar), so the titles of the last columns would stay on the screen. Hidden for a moment, the
+  // header leaves its place to the list, which paints it as it did before any column came.
+  const auto header = reinterpret_cast<HWND>(SendMessageW(hwnd_, LVM_GETHEADER, 0, 0));
+  if (!header || !IsWindowVisible(header)) return;
+  ShowWindow(header, SW_HIDE);
+  ShowWindow(header, SW_SHOWNA);
 }
 
 int Win32ListView::GetHeaderItemCount() const {
@@ -96,13 +107,24 @@ void Win32ListView::SetExtendedStyle(std::uint32_t style) {
 
 void Win32ListView::AutoSizeColumnUseHeader(int column) {
   SyncItemCount();
+  const auto width = [&] {
+    return static_cast<int>(SendMessageW(hwnd_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+  };
+  const auto setWidth = [&](int to) {
+    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(to, 0));
+  };
   const auto size = [&] {
-    SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
-                 MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+    // The last column only takes the width left (LVSCW_AUTOSIZE_USEHEADER does not measure it):
+    // its widest cell is measured first, so that a long text shows whole and the list scrolls.
+    int widest = 0;
+    if (column == GetHeaderItemCount() - 1) {
+      setWidth(LVSCW_AUTOSIZE);
+      widest = width();
+    }
+    setWidth(LVSCW_AUTOSIZE_USEHEADER);
     // Not every list control counts the title in (Wine's does not): the title is never cut.
-    const int title = TitleWidth(column);
-    if (SendMessageW(hwnd_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0) < title)
-      SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(title, 0));
+    widest = std::max(widest, TitleWidth(column));
+    if (width() < widest) setWidth(widest);
   };
   const auto rows = static_cast<std::size_t>(cells_.Rows());
   if (rows <= kRowsMeasuredByTheControl) {

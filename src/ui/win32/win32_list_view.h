@@ -43,6 +43,8 @@ class Win32ListView : public ListView {
 
  private:
   void SetControlItemCount(std::size_t count);
+  // Makes the place of the titles show that the last column went.
+  void RepaintEmptyHeader();
   // The row whose cell in column is the widest as the list's font draws it.
   int WidestRow(int column) const;
   // The width the header needs to show a column's title whole: the text and its margins.

@@ -144,8 +144,11 @@ int Win32Platform::MessageBoxUtf8(const Dialog* owner, const std::string& text, 
   // honours MB_TOPMOST (Wine does not), so the box is also raised as it is activated.
   const bool raise = !window && AnyTopmost();
   HHOOK hook = raise ? SetWindowsHookExW(WH_CBT, RaiseActivatedBox, nullptr, GetCurrentThreadId()) : nullptr;
-  const int pressed = MessageBoxW(window ? window->hwnd() : nullptr, pe::Utf8ToUtf16(text).c_str(),
-                                  pe::Utf8ToUtf16(caption).c_str(), flags | (raise ? MB_TOPMOST : 0u));
+  // The box takes the keyboard even when the program is not in the foreground, as after a file
+  // dropped from another program's window: Enter then dismisses it.
+  const int pressed =
+      MessageBoxW(window ? window->hwnd() : nullptr, pe::Utf8ToUtf16(text).c_str(),
+                  pe::Utf8ToUtf16(caption).c_str(), flags | MB_SETFOREGROUND | (raise ? MB_TOPMOST : 0u));
   if (hook) UnhookWindowsHookEx(hook);
   return pressed;
 }

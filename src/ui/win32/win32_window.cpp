@@ -20,6 +20,23 @@ std::string WindowTextOf(HWND hwnd) {
   return pe::Utf16ToUtf8(text);
 }
 
+// The windows of this thread that the window owns.
+std::vector<HWND> OwnedPopups(HWND owner) {
+  struct Search {
+    HWND owner;
+    std::vector<HWND> found;
+  } search{owner, {}};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) {
+        auto& s = *reinterpret_cast<Search*>(data);
+        if (GetWindow(window, GW_OWNER) == s.owner) s.found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 }  // namespace
 
 Win32DialogWindow::Win32DialogWindow(Win32Platform& platform, Dialog& dialog,
@@ -120,7 +137,20 @@ void Win32DialogWindow::SetStyle(std::uint32_t style) {
 
 void Win32DialogWindow::SetTopmost() {
   topmost_ = true;
-  SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  constexpr UINT kKeepPlace = SWP_NOMOVE | SWP_NOSIZE;
+  SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, kKeepPlace);
+  if (GetWindowLongW(hwnd_, GWL_EXSTYLE) & WS_EX_TOPMOST) return;
+  // Wine keeps the popups that a window owns (the tooltip of its tree view) above it and
+  // puts the window just below them; below the last topmost window, it does not make the window
+  // topmost, so a program's first window stayed an ordinary one. With those popups briefly not
+  // its own, the window goes to the top of the topmost ones; then they go back above it.
+  const std::vector<HWND> popups = OwnedPopups(hwnd_);
+  for (HWND popup : popups) SetWindowLongPtrW(popup, GWLP_HWNDPARENT, 0);
+  SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, kKeepPlace);
+  for (HWND popup : popups) {
+    SetWindowLongPtrW(popup, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hwnd_));
+    SetWindowPos(popup, HWND_TOPMOST, 0, 0, 0, 0, kKeepPlace | SWP_NOACTIVATE);
+  }
 }
 
 void Win32DialogWindow::SetIcon(int iconId, bool big) {
@@ -207,6 +237,8 @@ INT_PTR Win32DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnSysCommand(wParam);
     case WM_PAINT:
       return OnPaint();
+    case WM_HELP:
+      return OnHelp();
     case WM_QUERYDRAGICON: {
       const Message answered = Send({Event::QueryDragIcon, 0});
       if (answered.result <= 0) return FALSE;
@@ -288,6 +320,16 @@ INT_PTR Win32DialogWindow::OnSysCommand(WPARAM wParam) {
   const bool own = std::find(systemMenuCommands_.begin(), systemMenuCommands_.end(), command & 0xFFF0) !=
                    systemMenuCommands_.end();
   return own ? TRUE : FALSE;
+}
+
+INT_PTR Win32DialogWindow::OnHelp() {
+  // F1 opens the About box where the system menu offers it, as in the Qt window; not while a
+  // modal window over this one takes the input (its F1 comes here through the owner chain).
+  const bool about = std::find(systemMenuCommands_.begin(), systemMenuCommands_.end(), res::IDM_ABOUTBOX) !=
+                     systemMenuCommands_.end();
+  if (!about || !IsWindowEnabled(hwnd_)) return FALSE;
+  Send({Event::SysCommand, res::IDM_ABOUTBOX});
+  return TRUE;
 }
 
 INT_PTR Win32DialogWindow::OnPaint() {

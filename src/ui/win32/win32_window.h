@@ -68,6 +68,7 @@ class Win32DialogWindow : public DialogWindow {
   INT_PTR OnCommand(WPARAM wParam, LPARAM lParam);
   INT_PTR OnNotify(const NMHDR& header);
   INT_PTR OnSysCommand(WPARAM wParam);
+  INT_PTR OnHelp();
   INT_PTR OnPaint();
   INT_PTR OnDropFiles(HDROP drop);
   void SetControlIcons();
