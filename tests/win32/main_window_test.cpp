@@ -658,9 +658,8 @@ TEST_F(MainWindowTest, ARefusedDropLeavesNoColumnTitlesOnTheScreen) {
   };
   Pump(platform, 200);
   ASSERT_TRUE(plain(ClientPixels(header)));
-  ImagePlan wide = TwoSectionPlan();
-  wide.magic = 0x20B;
-  const auto wideFile = dir.Write("wide.exe", BuildPe(wide));
+  // A real PE32+ image: the command line reads it, the window refuses it as it always has.
+  const auto wideFile = dir.Write("wide.exe", BuildPe(morvane::test::Pe32PlusPlan(TwoSectionPlan())));
   const auto aFolder = folder / "a folder.dll";
   std::filesystem::create_directory(aFolder);
 
@@ -672,12 +671,18 @@ TEST_F(MainWindowTest, ARefusedDropLeavesNoColumnTitlesOnTheScreen) {
     ASSERT_FALSE(plain(ClientPixels(header))) << "the titles are on the screen";
 
     HWND box = nullptr;
+    std::vector<std::string> texts;
     WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) {
       box = seen.hwnd;
+      texts = seen.texts;
       PostKey(seen.hwnd, VK_RETURN);
     });
     Drop({refused});
     ASSERT_TRUE(WaitUntil(platform, [&] { return box && !IsWindow(box); }));
+    if (refused == wideFile) {
+      EXPECT_NE(std::find(texts.begin(), texts.end(), "此为64位PE文件,本工具仅支持32位PE文件解析"),
+                texts.end());
+    }
     Pump(platform, 200);
     EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 0);
     EXPECT_TRUE(plain(ClientPixels(header))) << "the old titles are still shown";
