@@ -135,6 +135,10 @@ DirectoryInput LoadedImage::debugInput() const {
   return inputOf(DataDirectoryIndex::Debug);
 }
 
+DirectoryInput LoadedImage::loadConfigInput() const {
+  return inputOf(DataDirectoryIndex::LoadConfig);
+}
+
 DirectoryInput LoadedImage::boundImportInput() const {
   return inputOf(DataDirectoryIndex::BoundImport);
 }

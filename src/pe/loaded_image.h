@@ -95,8 +95,10 @@ class LoadedImage {
   DirectoryInput resourceInput() const { return {resourceDirectory_, layout_, view(), 0}; }
   // The exception directory with its Size (the command line reads it in PE32+ images only).
   DirectoryInput exceptionInput() const;
-  // The debug, bound import, import address table and delay-load import directories, with their Sizes.
+  // The debug, load configuration, bound import, import address table and delay-load import
+  // directories, with their Sizes.
   DirectoryInput debugInput() const;
+  DirectoryInput loadConfigInput() const;
   DirectoryInput boundImportInput() const;
   DirectoryInput iatInput() const;
   DirectoryInput delayImportInput() const;

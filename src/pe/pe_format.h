@@ -24,6 +24,7 @@ enum class DataDirectoryIndex : std::uint32_t {
   BaseRelocation = 5,
   Debug = 6,
   Tls = 9,
+  LoadConfig = 10,
   BoundImport = 11,
   Iat = 12,
   DelayImport = 13,

@@ -17,6 +17,7 @@ constexpr int IDD_DEBUG = 147;
 constexpr int IDD_DELAY_IMPORT = 149;
 constexpr int IDD_BOUND_IMPORT = 151;
 constexpr int IDD_IAT = 153;
+constexpr int IDD_LOAD_CONFIG = 155;
 
 // Menus, strings, icons.
 constexpr int IDR_MENU_SECTIONS = 133;  // "地址转换", "添加区段"
@@ -72,5 +73,7 @@ constexpr int IDC_DELAY_DLLS = 1036;
 constexpr int IDC_DELAY_THUNKS = 1037;
 constexpr int IDC_BOUND_LIST = 1038;
 constexpr int IDC_IAT_LIST = 1039;
+constexpr int IDC_LOAD_CONFIG_FIELDS = 1040;
+constexpr int IDC_LOAD_CONFIG_HANDLERS = 1041;
 
 }  // namespace morvane::res

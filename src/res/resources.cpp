@@ -134,6 +134,9 @@ const std::vector<DialogTemplate>& Dialogs() {
                   {List(IDC_DELAY_DLLS, 7, 7, 411, 83), List(IDC_DELAY_THUNKS, 7, 89, 411, 94)}),
       ModalDialog(IDD_BOUND_IMPORT, "绑定导入表", 331, 176, {List(IDC_BOUND_LIST, 7, 7, 317, 162)}),
       ModalDialog(IDD_IAT, "导入地址表", 331, 176, {List(IDC_IAT_LIST, 7, 7, 317, 162)}),
+      ModalDialog(
+          IDD_LOAD_CONFIG, "加载配置", 331, 226,
+          {List(IDC_LOAD_CONFIG_FIELDS, 7, 7, 317, 150), List(IDC_LOAD_CONFIG_HANDLERS, 7, 156, 317, 63)}),
       ModalDialog(IDD_DEBUG, "调试目录", 425, 176, {List(IDC_DEBUG_LIST, 7, 7, 411, 162)}),
       ModalDialog(IDD_RESOURCE, "资源目录", 309, 182,
                   {

@@ -20,6 +20,7 @@ enum class DirectoryViewer {
   Relocation,
   Debug,
   Tls,
+  LoadConfig,
   BoundImport,
   Iat,
   DelayImport
@@ -63,6 +64,9 @@ inline constexpr std::array kDirectoryViewers = {
                          OpensWhen::DirectoryPlaced, &pe::LoadedImage::debugInput, DebugContents},
     DirectoryViewerEntry{DirectoryViewer::Tls, pe::DataDirectoryIndex::Tls, "tls", res::IDD_TLS,
                          OpensWhen::AddressNonZero, &pe::LoadedImage::tlsInput, TlsContents},
+    DirectoryViewerEntry{DirectoryViewer::LoadConfig, pe::DataDirectoryIndex::LoadConfig, "load-config",
+                         res::IDD_LOAD_CONFIG, OpensWhen::DirectoryPlaced, &pe::LoadedImage::loadConfigInput,
+                         LoadConfigContents},
     DirectoryViewerEntry{DirectoryViewer::BoundImport, pe::DataDirectoryIndex::BoundImport, "bound-imports",
                          res::IDD_BOUND_IMPORT, OpensWhen::DirectoryPlaced,
                          &pe::LoadedImage::boundImportInput, BoundImportContents},
@@ -91,10 +95,11 @@ inline const DirectoryViewerEntry& EntryOf(DirectoryViewer viewer) {
 // the other rows.
 const DirectoryViewerEntry* ViewerOfRow(std::string_view rowName);
 
-// Whether the viewer opens for the image: the export, debug, bound import, IAT and delay-load
-// import viewers need their directory to be placed, the relocation viewer a non-zero DataDirectory[5].Size,
-// the TLS and resource viewers a non-zero VirtualAddress in DataDirectory[9] and [2]; the import viewer
-// always opens; the exception list needs a PE32+ image whose exception directory can be placed.
+// Whether the viewer opens for the image: the export, debug, load configuration, bound import, IAT
+// and delay-load import viewers need their directory to be placed, the relocation viewer a non-zero
+// DataDirectory[5].Size, the TLS and resource viewers a non-zero VirtualAddress in DataDirectory[9] and [2];
+// the import viewer always opens; the exception list needs a PE32+ image whose exception directory can be
+// placed.
 bool ViewerOpens(const pe::LoadedImage& image, const DirectoryViewerEntry& entry);
 
 }  // namespace morvane::viewers

@@ -10,6 +10,7 @@
 #include "viewers/export_model.h"
 #include "viewers/iat_model.h"
 #include "viewers/import_model.h"
+#include "viewers/load_config_model.h"
 #include "viewers/relocation_model.h"
 #include "viewers/resource_model.h"
 #include "viewers/tls_model.h"
@@ -179,6 +180,14 @@ ViewerContents IatContents(const pe::LoadedImage& image, const std::shared_ptr<D
   ViewerContents contents;
   contents.parts.push_back({"list", BuildIatTable(image.iatInput(), tally->budget)});
   contents.singleList = true;
+  return contents;
+}
+
+ViewerContents LoadConfigContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
+  LoadConfigModel model = BuildLoadConfigModel(image.loadConfigInput(), tally->budget);
+  ViewerContents contents;
+  contents.parts.push_back({"fields", std::move(model.fields)});
+  contents.parts.push_back({"handlers", std::move(model.handlers)});
   return contents;
 }
 

@@ -82,6 +82,7 @@ ViewerContents TlsContents(const pe::LoadedImage& image, const std::shared_ptr<D
 ViewerContents DelayImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents BoundImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents IatContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
+ViewerContents LoadConfigContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents DebugContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents ExceptionContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 

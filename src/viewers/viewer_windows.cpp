@@ -7,6 +7,7 @@
 #include "viewers/iat_model.h"
 #include "viewers/import_table_dlg.h"
 #include "viewers/list_viewer_dlg.h"
+#include "viewers/load_config_dlg.h"
 #include "viewers/relocation_dlg.h"
 #include "viewers/res_table_dlg.h"
 #include "viewers/tls_dlg.h"
@@ -32,6 +33,8 @@ std::unique_ptr<ViewerDialog> MakeViewerWindow(DirectoryViewer viewer, ui::Platf
           [](const pe::DirectoryInput& input) { return BuildDebugTable(input); });
     case DirectoryViewer::Tls:
       return std::make_unique<CTlsDlg>(platform);
+    case DirectoryViewer::LoadConfig:
+      return std::make_unique<CLoadConfigDlg>(platform);
     case DirectoryViewer::BoundImport:
       return std::make_unique<ListViewerDlg>(
           platform, res::IDD_BOUND_IMPORT, kBoundImportList,

@@ -3,7 +3,8 @@
 (Debian's python3-pefile), file by file: the format, the header fields, the data directories, the
 sections, the imports (DLLs and each thunk's name or ordinal), the exports, the relocations (each
 block's entries and types), the TLS directory, the x64 exception entries, the debug entries with
-their PDB paths, the delay-load imports (DLLs and entries) and the bound imports.
+their PDB paths, the delay-load imports (DLLs and entries), the bound
+imports and the load configuration's fields (security cookie, SafeSEH handler count...).
 
   compare_with_pefile.py --cli build/default/src/cli/morvane-cli PATH...   (files or folders)
 
@@ -126,6 +127,20 @@ def check_bound_imports(dump, pe):
     return None
 
 
+def check_load_config(dump, pe):
+    viewer = dump["viewers"].get("load-config")
+    theirs = getattr(pe, "DIRECTORY_ENTRY_LOAD_CONFIG", None)
+    if viewer is None or theirs is None:
+        return None if viewer is None or not table_rows(viewer["fields"]) else "pefile reads no load configuration"
+    difference = check_fields("load-config", field_values(viewer["fields"]), theirs.struct)
+    if difference:
+        return difference
+    handlers = len(table_rows(viewer["handlers"]))
+    if dump["format"] == "PE32" and handlers and handlers != getattr(theirs.struct, "SEHandlerCount", handlers):
+        return f"{handlers} SafeSEH handlers != pefile SEHandlerCount {theirs.struct.SEHandlerCount}"
+    return None
+
+
 def check_delay_imports(dump, pe):
     return check_imports(dump, pe, "delay-imports", "DIRECTORY_ENTRY_DELAY_IMPORT")
 
@@ -217,7 +232,8 @@ def check_debug(dump, pe):
 
 CHECKS = [("format", check_format), ("headers", check_headers), ("directories", check_directories),
           ("sections", check_sections), ("imports", check_imports),
-          ("delay-imports", check_delay_imports), ("bound-imports", check_bound_imports), ("exports", check_exports),
+          ("delay-imports", check_delay_imports), ("bound-imports", check_bound_imports), ("load-config", check_load_config),
+          ("exports", check_exports),
           ("relocations", check_relocations), ("tls", check_tls), ("exceptions", check_exceptions),
           ("debug", check_debug)]
 

@@ -80,7 +80,7 @@ TEST(DumpJsonTest, HasTheShapeOfTheWindows) {
 
   const Json& viewers = json["viewers"];
   EXPECT_EQ(Keys(viewers), (Strings{"exports", "imports", "resources", "relocations", "debug", "tls",
-                                    "bound-imports", "iat", "delay-imports"}));
+                                    "load-config", "bound-imports", "iat", "delay-imports"}));
 
   EXPECT_EQ(Keys(viewers["exports"]), (Strings{"boxes", "functions"}));
   EXPECT_EQ(Keys(viewers["exports"]["boxes"]),

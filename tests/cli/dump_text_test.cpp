@@ -78,6 +78,7 @@ TEST(DumpTextTest, HeadsEachPartInTheOrderOfTheTreeAndOfTheDirectoryRows) {
       "[relocations] 重定位表 / 0002",
       "[debug] 调试目录",
       "[tls] TLS",
+      "[load-config] 加载配置",
       "[bound-imports] 绑定导入表",
       "[iat] 导入地址表",
       "[delay-imports] 延迟导入表",

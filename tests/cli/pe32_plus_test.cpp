@@ -72,6 +72,8 @@ TEST(Pe32PlusTest, DumpReadsEveryViewAtTheImagesWidth) {
   EXPECT_EQ(viewers["bound-imports"]["rows"],
             (Rows{{"00000001", "00000300", "11111111", "0020", "KERNEL32.dll", "0001", ""},
                   {"", "00000308", "22222222", "0030", "NTDLL.DLL", "", "KERNEL32.dll"}}));
+  EXPECT_EQ(FieldValue(viewers["load-config"]["fields"], "SecurityCookie"), "00002B992DDFA232");
+  EXPECT_EQ(viewers["load-config"]["fields"]["rows"].size(), 25u);
   EXPECT_FALSE(json.contains("notes")) << json["notes"];
 
   const testing::CliRun text = RunProgram({"dump", file.string(), "--view", "exceptions"});

@@ -193,6 +193,14 @@ void PutBoundImports(Bytes& b) {
   PutString(b, d + 0x30, "NTDLL.DLL");
 }
 
+// The x64 load configuration up to GuardFlags: a security cookie and CF instrumented.
+void PutLoadConfig64(Bytes& b) {
+  const std::size_t d = RdataFoa(kLoadConfigRva);
+  Put32(b, d, 0x94);
+  test::Put64(b, d + 0x58, 0x00002B992DDFA232);
+  Put32(b, d + 0x90, 0x00000100);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> BuildRich64Image() {
@@ -204,10 +212,12 @@ std::vector<std::uint8_t> BuildRich64Image() {
   plan.directories[5] = {kRelocationRva, 0x0C};
   plan.directories[6] = {kDebugRva, 28};
   plan.directories[9] = {kTlsRva, 0x28};
+  plan.directories[10] = {kLoadConfigRva, 0x94};
   plan.directories[11] = {kBoundImportOffset, 0x18};
   plan.directories[13] = {kDelayImportRva, 0x40};
   Bytes b = test::BuildPe(plan);
   PutBoundImports(b);
+  PutLoadConfig64(b);
   PutExports(b);
   PutImports64(b);
   PutDelayImports64(b);

@@ -25,6 +25,7 @@ constexpr std::uint32_t kExceptionRva = 0x2700;      // PE32+ only: two RUNTIME_
 constexpr std::uint32_t kDebugRva = 0x2780;          // PE32+ only: a CodeView entry naming rich64.pdb
 constexpr std::uint32_t kDelayImportRva = 0x2A00;    // PE32+ only: dbghelp.dll loaded late
 constexpr std::uint32_t kBoundImportOffset = 0x300;  // PE32+ only: in the headers, KERNEL32.dll bound
+constexpr std::uint32_t kLoadConfigRva = 0x2C00;     // PE32+ only: a load configuration up to GuardFlags
 
 // Two sections, no directories.
 test::ImagePlan PlainPlan();
@@ -32,7 +33,7 @@ test::ImagePlan PlainPlan();
 std::vector<std::uint8_t> BuildRichImage(test::ImagePlan plan = PlainPlan());
 // The same directories in a PE32+ image (ImageBase 0x140000000): 8-byte thunks and TLS addresses,
 // one relocation block of a DIR64 entry (RVA 0x2008) and ABSOLUTE padding, an exception directory
-// a debug directory and a delay-load directory.
+// a debug directory, a delay-load directory and a load configuration.
 std::vector<std::uint8_t> BuildRich64Image();
 // Rewrites DataDirectory[index] of an image whose e_lfanew is 0x80.
 void SetDirectory(std::vector<std::uint8_t>& image, std::size_t index, std::uint32_t rva, std::uint32_t size);

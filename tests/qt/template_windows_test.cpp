@@ -33,7 +33,7 @@ namespace {
 constexpr int kTemplates[] = {
     res::IDD_ABOUTBOX,     res::IDD_MORVANE_DIALOG, res::IDD_CALC, res::IDD_ADDSECTION, res::IDD_IMPORT,
     res::IDD_EXPORT,       res::IDD_RELOCATION,     res::IDD_TLS,  res::IDD_RESOURCE,   res::IDD_DEBUG,
-    res::IDD_DELAY_IMPORT, res::IDD_BOUND_IMPORT,   res::IDD_IAT};
+    res::IDD_DELAY_IMPORT, res::IDD_BOUND_IMPORT,   res::IDD_IAT,  res::IDD_LOAD_CONFIG};
 
 // Dialog units to pixels as the window framework converts them: the horizontal base is the
 // rounded average width of the 52 Latin letters, the vertical base the font's height, and

@@ -1,0 +1,20 @@
+#include "viewers/load_config_dlg.h"
+
+#include "ui/list_view_helpers.h"
+#include "viewers/load_config_model.h"
+
+namespace morvane::viewers {
+
+bool CLoadConfigDlg::OnInitDialog() {
+  const LoadConfigModel model = BuildLoadConfigModel(input);
+  for (const auto& [id, table] :
+       {std::pair{kLoadConfigFieldList, &model.fields}, std::pair{kLoadConfigHandlerList, &model.handlers}}) {
+    ui::ListView& list = List(id);
+    ui::SetColumns(list, table->columns);
+    ui::AddRows(list, *table);
+    ui::AutosizeColumns(list);
+  }
+  return true;
+}
+
+}  // namespace morvane::viewers
