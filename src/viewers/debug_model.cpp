@@ -95,11 +95,7 @@ table::TableModel BuildDebugTable(const pe::DirectoryInput& input, OutputBudget&
 
   constexpr std::uint64_t kEntrySize = sizeof(ImageDebugDirectory);
   const pe::ByteView file = input.base;
-  const std::uint64_t declared = input.directorySize / kEntrySize;
-  const std::uint64_t count = std::min(declared, RecordsInFile(file, input.directory, kEntrySize));
-  if (count < declared)
-    table.notes.push_back("the debug directory at " + HexNote(input.directory) + " declares " +
-                          std::to_string(declared) + " entries; the file holds " + std::to_string(count));
+  const std::uint64_t count = DirectoryEntries(input, kEntrySize, "debug directory", "entries", table.notes);
   for (std::uint64_t n = 0; n < count; ++n) {
     const std::uint64_t at = input.directory + n * kEntrySize;
     const auto field = [&](std::uint64_t offset) { return *file.u32(at + offset); };

@@ -17,11 +17,8 @@ table::TableModel BuildExceptionTable(const pe::DirectoryInput& input) {
 
   constexpr std::uint64_t kEntrySize = sizeof(ImageRuntimeFunctionEntry);
   const pe::ByteView file = input.base;
-  const std::uint64_t declared = input.directorySize / kEntrySize;
-  const std::uint64_t count = std::min(declared, RecordsInFile(file, input.directory, kEntrySize));
-  if (count < declared)
-    table.notes.push_back("the exception directory at " + HexNote(input.directory) + " declares " +
-                          std::to_string(declared) + " entries; the file holds " + std::to_string(count));
+  const std::uint64_t count =
+      DirectoryEntries(input, kEntrySize, "exception directory", "entries", table.notes);
   table.rows.reserve(static_cast<std::size_t>(count));
   for (std::uint64_t n = 0; n < count; ++n) {
     const std::uint64_t at = input.directory + n * kEntrySize;

@@ -75,11 +75,7 @@ table::TableModel BuildIatTable(const pe::DirectoryInput& iat, OutputBudget& bud
   const bool wide = iat.layout.pe32Plus();
   const unsigned width = wide ? 8 : 4;
   const pe::ByteView file = iat.base;
-  const std::uint64_t declared = iat.directorySize / width;
-  const std::uint64_t count = std::min(declared, RecordsInFile(file, iat.directory, width));
-  if (count < declared)
-    table.notes.push_back("the import address table at " + HexNote(iat.directory) + " declares " +
-                          std::to_string(declared) + " slots; the file holds " + std::to_string(count));
+  const std::uint64_t count = DirectoryEntries(iat, width, "import address table", "slots", table.notes);
   const auto index = [](pe::DataDirectoryIndex entry) { return static_cast<std::uint32_t>(entry); };
   const std::uint32_t iatRva = iat.layout.directoryRva(index(pe::DataDirectoryIndex::Iat));
   pe::DirectoryInput imports = iat;

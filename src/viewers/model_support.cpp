@@ -38,3 +38,19 @@ std::uint64_t RecordsInFile(pe::ByteView file, std::uint64_t offset, std::uint64
 }
 
 }  // namespace morvane::viewers
+
+namespace morvane::viewers {
+
+std::uint64_t DirectoryEntries(const pe::DirectoryInput& input, std::uint64_t entrySize,
+                               std::string_view name, std::string_view entries,
+                               std::vector<std::string>& notes) {
+  const std::uint64_t declared = input.directorySize / entrySize;
+  const std::uint64_t count = std::min(declared, RecordsInFile(input.base, input.directory, entrySize));
+  if (count < declared)
+    notes.push_back("the " + std::string(name) + " at " + HexNote(input.directory) + " declares " +
+                    std::to_string(declared) + " " + std::string(entries) + "; the file holds " +
+                    std::to_string(count));
+  return count;
+}
+
+}  // namespace morvane::viewers

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pe/byte_view.h"
 #include "pe/loaded_image.h"
@@ -61,5 +63,11 @@ std::string HexNote(std::uint64_t value);
 
 // How many whole records of recordSize bytes the file holds from offset on.
 std::uint64_t RecordsInFile(pe::ByteView file, std::uint64_t offset, std::uint64_t recordSize);
+
+// The entries of `entrySize` bytes that a directory's Size declares and the file holds whole. When
+// the file holds fewer, a note says so: "the NAME at OFFSET declares N ENTRIES; the file holds M".
+std::uint64_t DirectoryEntries(const pe::DirectoryInput& input, std::uint64_t entrySize,
+                               std::string_view name, std::string_view entries,
+                               std::vector<std::string>& notes);
 
 }  // namespace morvane::viewers
