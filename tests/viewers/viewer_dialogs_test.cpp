@@ -253,8 +253,12 @@ TEST_F(ViewerDialogsTest, DelayImportViewerListsTheNameTableOfTheClickedDll) {
   EXPECT_EQ(w.List(res::IDC_DELAY_DLLS).Cells(),
             (std::vector<Row>{{"dbghelp.dll", "00000001", "00002B40", "00000000", "00002B70", "00002B60",
                                "00000000", "00000000", "00000000"}}));
-  EXPECT_EQ(w.List(res::IDC_DELAY_THUNKS).Cells(),
-            (std::vector<Row>{{"00002B60", Hex(Foa(0x2B60)), "00002B80", "0007", "MiniDumpWriteDump"}}));
+  const std::vector<Row> names = {{"00002B60", Hex(Foa(0x2B60)), "00002B80", "0007", "MiniDumpWriteDump"}};
+  EXPECT_EQ(w.List(res::IDC_DELAY_THUNKS).Cells(), names);
+  // The row selected with the arrow keys, without a click, shows the same.
+  auto& keyed = Open("Delay Load Import Descriptors",
+                     {[](HeadlessWindow& v) { v.SelectListRowByKeyboard(res::IDC_DELAY_DLLS, 0); }});
+  EXPECT_EQ(keyed.List(res::IDC_DELAY_THUNKS).Cells(), names);
 }
 
 TEST_F(ViewerDialogsTest, ResourceViewerShowsTheTreeAndTheSelectedItemsBoxes) {
