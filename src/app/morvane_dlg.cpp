@@ -1,6 +1,8 @@
 #include "app/morvane_dlg.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/about_dlg.h"
 #include "header_tables/field_table.h"
@@ -45,6 +47,7 @@ const ui::Dialog::MessageMap& CMorvaneDlg::GetMessageMap() const {
       On(Event::Command, res::ID_ADD_SECTION, &CMorvaneDlg::OnAddSection),
       On(Event::Command, res::ID_ADDRESS_CONVERT, &CMorvaneDlg::OnAddressConvert),
       On(Event::DblClk, res::IDC_MAIN_LIST, &CMorvaneDlg::OnDblclkList),
+      On(Event::Command, res::ID_OPEN_FILE, &CMorvaneDlg::OnOpenFile),
   };
   return map;
 }
@@ -201,8 +204,11 @@ void CMorvaneDlg::OnRclickList(ui::Message& message) {
   // still names the last file, but there is no image to translate through.
   else if (caption != kInitialCaption && imageShown_)
     menu = res::IDR_MENU_TABLE;
-  if (menu == 0) return;
-  const int command = platform().TrackPopupMenu(menu, screen, *this);
+  // "打开…" follows whatever the table offers, and is offered alone in the empty window.
+  std::vector<int> menus;
+  if (menu != 0) menus.push_back(menu);
+  menus.push_back(res::IDR_MENU_OPEN);
+  const int command = platform().TrackPopupMenu(menus, screen, *this);
   if (command != 0) {
     ui::Message chosen{ui::Event::Command, command};
     Dispatch(chosen);
@@ -218,6 +224,15 @@ void CMorvaneDlg::OnDblclkList(ui::Message& message) {
   const viewers::DirectoryViewerEntry* viewer = viewers::ViewerOfRow(text);
   if (viewer == nullptr || !viewers::ViewerOpens(image, *viewer)) return;
   if (const auto& dlg = viewerDlgs[static_cast<std::size_t>(viewer->viewer)]) dlg->DoModal();
+}
+
+void CMorvaneDlg::OnOpenFile() {
+  std::optional<std::filesystem::path> chosen = platform().ChooseFileToOpen(*this);
+  if (!chosen) return;
+  // The chosen file goes the way of a dropped one.
+  ui::Message drop{ui::Event::DropFiles, 0};
+  drop.files.push_back(std::move(*chosen));
+  Dispatch(drop);
 }
 
 void CMorvaneDlg::OnClose() {

@@ -1,7 +1,8 @@
 #pragma once
 // The main window: a tree of header groups beside a table. A file dropped onto it is loaded,
 // checked and shown; double-clicks switch tables and open the directory viewers; the table's
-// context menu runs the address converter and the add-section command.
+// context menu runs the address converter and the add-section command, and offers "打开…", which
+// opens a file chosen in the platform's file dialog as a drop would.
 
 #include <array>
 #include <filesystem>
@@ -60,6 +61,8 @@ class CMorvaneDlg : public ui::Dialog {
   void OnAddSection();
   void OnAddressConvert();
   void OnDblclkList(ui::Message& message);
+  // "打开…" and Ctrl+O: a file chosen in the platform's file dialog opens as a dropped one.
+  void OnOpenFile();
 
  private:
   // The header table of the tree's selected item, or none.

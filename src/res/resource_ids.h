@@ -22,12 +22,14 @@ constexpr int IDD_LOAD_CONFIG = 155;
 // Menus, strings, icons.
 constexpr int IDR_MENU_SECTIONS = 133;  // "地址转换", "添加区段"
 constexpr int IDR_MENU_TABLE = 136;     // "地址转换"
+constexpr int IDR_MENU_OPEN = 150;      // "打开…", after either of the two above or alone
 constexpr int IDS_ABOUTBOX = 101;
 constexpr int IDR_MAINFRAME = 128;
 
 // Commands.
 constexpr int ID_ADD_SECTION = 32772;
 constexpr int ID_ADDRESS_CONVERT = 32774;
+constexpr int ID_OPEN_FILE = 32776;   // "打开…" and Ctrl+O: the file dialog, then the open flow of a drop
 constexpr int IDM_ABOUTBOX = 0x0010;  // the About item of the system menu
 
 // Controls. Some ids are used by more than one dialog, each in its own template.

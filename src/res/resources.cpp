@@ -168,9 +168,12 @@ const std::vector<MenuTemplate>& Menus() {
   static const std::vector<MenuTemplate> menus = {
       {IDR_MENU_SECTIONS, "弹出菜单1", {{ID_ADDRESS_CONVERT, "地址转换"}, {ID_ADD_SECTION, "添加区段"}}},
       {IDR_MENU_TABLE, "弹出菜单2", {{ID_ADDRESS_CONVERT, "地址转换"}}},
+      {IDR_MENU_OPEN, "弹出菜单3", {{ID_OPEN_FILE, "打开…"}}},
   };
   return menus;
 }
+
+constexpr std::array<Accelerator, 1> kAccelerators = {{{IDD_MORVANE_DIALOG, 'O', ID_OPEN_FILE}}};
 
 // A 5 x 7 pixel font for the two letters of the icon.
 constexpr std::array<const char*, 7> kLetterP = {"####.", "#...#", "#...#", "####.",
@@ -214,6 +217,13 @@ const MenuTemplate* FindMenu(int id) {
   for (const auto& menu : Menus())
     if (menu.id == id) return &menu;
   return nullptr;
+}
+
+std::vector<Accelerator> AcceleratorsOf(int dialogId) {
+  std::vector<Accelerator> found;
+  for (const Accelerator& accelerator : kAccelerators)
+    if (accelerator.dialogId == dialogId) found.push_back(accelerator);
+  return found;
 }
 
 std::string LoadResourceString(int id) {

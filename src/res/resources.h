@@ -43,9 +43,18 @@ struct MenuTemplate {
   std::vector<MenuItem> items;
 };
 
+// A key that a window takes with Ctrl held, wherever its focus is, as a command.
+struct Accelerator {
+  int dialogId;
+  char ctrlKey;  // an upper-case letter
+  int command;
+};
+
 // Null when there is no such resource.
 const DialogTemplate* FindDialogTemplate(int id);
 const MenuTemplate* FindMenu(int id);
+// The accelerators of a dialog template's window.
+std::vector<Accelerator> AcceleratorsOf(int dialogId);
 // Empty when there is no such string.
 std::string LoadResourceString(int id);
 // The class name a Windows resource script gives a control kind.

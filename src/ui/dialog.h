@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,10 @@ enum class Event {
   Close,          // the close box or Alt+F4
   DblClk,         // double-click in a list or tree; id = control
   Click,          // click in a list; id = control
-  RClick,         // right-click in a list; id = control, point = client coordinates of the control
+  RClick,         // right-click in a list, or its context-menu key (Shift+F10, the Menu key) at the row
+                  // that holds the selection mark; id = control, point = client coordinates of the control
   SelChanged,     // the tree's selection changed; id = control
+  ItemChanged,    // a row of a list became selected, by mouse or keyboard; id = control, item = the row
   SetFocus,       // an edit box received the keyboard focus; id = control
   ButtonClicked,  // a push button was clicked; id = control
 };
@@ -37,6 +40,7 @@ struct Message {
   int id = 0;
   Point point{};
   std::vector<std::filesystem::path> files;
+  int item = -1;     // ItemChanged: the row
   long result = -1;  // the notification's result; handlers set it to 0
 };
 
@@ -81,8 +85,11 @@ class Platform {
   // A message box; owner may be null (no owner window). Returns the button pressed.
   virtual int MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,
                              unsigned flags) = 0;
-  // Shows the first popup of a menu resource at a screen point; returns the chosen command, 0 for none.
-  virtual int TrackPopupMenu(int menuId, Point screen, const Dialog& owner) = 0;
+  // Shows the first popups of menu resources as one popup, their items one after another, at a
+  // screen point; returns the chosen command, 0 for none.
+  virtual int TrackPopupMenu(const std::vector<int>& menuIds, Point screen, const Dialog& owner) = 0;
+  // The platform's own dialog for choosing one file to open; none when the user cancels it.
+  virtual std::optional<std::filesystem::path> ChooseFileToOpen(const Dialog& owner) = 0;
   // Delivers a DropFiles event with files to dialog's window once its modal loop runs, as a file
   // manager's drop arrives; nothing when the dialog has no window by then.
   virtual void PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) = 0;

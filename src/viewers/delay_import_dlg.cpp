@@ -6,7 +6,9 @@
 namespace morvane::viewers {
 
 const ui::Dialog::MessageMap& CDelayImportDlg::GetMessageMap() const {
-  static const MessageMap map = {On(ui::Event::Click, kDelayDllList, &CDelayImportDlg::OnClickDllList)};
+  static const MessageMap map = {
+      On(ui::Event::Click, kDelayDllList, &CDelayImportDlg::OnClickDllList),
+      On(ui::Event::ItemChanged, kDelayDllList, &CDelayImportDlg::OnItemchangedDllList)};
   return map;
 }
 
@@ -24,9 +26,19 @@ bool CDelayImportDlg::OnInitDialog() {
 
 void CDelayImportDlg::OnClickDllList(ui::Message& message) {
   message.result = 0;
+  ShowThunks(List(kDelayDllList).GetSelectionMark());
+}
+
+void CDelayImportDlg::OnItemchangedDllList(ui::Message& message) {
+  message.result = 0;
+  // As in the import viewer: a row selected by the keyboard refills the lower list too.
+  ShowThunks(message.item);
+}
+
+void CDelayImportDlg::ShowThunks(int row) {
   ui::ListView& thunks = List(kDelayThunkList);
   thunks.DeleteAllItems();
-  ui::AddRows(thunks, BuildDelayThunkTable(input, List(kDelayDllList).GetSelectionMark()));
+  ui::AddRows(thunks, BuildDelayThunkTable(input, row));
   ui::AutosizeColumns(thunks);
 }
 

@@ -14,6 +14,9 @@ class CDelayImportDlg : public ViewerDialog {
   bool OnInitDialog() override;
   const MessageMap& GetMessageMap() const override;
   void OnClickDllList(ui::Message& message);
+  void OnItemchangedDllList(ui::Message& message);
+  // Fills the lower list with the name-table entries of an upper-list row's descriptor.
+  void ShowThunks(int row);
 };
 
 }  // namespace morvane::viewers

@@ -7,7 +7,8 @@ namespace morvane::viewers {
 
 const ui::Dialog::MessageMap& CImportTableDlg::GetMessageMap() const {
   static const MessageMap map = {
-      On(ui::Event::Click, res::IDC_IMPORT_DLLS, &CImportTableDlg::OnClickDllList)};
+      On(ui::Event::Click, res::IDC_IMPORT_DLLS, &CImportTableDlg::OnClickDllList),
+      On(ui::Event::ItemChanged, res::IDC_IMPORT_DLLS, &CImportTableDlg::OnItemchangedDllList)};
   return map;
 }
 
@@ -32,9 +33,20 @@ void CImportTableDlg::ShowDllList() {
 
 void CImportTableDlg::OnClickDllList(ui::Message& message) {
   message.result = 0;
+  ShowThunks(List(res::IDC_IMPORT_DLLS).GetSelectionMark());
+}
+
+void CImportTableDlg::OnItemchangedDllList(ui::Message& message) {
+  message.result = 0;
+  // A row selected by the keyboard sends no click: the lower list follows it all the same, so
+  // that the two lists never show different DLLs.
+  ShowThunks(message.item);
+}
+
+void CImportTableDlg::ShowThunks(int row) {
   ui::ListView& thunks = List(res::IDC_IMPORT_THUNKS);
   thunks.DeleteAllItems();
-  ui::AddRows(thunks, BuildImportThunkTable(input, List(res::IDC_IMPORT_DLLS).GetSelectionMark()));
+  ui::AddRows(thunks, BuildImportThunkTable(input, row));
   ui::AutosizeColumns(thunks);
 }
 

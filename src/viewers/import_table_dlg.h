@@ -1,5 +1,6 @@
 #pragma once
-// The import directory viewer: one row per descriptor; a click lists its thunk entries below.
+// The import directory viewer: one row per descriptor; a click, or a row selected by the keyboard,
+// lists its thunk entries below.
 
 #include "res/resource_ids.h"
 #include "viewers/viewer_dialog.h"
@@ -15,6 +16,9 @@ class CImportTableDlg : public ViewerDialog {
   const MessageMap& GetMessageMap() const override;
   void ShowDllList();
   void OnClickDllList(ui::Message& message);
+  void OnItemchangedDllList(ui::Message& message);
+  // Fills the lower list with the thunk entries of the descriptor of an upper-list row.
+  void ShowThunks(int row);
 };
 
 }  // namespace morvane::viewers

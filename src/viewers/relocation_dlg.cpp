@@ -7,7 +7,8 @@ namespace morvane::viewers {
 
 const ui::Dialog::MessageMap& CRelocationDlg::GetMessageMap() const {
   static const MessageMap map = {
-      On(ui::Event::Click, res::IDC_RELOC_BLOCKS, &CRelocationDlg::OnClickBlockList)};
+      On(ui::Event::Click, res::IDC_RELOC_BLOCKS, &CRelocationDlg::OnClickBlockList),
+      On(ui::Event::ItemChanged, res::IDC_RELOC_BLOCKS, &CRelocationDlg::OnItemchangedBlockList)};
   return map;
 }
 
@@ -29,9 +30,20 @@ void CRelocationDlg::ShowBlockList() {
 
 void CRelocationDlg::OnClickBlockList(ui::Message& message) {
   message.result = 0;
+  ShowEntries(List(res::IDC_RELOC_BLOCKS).GetSelectionMark());
+}
+
+void CRelocationDlg::OnItemchangedBlockList(ui::Message& message) {
+  message.result = 0;
+  // A row selected by the keyboard sends no click: the lower list follows it all the same, so
+  // that the two lists never show different blocks.
+  ShowEntries(message.item);
+}
+
+void CRelocationDlg::ShowEntries(int row) {
   ui::ListView& entries = List(res::IDC_RELOC_ENTRIES);
   entries.DeleteAllItems();
-  ui::AddRows(entries, BuildRelocationEntryTable(input, List(res::IDC_RELOC_BLOCKS).GetSelectionMark()));
+  ui::AddRows(entries, BuildRelocationEntryTable(input, row));
   ui::AutosizeColumns(entries);
 }
 

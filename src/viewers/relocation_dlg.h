@@ -1,5 +1,6 @@
 #pragma once
-// The base relocation viewer: one row per block; a click lists the block's entries below.
+// The base relocation viewer: one row per block; a click, or a row selected by the keyboard, lists
+// the block's entries below.
 
 #include "res/resource_ids.h"
 #include "viewers/viewer_dialog.h"
@@ -15,6 +16,9 @@ class CRelocationDlg : public ViewerDialog {
   const MessageMap& GetMessageMap() const override;
   void ShowBlockList();
   void OnClickBlockList(ui::Message& message);
+  void OnItemchangedBlockList(ui::Message& message);
+  // Fills the lower list with the entries of the block of an upper-list row.
+  void ShowEntries(int row);
 };
 
 }  // namespace morvane::viewers

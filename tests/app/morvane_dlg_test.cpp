@@ -173,9 +173,12 @@ TEST_F(MainWindowTest, RefusedDropsShowTheirMessageAndLeaveTheViewEmpty) {
       EXPECT_EQ(window.caption, captionBefore);
       ExpectEmptyView();
       EXPECT_FALSE(dialog.imageShown());
-      // No image, so no converter: the right-click offers nothing.
+      // No image, so no converter: the right-click offers "打开…" alone.
+      platform.menus.clear();
       window.RightClickListEmptyArea(kList, {5, 5});
-      EXPECT_TRUE(platform.menus.empty());
+      ASSERT_EQ(platform.menus.size(), 1u);
+      EXPECT_EQ(platform.menus[0].menuIds, std::vector<int>{res::IDR_MENU_OPEN});
+      EXPECT_EQ(platform.menus[0].items, Row{"打开…"});
     }
   }
 }
@@ -242,28 +245,94 @@ TEST_F(MainWindowTest, TableIsClearedThenFilledThenSized) {
   EXPECT_EQ(listCalls.back(), "AutoSizeColumn 3");
 }
 
+// The table's menus, each followed by "打开…"; before a file is shown, "打开…" alone.
 TEST_F(MainWindowTest, ContextMenuFollowsCaptionAndTreeSelection) {
   window.RightClickListEmptyArea(kList, {10, 20});
-  EXPECT_TRUE(platform.menus.empty()) << "nothing is shown yet";
+  ASSERT_EQ(platform.menus.size(), 1u) << "the empty window offers a way to open a file";
+  EXPECT_EQ(platform.menus[0].menuIds, std::vector<int>{res::IDR_MENU_OPEN});
+  EXPECT_EQ(platform.menus[0].items, Row{"打开…"});
 
   window.DropFiles({Good()});
   window.RightClickListEmptyArea(kList, {10, 20});
-  ASSERT_EQ(platform.menus.size(), 1u);
-  EXPECT_EQ(platform.menus[0].menuId, 136);
-  EXPECT_EQ(platform.menus[0].items, Row{"地址转换"});
-  EXPECT_EQ(platform.menus[0].ownerTemplateId, res::IDD_MORVANE_DIALOG);
-  EXPECT_EQ(platform.menus[0].screen, window.ClientToScreen(kList, {10, 20}));
+  ASSERT_EQ(platform.menus.size(), 2u);
+  EXPECT_EQ(platform.menus[1].menuIds, (std::vector<int>{136, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus[1].items, (Row{"地址转换", "打开…"}));
+  EXPECT_EQ(platform.menus[1].ownerTemplateId, res::IDD_MORVANE_DIALOG);
+  EXPECT_EQ(platform.menus[1].screen, window.ClientToScreen(kList, {10, 20}));
 
   window.SelectTreeItem(kTree,
                         tree().Find("节头部"));  // a single click; the table still shows the DOS header
   window.RightClickListRow(kList, 3, {1, 2});
-  ASSERT_EQ(platform.menus.size(), 2u);
-  EXPECT_EQ(platform.menus[1].menuId, 133);
-  EXPECT_EQ(platform.menus[1].items, (Row{"地址转换", "添加区段"}));
+  ASSERT_EQ(platform.menus.size(), 3u);
+  EXPECT_EQ(platform.menus[2].menuIds, (std::vector<int>{133, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus[2].items, (Row{"地址转换", "添加区段", "打开…"}));
 
   window.SelectTreeItem(kTree, tree().Find("数据目录"));
   window.RightClickListEmptyArea(kList, {0, 0});
-  EXPECT_EQ(platform.menus.back().menuId, 136);
+  EXPECT_EQ(platform.menus.back().menuIds, (std::vector<int>{136, res::IDR_MENU_OPEN}));
+}
+
+// Shift+F10 and the Menu key show the right-click's menu at the row that holds the selection
+// mark, or at the list's corner when none does; its commands act as a right-click's do.
+TEST_F(MainWindowTest, ContextMenuKeyShowsTheRightClickMenuAtTheSelectedRow) {
+  window.PressContextMenuKey(kList);
+  ASSERT_EQ(platform.menus.size(), 1u);
+  EXPECT_EQ(platform.menus[0].menuIds, std::vector<int>{res::IDR_MENU_OPEN});
+  EXPECT_EQ(platform.menus[0].screen, window.ClientToScreen(kList, {0, 0}));
+
+  window.DropFiles({Good()});
+  window.SelectTreeItem(kTree, tree().Find("节头部"));
+  window.SelectListRowByKeyboard(kList, 5);
+  platform.QueueMenuChoice(res::ID_ADDRESS_CONVERT);
+  window.PressContextMenuKey(kList);
+  ASSERT_EQ(platform.menus.size(), 2u);
+  EXPECT_EQ(platform.menus[1].menuIds, (std::vector<int>{133, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus[1].screen, window.ClientToScreen(kList, HeadlessWindow::ListRowPoint(5)));
+  ASSERT_NE(platform.LastClosed(res::IDD_CALC), nullptr) << "the chosen command ran";
+}
+
+// Ctrl+O and "打开…" show the file dialog; the chosen file opens exactly as a dropped one does
+// (its messages, its refusals), and a cancelled dialog changes nothing.
+TEST_F(MainWindowTest, OpenFromTheFileDialogFollowsTheDropFlow) {
+  const auto good = Good();
+  ImagePlan wide = test::TwoSectionPlan();
+  wide.magic = 0x20B;
+  const auto wideFile = Write("wide.exe", wide);
+
+  platform.QueueFileChoice(std::nullopt);
+  window.PressCtrlKey('O');
+  EXPECT_EQ(platform.fileDialogOwners, std::vector<int>{res::IDD_MORVANE_DIALOG});
+  EXPECT_EQ(window.caption, "PE解析") << "cancelled: nothing happens";
+  ExpectEmptyView();
+
+  // From the empty window's context menu.
+  platform.QueueMenuChoice(res::ID_OPEN_FILE);
+  platform.QueueFileChoice(good);
+  window.RightClickListEmptyArea(kList, {3, 3});
+  EXPECT_EQ(platform.fileDialogOwners.size(), 2u);
+  EXPECT_EQ(window.caption, Text(good));
+  EXPECT_EQ(dialog.image.outputPath(), dir.path() / "good_New.exe");
+  EXPECT_EQ(list().GetItemCount(), 19) << "the DOS header table, as after a drop";
+  EXPECT_EQ(tree().Roots().size(), 4u);
+
+  // A refused file: the drop's message, the view emptied, the caption kept.
+  platform.QueueFileChoice(wideFile);
+  window.PressCtrlKey('O');
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0].text, "此为64位PE文件,本工具仅支持32位PE文件解析");
+  EXPECT_EQ(window.caption, Text(good));
+  ExpectEmptyView();
+
+  // Cancelled with a file shown: the file stays.
+  window.DropFiles({good});
+  platform.QueueFileChoice(std::nullopt);
+  window.PressCtrlKey('O');
+  EXPECT_EQ(list().GetItemCount(), 19);
+  EXPECT_TRUE(dialog.imageShown());
+
+  // Only Ctrl+O is the window's: another letter opens nothing.
+  window.PressCtrlKey('P');
+  EXPECT_EQ(platform.fileDialogOwners.size(), 4u);
 }
 
 TEST_F(MainWindowTest, DataDirectoryDoubleClickOpensViewersByTheirGuards) {

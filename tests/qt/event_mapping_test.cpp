@@ -2,8 +2,10 @@
 // double-clicks and right-clicks in lists, selection and double-clicks in trees, focus in edit
 // boxes, buttons, Enter, Esc and the close box.
 
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
@@ -40,6 +42,8 @@ const char* EventName(ui::Event event) {
       return "RClick";
     case ui::Event::SelChanged:
       return "SelChanged";
+    case ui::Event::ItemChanged:
+      return "ItemChanged";
     case ui::Event::SetFocus:
       return "SetFocus";
     case ui::Event::ButtonClicked:
@@ -64,16 +68,18 @@ bool Logged(const RecordingDialog& dialog, const std::string& entry) {
 }  // namespace
 
 RecordingDialog::RecordingDialog(int templateId, ui::Platform& platform) : Dialog(templateId, platform) {
-  std::vector<int> ids = {0, res::ID::OK, res::ID::CANCEL};
+  std::vector<int> ids = {0, res::ID::OK, res::ID::CANCEL, res::ID_OPEN_FILE};
   for (const auto& control : res::FindDialogTemplate(templateId)->controls) ids.push_back(control.id);
-  for (ui::Event event : {ui::Event::Command, ui::Event::SysCommand, ui::Event::Paint, ui::Event::DropFiles,
-                          ui::Event::Close, ui::Event::DblClk, ui::Event::Click, ui::Event::RClick,
-                          ui::Event::SelChanged, ui::Event::SetFocus, ui::Event::ButtonClicked})
+  for (ui::Event event :
+       {ui::Event::Command, ui::Event::SysCommand, ui::Event::Paint, ui::Event::DropFiles, ui::Event::Close,
+        ui::Event::DblClk, ui::Event::Click, ui::Event::RClick, ui::Event::SelChanged, ui::Event::ItemChanged,
+        ui::Event::SetFocus, ui::Event::ButtonClicked})
     for (int id : ids)
       map_.push_back({event, id, [](Dialog& d, ui::Message& m) {
                         auto& self = static_cast<RecordingDialog&>(d);
                         self.log.push_back(std::string(EventName(m.event)) + " " + std::to_string(m.id));
                         if (m.event == ui::Event::RClick) self.points.push_back(m.point);
+                        if (m.event == ui::Event::ItemChanged) self.items.push_back(m.item);
                         if (m.event == ui::Event::DropFiles) self.drops.push_back(m.files);
                         m.result = 0;
                       }});
@@ -91,15 +97,17 @@ TEST_F(EventMappingTest, ListClicksSetTheSelectionMarkAndNotifyInTheFrameworkOrd
   Settle();
   dialog.log.clear();
 
+  // The row becomes selected, then the click.
   ClickRow(list, 1);
   EXPECT_EQ(list.GetSelectionMark(), 1);
-  EXPECT_EQ(Events(dialog), (std::vector<std::string>{"Click 1012"}));
+  EXPECT_EQ(Events(dialog), (std::vector<std::string>{"ItemChanged 1012", "Click 1012"}));
+  EXPECT_EQ(dialog.items, std::vector<int>{1});
 
   // A double-click is a click and then the double-click, on the row that the first click marked.
   dialog.log.clear();
   DoubleClickRow(list, 2);
   EXPECT_EQ(list.GetSelectionMark(), 2);
-  EXPECT_EQ(Events(dialog), (std::vector<std::string>{"Click 1012", "DblClk 1012"}));
+  EXPECT_EQ(Events(dialog), (std::vector<std::string>{"ItemChanged 1012", "Click 1012", "DblClk 1012"}));
 
   // On the empty area below the rows, the mark stays where it was.
   dialog.log.clear();
@@ -110,7 +118,7 @@ TEST_F(EventMappingTest, ListClicksSetTheSelectionMarkAndNotifyInTheFrameworkOrd
   // The next click after a double-click is a click again.
   dialog.log.clear();
   ClickRow(list, 0);
-  EXPECT_EQ(Events(dialog), (std::vector<std::string>{"Click 1012"}));
+  EXPECT_EQ(Events(dialog), (std::vector<std::string>{"ItemChanged 1012", "Click 1012"}));
   EXPECT_EQ(list.GetSelectionMark(), 0);
   platform.Destroy(dialog);
 }
@@ -127,7 +135,7 @@ TEST_F(EventMappingTest, RightClickSendsThePointInTheListsClientCoordinates) {
   dialog.log.clear();
 
   RightClickRow(list, 1);
-  EXPECT_EQ(Events(dialog), (std::vector<std::string>{"RClick 1013"}));
+  EXPECT_EQ(Events(dialog), (std::vector<std::string>{"ItemChanged 1013", "RClick 1013"}));
   EXPECT_EQ(list.GetSelectionMark(), 1);
   ASSERT_EQ(dialog.points.size(), 1u);
   // The point is where the pointer was, in the list's coordinates (header included), and it
@@ -144,6 +152,49 @@ TEST_F(EventMappingTest, RightClickSendsThePointInTheListsClientCoordinates) {
   RightClickBelowRows(list);
   EXPECT_EQ(Events(dialog), (std::vector<std::string>{"RClick 1013"}));
   EXPECT_EQ(list.GetSelectionMark(), 1);
+  platform.Destroy(dialog);
+}
+
+// The keyboard: an arrow key selects a row (ItemChanged, no click), and the focus alone selects
+// none; Shift+F10 and the Menu key (the system's keyboard context-menu event) are a right-click at
+// the row that holds the selection mark; Ctrl+O is the main window's command, O alone is not.
+TEST_F(EventMappingTest, KeysSelectRowsOpenTheContextMenuAndRunTheAccelerator) {
+  RecordingDialog dialog(res::IDD_MORVANE_DIALOG, platform);
+  QtDialogWindow& window = ShowWindow(platform, dialog);
+  QtListView& list = *window.List(res::IDC_MAIN_LIST);
+  ui::SetColumns(list, {"成员", "值"});
+  for (int row = 0; row < 3; ++row) ui::AddRow(list, row, {"row " + std::to_string(row), "x"});
+  ui::AutosizeColumns(list);
+  list.setFocus(Qt::TabFocusReason);
+  Settle();
+  EXPECT_FALSE(Logged(dialog, "ItemChanged 1001")) << "the focus selects no row";
+  ClickRow(list, 0);
+  dialog.log.clear();
+  dialog.items.clear();
+
+  PressKey(list, Qt::Key_Down);
+  EXPECT_EQ(Events(dialog), std::vector<std::string>{"ItemChanged 1001"});
+  EXPECT_EQ(dialog.items, std::vector<int>{1});
+  EXPECT_EQ(list.GetSelectionMark(), 1);
+
+  const QRect row = list.RowRect(1);
+  const QPoint at = list.viewport()->mapTo(&list, QPoint(row.left() + 4, row.center().y()));
+  dialog.log.clear();
+  PressKey(list, Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(Events(dialog), std::vector<std::string>{"RClick 1001"}) << "Shift+F10";
+  EXPECT_EQ(dialog.points.back(), (ui::Point{at.x(), at.y()}));
+  dialog.log.clear();
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0), list.mapToGlobal(QPoint(0, 0)));
+  QApplication::sendEvent(&list, &menuKey);
+  EXPECT_EQ(Events(dialog), std::vector<std::string>{"RClick 1001"}) << "the Menu key";
+  EXPECT_EQ(dialog.points.back(), (ui::Point{at.x(), at.y()}));
+
+  dialog.log.clear();
+  PressKey(*window.Tree(res::IDC_MAIN_TREE), Qt::Key_O);
+  EXPECT_EQ(Events(dialog), std::vector<std::string>{}) << "O alone";
+  PressKey(*window.Tree(res::IDC_MAIN_TREE), Qt::Key_O, Qt::ControlModifier);
+  PressKey(list, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(Events(dialog), (std::vector<std::string>{"Command 32776", "Command 32776"})) << "Ctrl+O";
   platform.Destroy(dialog);
 }
 

@@ -2,8 +2,10 @@
 // menus with the address converter and the add-section command, the About box, and the program
 // run as a whole.
 
+#include <QtGui/QContextMenuEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -195,11 +197,73 @@ TEST_F(MainWindowTest, DoubleClickingTreeNodesShowsTheirTablesAndExpandsTheParen
   EXPECT_EQ(Rows(*list), header_tables::BuildDosHeaderTable(*image).rows);
 }
 
-TEST_F(MainWindowTest, BeforeAnyFileARightClickOffersNoMenu) {
-  const int before = MenusOpened();
+TEST_F(MainWindowTest, BeforeAnyFileARightClickOffersOnlyOpen) {
+  std::vector<std::string> items;
+  WhenMenuOpens([&](QMenu& menu) {
+    items = MenuTexts(menu);
+    menu.close();
+  });
   RightClickBelowRows(*list);
   Settle();
-  EXPECT_EQ(MenusOpened(), before);
+  EXPECT_EQ(items, std::vector<std::string>{"打开…"});
+}
+
+// Ctrl+O and "打开…" show a file dialog; the chosen file opens as a dropped one does, and
+// cancelling changes nothing.
+TEST_F(MainWindowTest, OpenFromTheFileDialogShowsWhatADropShows) {
+  bool cancelled = false;
+  WhenFileDialogOpens([&](QFileDialog& chooser) {
+    cancelled = true;
+    EXPECT_EQ(chooser.parentWidget(), window);
+    chooser.reject();
+  });
+  PressKey(*tree, Qt::Key_O, Qt::ControlModifier);
+  Settle();
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("PE解析"));
+  EXPECT_EQ(tree->topLevelItemCount(), 0);
+
+  WhenMenuOpens([&](QMenu& menu) {
+    WhenFileDialogOpens([&](QFileDialog& chooser) {
+      // As a user types the path into the file name box (which has the focus) and presses Open.
+      auto* name = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(QString::fromStdString(sample.string()));
+      static_cast<QDialog&>(chooser).accept();
+    });
+    ChooseMenuItem(menu, "打开…");
+  });
+  RightClickBelowRows(*list);
+  ASSERT_TRUE(WaitUntil([&] { return window->GetWindowTextUtf8() == PathText(sample); })) << "not opened";
+  EXPECT_EQ(TopLevelTexts(*tree), (std::vector<std::string>{"Dos 头部", "NT 头部", "可选头部", "节头部"}));
+  EXPECT_EQ(Rows(*list), header_tables::BuildDosHeaderTable(*LoadApart(sample)).rows);
+}
+
+// Shift+F10 and the Menu key show the right-click's menu at the row that holds the selection mark.
+TEST_F(MainWindowTest, TheContextMenuKeyShowsTheMenuAtTheSelectedRow) {
+  Open(sample);
+  ClickRow(*list, 3);
+  const QRect row = list->RowRect(3);
+  const QPoint expected = list->viewport()->mapToGlobal(QPoint(row.left() + 4, row.center().y()));
+  for (const bool shiftF10 : {true, false}) {
+    SCOPED_TRACE(shiftF10 ? "Shift+F10" : "the Menu key");
+    std::vector<std::string> items;
+    QPoint at;
+    WhenMenuOpens([&](QMenu& menu) {
+      items = MenuTexts(menu);
+      at = menu.pos();
+      menu.close();
+    });
+    if (shiftF10) {
+      PressKey(*list, Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+      QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0), list->mapToGlobal(QPoint(0, 0)));
+      QApplication::sendEvent(list, &menuKey);
+    }
+    Settle();
+    EXPECT_EQ(items, (std::vector<std::string>{"地址转换", "打开…"}));
+    EXPECT_LE((at - expected).manhattanLength(), 2) << "the menu opens at the row";
+  }
 }
 
 TEST_F(MainWindowTest, RightClickOffersTheConverterAtThePointerAndItConverts) {
@@ -207,7 +271,7 @@ TEST_F(MainWindowTest, RightClickOffersTheConverterAtThePointerAndItConverts) {
   bool converted = false;
   QPoint pointer;
   WhenMenuOpens([&](QMenu& menu) {
-    EXPECT_EQ(MenuTexts(menu), (std::vector<std::string>{"地址转换"}));
+    EXPECT_EQ(MenuTexts(menu), (std::vector<std::string>{"地址转换", "打开…"}));
     // The menu opens at the pointer.
     EXPECT_LE((menu.pos() - pointer).manhattanLength(), 2);
     WhenWindowOpens(res::IDD_CALC, [&](QtDialogWindow& calc) {
@@ -261,7 +325,7 @@ TEST_F(MainWindowTest, WithTheSectionNodeSelectedTheMenuAddsASectionWrittenBesid
 
   std::string message;
   WhenMenuOpens([&](QMenu& menu) {
-    EXPECT_EQ(MenuTexts(menu), (std::vector<std::string>{"地址转换", "添加区段"}));
+    EXPECT_EQ(MenuTexts(menu), (std::vector<std::string>{"地址转换", "添加区段", "打开…"}));
     WhenWindowOpens(res::IDD_ADDSECTION, [&](QtDialogWindow& add) {
       EXPECT_EQ(add.Edit(res::IDC_ADDSEC_NAME)->text(), ".Vek");
       EXPECT_EQ(add.Edit(res::IDC_ADDSEC_SIZE)->text(), "00001000");

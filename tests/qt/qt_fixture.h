@@ -46,6 +46,7 @@ class RecordingDialog : public ui::Dialog {
   RecordingDialog(int templateId, ui::Platform& platform);
   std::vector<std::string> log;
   std::vector<ui::Point> points;                          // of the right-clicks
+  std::vector<int> items;                                 // the rows of ItemChanged
   std::vector<std::vector<std::filesystem::path>> drops;  // the files of each drop
 
  protected:

@@ -12,6 +12,7 @@
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -174,6 +175,16 @@ void WhenMenuOpens(std::function<void(QMenu&)> action) {
         return menu && menu->isVisible() ? menu : nullptr;
       },
       [action = std::move(action)](QWidget& widget) { action(static_cast<QMenu&>(widget)); }, "a popup menu");
+}
+
+void WhenFileDialogOpens(std::function<void(QFileDialog&)> action) {
+  WhenFound(
+      []() -> QWidget* {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+      },
+      [action = std::move(action)](QWidget& widget) { action(static_cast<QFileDialog&>(widget)); },
+      "a file dialog");
 }
 
 int MenusOpened() {

@@ -13,6 +13,7 @@
 #include "ui/qt/qt_platform.h"
 #include "ui/qt/qt_window.h"
 
+class QFileDialog;
 class QLineEdit;
 class QMenu;
 class QMessageBox;
@@ -45,6 +46,7 @@ QtDialogWindow* FindWindow(int templateId);
 void WhenWindowOpens(int templateId, std::function<void(QtDialogWindow&)> action);
 void WhenMessageBoxOpens(std::function<void(QMessageBox&)> action);
 void WhenMenuOpens(std::function<void(QMenu&)> action);
+void WhenFileDialogOpens(std::function<void(QFileDialog&)> action);
 // The number of popup menus that opened since the program started.
 int MenusOpened();
 

@@ -263,18 +263,21 @@ TEST_F(TemplateWindowsTest, PopupMenusOpenAtTheScreenPointAndReturnTheChosenComm
   const ui::Point at{120, 90};
   WhenMenuOpens([&](QMenu& menu) {
     EXPECT_EQ(menu.pos(), QPoint(at.x, at.y));
-    EXPECT_EQ(MenuTexts(menu), (std::vector<std::string>{"地址转换", "添加区段"}));
+    // Two menus' popups as one, in order.
+    EXPECT_EQ(MenuTexts(menu), (std::vector<std::string>{"地址转换", "添加区段", "打开…"}));
     EXPECT_EQ(menu.font(), window.font());
     ChooseMenuItem(menu, "添加区段");
   });
-  EXPECT_EQ(platform.TrackPopupMenu(res::IDR_MENU_SECTIONS, at, owner), res::ID_ADD_SECTION);
+  EXPECT_EQ(platform.TrackPopupMenu({res::IDR_MENU_SECTIONS, res::IDR_MENU_OPEN}, at, owner),
+            res::ID_ADD_SECTION);
 
   // Dismissed with Esc: no command.
   WhenMenuOpens([&](QMenu& menu) { PressKey(menu, Qt::Key_Escape); });
-  EXPECT_EQ(platform.TrackPopupMenu(res::IDR_MENU_TABLE, at, owner), 0);
+  EXPECT_EQ(platform.TrackPopupMenu({res::IDR_MENU_TABLE}, at, owner), 0);
   // A menu that does not exist shows nothing.
   const int menus = MenusOpened();
-  EXPECT_EQ(platform.TrackPopupMenu(999, at, owner), 0);
+  EXPECT_EQ(platform.TrackPopupMenu({999}, at, owner), 0);
+  EXPECT_EQ(platform.TrackPopupMenu({}, at, owner), 0);
   EXPECT_EQ(MenusOpened(), menus);
   platform.Destroy(owner);
 }

@@ -124,6 +124,31 @@ TEST_F(ViewerWindowsTest, RelocationViewerListsTheEntriesOfTheClickedBlock) {
   });
 }
 
+// The arrow keys move the upper list's selection without a click; the lower list follows it.
+TEST_F(ViewerWindowsTest, TheArrowKeysInTheUpperListRefillTheLowerList) {
+  InViewer("Import Directory", res::IDD_IMPORT, [&](QtDialogWindow& viewer) {
+    QtListView& dlls = *viewer.List(viewers::kImportDllList);
+    QtListView& thunks = *viewer.List(viewers::kImportThunkList);
+    ASSERT_GE(dlls.GetItemCount(), 2);
+    EXPECT_TRUE(Rows(thunks).empty()) << "the focus alone selects no DLL";
+    ClickRow(dlls, 0);
+    PressKey(dlls, Qt::Key_Down);
+    EXPECT_EQ(dlls.GetSelectionMark(), 1);
+    EXPECT_EQ(Rows(thunks), viewers::BuildImportThunkTable(image->importInput(), 1).rows);
+    PressKey(dlls, Qt::Key_Up);
+    EXPECT_EQ(Rows(thunks), viewers::BuildImportThunkTable(image->importInput(), 0).rows);
+  });
+  InViewer("Base Relocation Table", res::IDD_RELOCATION, [&](QtDialogWindow& viewer) {
+    QtListView& blocks = *viewer.List(res::IDC_RELOC_BLOCKS);
+    QtListView& entries = *viewer.List(res::IDC_RELOC_ENTRIES);
+    ClickRow(blocks, 0);
+    PressKey(blocks, Qt::Key_Down);
+    const auto expected = viewers::BuildRelocationEntryTable(image->relocInput(), 1).rows;
+    EXPECT_NE(expected, viewers::BuildRelocationEntryTable(image->relocInput(), 0).rows);
+    EXPECT_EQ(Rows(entries), expected);
+  });
+}
+
 TEST_F(ViewerWindowsTest, TlsViewerShowsTheDirectory) {
   InViewer("Tls Directory", res::IDD_TLS, [&](QtDialogWindow& viewer) {
     QtListView& tls = *viewer.List(res::IDC_TLS_LIST);

@@ -183,6 +183,39 @@ TEST_F(ViewerDialogsTest, RelocationViewerListsBlocksAndTheClickedBlocksEntries)
   EXPECT_EQ(Open("Base Relocation Table").List(res::IDC_RELOC_BLOCKS).GetItemCount(), 2) << "reopened";
 }
 
+// The lower list follows the upper list's selection however it moved: the arrow keys, which
+// send no click, as well as the mouse. Before any row is selected the lower list stays empty.
+TEST_F(ViewerDialogsTest, LowerListFollowsTheUpperListsSelectionByKeyboard) {
+  const struct {
+    const char* row;
+    int upper, lower, column;  // the lower list's cell that tells the two upper rows apart
+    std::string first, second;
+  } cases[] = {
+      {"Import Directory", res::IDC_IMPORT_DLLS, res::IDC_IMPORT_THUNKS, 0, "00002100", "00002300"},
+      {"Base Relocation Table", res::IDC_RELOC_BLOCKS, res::IDC_RELOC_ENTRIES, 2, "00001123", "00002010"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    std::vector<std::string> seen;
+    Open(c.row, {[&](HeadlessWindow& v) {
+           auto lowerCell = [&] {
+             auto& lower = v.List(c.lower);
+             return lower.GetItemCount() > 0 ? lower.GetItemText(0, c.column) : std::string("(empty)");
+           };
+           seen.push_back(lowerCell());
+           v.SelectListRowByKeyboard(c.upper, 0);
+           seen.push_back(lowerCell());
+           v.SelectListRowByKeyboard(c.upper, 1);  // the arrow down
+           seen.push_back(lowerCell());
+           v.ClickListRow(c.upper, 0);
+           seen.push_back(lowerCell());
+           v.SelectListRowByKeyboard(c.upper, 1);
+           seen.push_back(lowerCell());
+         }});
+    EXPECT_EQ(seen, (std::vector<std::string>{"(empty)", c.first, c.second, c.first, c.second}));
+  }
+}
+
 TEST_F(ViewerDialogsTest, TlsViewerShowsFiveFields) {
   auto& w = Open("Tls Directory");
   EXPECT_EQ(w.caption, "TLS");
@@ -220,8 +253,12 @@ TEST_F(ViewerDialogsTest, DelayImportViewerListsTheNameTableOfTheClickedDll) {
   EXPECT_EQ(w.List(res::IDC_DELAY_DLLS).Cells(),
             (std::vector<Row>{{"dbghelp.dll", "00000001", "00002B40", "00000000", "00002B70", "00002B60",
                                "00000000", "00000000", "00000000"}}));
-  EXPECT_EQ(w.List(res::IDC_DELAY_THUNKS).Cells(),
-            (std::vector<Row>{{"00002B60", Hex(Foa(0x2B60)), "00002B80", "0007", "MiniDumpWriteDump"}}));
+  const std::vector<Row> names = {{"00002B60", Hex(Foa(0x2B60)), "00002B80", "0007", "MiniDumpWriteDump"}};
+  EXPECT_EQ(w.List(res::IDC_DELAY_THUNKS).Cells(), names);
+  // The row selected with the arrow keys, without a click, shows the same.
+  auto& keyed = Open("Delay Load Import Descriptors",
+                     {[](HeadlessWindow& v) { v.SelectListRowByKeyboard(res::IDC_DELAY_DLLS, 0); }});
+  EXPECT_EQ(keyed.List(res::IDC_DELAY_THUNKS).Cells(), names);
 }
 
 TEST_F(ViewerDialogsTest, ResourceViewerShowsTheTreeAndTheSelectedItemsBoxes) {

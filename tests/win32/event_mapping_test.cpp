@@ -36,6 +36,8 @@ const char* EventName(ui::Event event) {
       return "RClick";
     case ui::Event::SelChanged:
       return "SelChanged";
+    case ui::Event::ItemChanged:
+      return "ItemChanged";
     case ui::Event::SetFocus:
       return "SetFocus";
     case ui::Event::ButtonClicked:
@@ -49,22 +51,24 @@ const char* EventName(ui::Event event) {
 class RecordingDialog : public ui::Dialog {
  public:
   RecordingDialog(int templateId, ui::Platform& platform) : Dialog(templateId, platform) {
-    std::vector<int> ids = {0, res::ID::OK, res::ID::CANCEL};
+    std::vector<int> ids = {0, res::ID::OK, res::ID::CANCEL, res::ID_OPEN_FILE};
     for (const auto& control : res::FindDialogTemplate(templateId)->controls) ids.push_back(control.id);
     for (ui::Event event : {ui::Event::Command, ui::Event::SysCommand, ui::Event::DropFiles, ui::Event::Close,
                             ui::Event::DblClk, ui::Event::Click, ui::Event::RClick, ui::Event::SelChanged,
-                            ui::Event::SetFocus, ui::Event::ButtonClicked})
+                            ui::Event::ItemChanged, ui::Event::SetFocus, ui::Event::ButtonClicked})
       for (int id : ids)
         map_.push_back({event, id, [](Dialog& d, ui::Message& m) {
                           auto& self = static_cast<RecordingDialog&>(d);
                           self.log.push_back(std::string(EventName(m.event)) + " " + std::to_string(m.id));
                           if (m.event == ui::Event::RClick) self.points.push_back(m.point);
+                          if (m.event == ui::Event::ItemChanged) self.items.push_back(m.item);
                           if (m.event == ui::Event::DropFiles) self.drops.push_back(m.files);
                           m.result = 0;
                         }});
   }
   std::vector<std::string> log;
   std::vector<ui::Point> points;
+  std::vector<int> items;  // the rows of ItemChanged
   std::vector<std::vector<std::filesystem::path>> drops;
 
  protected:
@@ -101,20 +105,78 @@ TEST_F(EventMappingTest, ListClicksSetTheSelectionMarkAndNotifyWithTheClientPoin
   PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(second.x, second.y));
   PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(second.x, second.y));
   Pump(platform, 100);
-  EXPECT_EQ(dialog.log, (std::vector<std::string>{"Click 1012"}));
+  // The row becomes selected, then the click.
+  EXPECT_EQ(dialog.log, (std::vector<std::string>{"ItemChanged 1012", "Click 1012"}));
+  EXPECT_EQ(dialog.items, std::vector<int>{1});
   EXPECT_EQ(list.GetSelectionMark(), 1);
 
   dialog.log.clear();
   const POINT third = RowPoint(hwnd, 2);
   RightClickList(platform, hwnd, third);
-  ASSERT_EQ(dialog.log, (std::vector<std::string>{"RClick 1012"}));
+  ASSERT_EQ(dialog.log, (std::vector<std::string>{"ItemChanged 1012", "RClick 1012"}));
   EXPECT_EQ(dialog.points.back(), (ui::Point{static_cast<int>(third.x), static_cast<int>(third.y)}));
   EXPECT_EQ(list.GetSelectionMark(), 2);
 
   dialog.log.clear();
   DoubleClickListRow(platform, hwnd, 0);
-  EXPECT_EQ(dialog.log, (std::vector<std::string>{"Click 1012", "DblClk 1012"}));
+  EXPECT_EQ(dialog.log, (std::vector<std::string>{"ItemChanged 1012", "Click 1012", "DblClk 1012"}));
   EXPECT_EQ(list.GetSelectionMark(), 0);
+  platform.Destroy(dialog);
+}
+
+// The keyboard: an arrow key selects a row (ItemChanged, no click); Shift+F10 and the Menu key
+// are a right-click at the row that holds the selection mark; Ctrl+O is the main window's
+// command in the list and in the tree, and O alone is not.
+TEST_F(EventMappingTest, KeysSelectRowsOpenTheContextMenuAndRunTheAccelerator) {
+  RecordingDialog dialog(res::IDD_MORVANE_DIALOG, platform);
+  Win32DialogWindow& window = platform.Show(dialog);
+  ui::ListView& list = *window.GetListView(res::IDC_MAIN_LIST);
+  ui::SetColumns(list, {"成员", "值"});
+  for (int row = 0; row < 3; ++row) ui::AddRow(list, row, {"row " + std::to_string(row), "x"});
+  ui::AutosizeColumns(list);
+  HWND hwnd = GetDlgItem(window.hwnd(), res::IDC_MAIN_LIST);
+  HWND tree = GetDlgItem(window.hwnd(), res::IDC_MAIN_TREE);
+  Pump(platform, 100);
+  const POINT first = RowPoint(hwnd, 0);
+  PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.x, first.y));
+  PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(first.x, first.y));
+  Pump(platform, 100);
+  dialog.log.clear();
+  dialog.items.clear();
+
+  PostKey(hwnd, VK_DOWN);
+  Pump(platform, 100);
+  EXPECT_EQ(dialog.log, std::vector<std::string>{"ItemChanged 1001"});
+  EXPECT_EQ(dialog.items, std::vector<int>{1});
+  EXPECT_EQ(list.GetSelectionMark(), 1);
+
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  SendMessageW(hwnd, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+  const ui::Point atRow{static_cast<int>(row.left) + 4, static_cast<int>(row.top + row.bottom) / 2};
+  dialog.log.clear();
+  WithKeysHeld({VK_SHIFT}, [&] {
+    PostSysKeyDown(hwnd, VK_F10);
+    Pump(platform, 100);
+  });
+  EXPECT_EQ(dialog.log, std::vector<std::string>{"RClick 1001"}) << "Shift+F10";
+  EXPECT_EQ(dialog.points.back(), atRow);
+  dialog.log.clear();
+  PostKey(hwnd, VK_APPS);
+  Pump(platform, 100);
+  EXPECT_EQ(dialog.log, std::vector<std::string>{"RClick 1001"}) << "the Menu key";
+  EXPECT_EQ(dialog.points.back(), atRow);
+
+  dialog.log.clear();
+  PostKey(tree, 'O');
+  Pump(platform, 100);
+  EXPECT_EQ(dialog.log, std::vector<std::string>{}) << "O alone";
+  WithKeysHeld({VK_CONTROL}, [&] {
+    PostKey(hwnd, 'O');
+    PostKey(tree, 'O');
+    Pump(platform, 100);
+  });
+  EXPECT_EQ(dialog.log, (std::vector<std::string>{"Command 32776", "Command 32776"})) << "Ctrl+O";
   platform.Destroy(dialog);
 }
 

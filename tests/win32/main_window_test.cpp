@@ -369,16 +369,136 @@ TEST_F(MainWindowTest, EachDataDirectoryRowOpensItsViewerModallyWithTheHeadlessF
   EXPECT_EQ(opened, 5);
 }
 
-TEST_F(MainWindowTest, BeforeAnyFileARightClickOffersNoMenu) {
-  bool menu = false;
+TEST_F(MainWindowTest, BeforeAnyFileARightClickOffersOnlyOpen) {
+  MenuSeen menu;
   WhenMenuOpens([&](const MenuSeen& seen) {
-    menu = true;
+    menu = seen;
     ChooseMenuItem(seen, -1);
   });
   RightClickList(platform, list, {40, 40});
-  Pump(platform, 300);
-  EXPECT_FALSE(menu);
-  ForgetPendingActions();
+  ASSERT_TRUE(WaitUntil(platform, [&] { return PendingActions() == 0; }));
+  EXPECT_EQ(menu.items, std::vector<std::string>{"打开…"});
+  EXPECT_EQ(menu.commands, std::vector<int>{res::ID_OPEN_FILE});
+}
+
+// Ctrl+O and "打开…" show the system's file dialog; the chosen file (its folder's name in
+// Chinese, with a space) opens as a dropped one does, and cancelling changes nothing.
+TEST_F(MainWindowTest, OpenFromTheFileDialogShowsWhatADropShows) {
+  bool cancelled = false;
+  WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) {
+    cancelled = true;
+    EXPECT_EQ(seen.owner, main);
+    ChooseInFileDialog(seen.hwnd, {});
+  });
+  SetFocus(tree);
+  WithKeysHeld({VK_CONTROL}, [&] {
+    PostKey(tree, 'O');
+    Pump(platform, 100);
+  });
+  ASSERT_TRUE(WaitUntil(platform, [&] { return PendingActions() == 0; })) << "no file dialog";
+  Pump(platform, 100);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(WindowText(main), "PE解析");
+  EXPECT_EQ(TreeOutline(tree), std::vector<std::string>{});
+
+  WhenMenuOpens([&](const MenuSeen& menu) {
+    WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) { ChooseInFileDialog(seen.hwnd, sample); });
+    ChooseMenuItem(menu, 0);
+  });
+  RightClickList(platform, list, {40, 40});
+  ASSERT_TRUE(WaitUntil(platform, [&] { return WindowText(main) == PathText(sample); })) << "not opened";
+  HeadlessReference reference(sample);
+  EXPECT_EQ(ShownBy(*window), ShownBy(reference.window));
+}
+
+// Shift+F10 and the Menu key show the right-click's menu at the row that holds the selection mark.
+TEST_F(MainWindowTest, TheContextMenuKeyShowsTheMenuAtTheSelectedRow) {
+  Open(sample);
+  const POINT row = PointOnRow(3);
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(row.x, row.y));
+  PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(row.x, row.y));
+  Pump(platform, 100);
+  RECT rowRect{};
+  rowRect.left = LVIR_BOUNDS;
+  SendMessageW(list, LVM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&rowRect));
+  POINT expected{rowRect.left + 4, (rowRect.top + rowRect.bottom) / 2};
+  ClientToScreen(list, &expected);
+  for (const bool shiftF10 : {true, false}) {
+    SCOPED_TRACE(shiftF10 ? "Shift+F10" : "the Menu key");
+    MenuSeen seen;
+    RECT menuRect{};
+    WhenMenuOpens([&](const MenuSeen& menu) {
+      seen = menu;
+      GetWindowRect(menu.hwnd, &menuRect);
+      ChooseMenuItem(menu, -1);
+    });
+    if (shiftF10)
+      WithKeysHeld({VK_SHIFT}, [&] {
+        PostSysKeyDown(list, VK_F10);
+        Pump(platform, 100);
+      });
+    else
+      PostKey(list, VK_APPS);
+    ASSERT_TRUE(WaitUntil(platform, [&] { return PendingActions() == 0; })) << "no menu";
+    EXPECT_EQ(seen.items, (std::vector<std::string>{"地址转换", "打开…"}));
+    EXPECT_LE(std::abs(menuRect.left - expected.x) + std::abs(menuRect.top - expected.y), 2)
+        << "the menu opens at the row";
+  }
+}
+
+// In the import and relocation viewers the lower list follows the upper list's selection when
+// the arrow keys move it, as the headless front end's viewers show it.
+TEST_F(MainWindowTest, TheArrowKeysInAViewersUpperListRefillItsLowerList) {
+  Open(sample);
+  ShowDataDirectory();
+  const struct {
+    const char* row;
+    int templateId, upper, lower;
+  } cases[] = {
+      {"Import Directory", res::IDD_IMPORT, res::IDC_IMPORT_DLLS, res::IDC_IMPORT_THUNKS},
+      {"Base Relocation Table", res::IDD_RELOCATION, res::IDC_RELOC_BLOCKS, res::IDC_RELOC_ENTRIES},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    HeadlessReference reference(sample);
+    reference.window.DoubleClickTreeItem(res::IDC_MAIN_TREE,
+                                         reference.window.Tree(res::IDC_MAIN_TREE).Find("数据目录"));
+    std::vector<std::vector<std::string>> expected;
+    reference.platform.QueueModal({[&](HeadlessWindow& viewer) {
+      viewer.ClickListRow(c.upper, 0);
+      viewer.SelectListRowByKeyboard(c.upper, 1);
+      expected = viewer.List(c.lower).Cells();
+    }});
+    reference.window.DoubleClickListRow(res::IDC_MAIN_LIST, RowOf(c.row));
+    ASSERT_FALSE(expected.empty()) << "the sample's second row has entries";
+
+    std::vector<std::vector<std::string>> first;
+    std::vector<std::vector<std::string>> shown;
+    WhenWindowOpens(platform, c.templateId, [&](Win32DialogWindow& viewer) {
+      HWND upper = GetDlgItem(viewer.hwnd(), c.upper);
+      HWND lower = GetDlgItem(viewer.hwnd(), c.lower);
+      const POINT top = [&] {
+        RECT rect{};
+        rect.left = LVIR_LABEL;
+        SendMessageW(upper, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rect));
+        return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+      }();
+      PostMessageW(upper, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(top.x, top.y));
+      PostMessageW(upper, WM_LBUTTONUP, 0, MAKELPARAM(top.x, top.y));
+      Pump(platform, 100);
+      first = ListCells(lower);
+      PostKey(upper, VK_DOWN);
+      Pump(platform, 100);
+      shown = ListCells(lower);
+      PostKey(viewer.hwnd(), VK_ESCAPE);
+    });
+    DoubleClickListRow(platform, list, RowOf(c.row));
+    ASSERT_TRUE(WaitUntil(platform, [&] {
+      return PendingActions() == 0 && platform.OpenWindows().size() == 1;
+    })) << "no viewer";
+    EXPECT_NE(first, expected) << "the first row's entries differ from the second's";
+    EXPECT_EQ(shown, expected);
+  }
 }
 
 TEST_F(MainWindowTest, RightClickOffersTheMenusAtThePointerAndTheirCommandsRun) {
@@ -409,7 +529,7 @@ TEST_F(MainWindowTest, RightClickOffersTheMenusAtThePointerAndTheirCommandsRun) 
   RightClickList(platform, list, point);
   ASSERT_TRUE(
       WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
-  EXPECT_EQ(items, (std::vector<std::string>{"地址转换"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"地址转换", "打开…"}));
   EXPECT_LE(std::abs(menuRect.left - screen.x) + std::abs(menuRect.top - screen.y), 2)
       << "the menu opens at the pointer";
   EXPECT_EQ(foa, "000008B0");
@@ -420,7 +540,8 @@ TEST_F(MainWindowTest, RightClickOffersTheMenusAtThePointerAndTheirCommandsRun) 
   MessageBoxSeen box;
   WhenMenuOpens([&](const MenuSeen& menu) {
     items = menu.items;
-    EXPECT_EQ(menu.commands, (std::vector<int>{res::ID_ADDRESS_CONVERT, res::ID_ADD_SECTION}));
+    EXPECT_EQ(menu.commands,
+              (std::vector<int>{res::ID_ADDRESS_CONVERT, res::ID_ADD_SECTION, res::ID_OPEN_FILE}));
     WhenWindowOpens(platform, res::IDD_ADDSECTION, [&](Win32DialogWindow& add) {
       EXPECT_EQ(WindowText(GetDlgItem(add.hwnd(), res::IDC_ADDSEC_NAME)), ".Vek");
       WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) {
@@ -434,7 +555,7 @@ TEST_F(MainWindowTest, RightClickOffersTheMenusAtThePointerAndTheirCommandsRun) 
   RightClickList(platform, list, PointOnRow(0));
   ASSERT_TRUE(
       WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
-  EXPECT_EQ(items, (std::vector<std::string>{"地址转换", "添加区段"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"地址转换", "添加区段", "打开…"}));
   EXPECT_EQ(box.caption, "Vek");
   EXPECT_EQ(box.texts, (std::vector<std::string>{"新增节成功"}));
   EXPECT_EQ(box.owner, main);

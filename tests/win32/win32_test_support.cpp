@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include <dlgs.h>
+
 #include "pe/text_codec.h"
 
 namespace morvane::test::win32 {
@@ -331,6 +333,34 @@ void ClickAt(POINT screen) {
   inputs[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
   inputs[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
   if (SendInput(3, inputs, sizeof(INPUT)) != 3) Fail("SendInput refused the click");
+}
+
+void PostSysKeyDown(HWND window, WPARAM key) {
+  PostMessageW(window, WM_SYSKEYDOWN, key, 1);
+}
+
+void WithKeysHeld(const std::vector<BYTE>& keys, const std::function<void()>& action) {
+  BYTE saved[256] = {};
+  GetKeyboardState(saved);
+  BYTE held[256] = {};
+  std::memcpy(held, saved, sizeof held);
+  for (const BYTE key : keys) held[key] |= 0x80;
+  SetKeyboardState(held);
+  action();
+  SetKeyboardState(saved);
+}
+
+void ChooseInFileDialog(HWND dialog, const std::filesystem::path& file) {
+  if (file.empty()) {
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  // The file name box of the Explorer-style dialog (cmb13), or of the older one (edt1).
+  HWND name = GetDlgItem(dialog, cmb13);
+  if (!name) name = GetDlgItem(dialog, edt1);
+  if (!name) Fail("the file dialog has no file name box");
+  SetWindowTextW(name, file.wstring().c_str());
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
 
 void WhenWindowOpens(Win32Platform& platform, int templateId,

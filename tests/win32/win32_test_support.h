@@ -54,6 +54,16 @@ void TypeKey(WORD key);
 void TypeKeys(const std::vector<WORD>& keys);
 // A left click of the mouse at a point of the screen (SendInput).
 void ClickAt(POINT screen);
+// The press of a key that the system sends as WM_SYSKEYDOWN (F10, or a key with Alt). Its release
+// is left out: after Shift+F10 the menu that opens takes it, and a release of F10 that reached the
+// window would start the keyboard's menu mode.
+void PostSysKeyDown(HWND window, WPARAM key);
+// Runs action while the thread's key state (GetKeyState) holds these keys down, as while a user
+// holds Ctrl or Shift.
+void WithKeysHeld(const std::vector<BYTE>& keys, const std::function<void()>& action);
+// The open file dialog (GetOpenFileNameW): chooses a file by typing its path and pressing Open,
+// or cancels it when the path is empty.
+void ChooseInFileDialog(HWND dialog, const std::filesystem::path& file);
 
 // A message box of this thread as it is shown.
 struct MessageBoxSeen {

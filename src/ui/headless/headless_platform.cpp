@@ -158,11 +158,38 @@ void HeadlessWindow::DoubleClickTreeEmptyArea(int treeId) {
   Send({Event::DblClk, treeId});
 }
 
-void HeadlessWindow::ClickListRow(int listId, int row) {
+void HeadlessWindow::SelectListRow(int listId, int row) {
   auto& list = List(listId);
   if (row < 0 || row >= list.GetItemCount()) throw std::logic_error("no such list row");
+  if (list.selectionMark == row) return;
   list.selectionMark = row;
+  Message m{Event::ItemChanged, listId};
+  m.item = row;
+  Send(std::move(m));
+}
+
+void HeadlessWindow::ClickListRow(int listId, int row) {
+  SelectListRow(listId, row);
   Send({Event::Click, listId});
+}
+
+void HeadlessWindow::SelectListRowByKeyboard(int listId, int row) {
+  SelectListRow(listId, row);
+}
+
+void HeadlessWindow::PressContextMenuKey(int listId) {
+  const int mark = List(listId).selectionMark;
+  Message m{Event::RClick, listId};
+  if (mark >= 0) m.point = ListRowPoint(mark);
+  Send(std::move(m));
+}
+
+void HeadlessWindow::PressCtrlKey(char letter) {
+  for (const res::Accelerator& accelerator : res::AcceleratorsOf(template_.id))
+    if (accelerator.ctrlKey == letter) {
+      Send({Event::Command, accelerator.command});
+      return;
+    }
 }
 
 void HeadlessWindow::ClickListEmptyArea(int listId) {
@@ -180,9 +207,7 @@ void HeadlessWindow::DoubleClickListEmptyArea(int listId) {
 }
 
 void HeadlessWindow::RightClickListRow(int listId, int row, Point point) {
-  auto& list = List(listId);
-  if (row < 0 || row >= list.GetItemCount()) throw std::logic_error("no such list row");
-  list.selectionMark = row;
+  SelectListRow(listId, row);
   Message m{Event::RClick, listId};
   m.point = point;
   Send(std::move(m));
@@ -314,16 +339,32 @@ int HeadlessPlatform::MessageBoxUtf8(const Dialog* owner, const std::string& tex
   return res::ID::OK;
 }
 
-int HeadlessPlatform::TrackPopupMenu(int menuId, Point screen, const Dialog& owner) {
-  MenuRecord record{menuId, screen, owner.templateId(), {}};
-  if (const res::MenuTemplate* menu = res::FindMenu(menuId))
-    for (const auto& item : menu->items) record.items.push_back(item.text);
-  log.push_back("TrackPopupMenu " + std::to_string(menuId));
+int HeadlessPlatform::TrackPopupMenu(const std::vector<int>& menuIds, Point screen, const Dialog& owner) {
+  MenuRecord record{menuIds, screen, owner.templateId(), {}};
+  std::string call = "TrackPopupMenu";
+  for (const int menuId : menuIds) {
+    call += ' ';
+    call += std::to_string(menuId);
+    if (const res::MenuTemplate* menu = res::FindMenu(menuId))
+      for (const auto& item : menu->items) record.items.push_back(item.text);
+  }
+  log.push_back(call);
   menus.push_back(std::move(record));
   int choice = 0;
   if (!menuChoices_.empty()) {
     choice = menuChoices_.front();
     menuChoices_.pop_front();
+  }
+  return choice;
+}
+
+std::optional<std::filesystem::path> HeadlessPlatform::ChooseFileToOpen(const Dialog& owner) {
+  log.push_back("ChooseFileToOpen");
+  fileDialogOwners.push_back(owner.templateId());
+  std::optional<std::filesystem::path> choice;
+  if (!fileChoices_.empty()) {
+    choice = std::move(fileChoices_.front());
+    fileChoices_.pop_front();
   }
   return choice;
 }

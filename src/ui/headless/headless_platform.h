@@ -62,6 +62,13 @@ class HeadlessWindow : public DialogWindow {
   void DoubleClickListEmptyArea(int listId);
   void RightClickListRow(int listId, int row, Point point);
   void RightClickListEmptyArea(int listId, Point point);
+  // An arrow key in a list: the selection and its mark move to row, and no click is sent.
+  void SelectListRowByKeyboard(int listId, int row);
+  // Shift+F10 or the Menu key in a list: a right-click at the row that holds the selection mark
+  // (ListRowPoint), or at the list's corner when no row does.
+  void PressContextMenuKey(int listId);
+  // Ctrl and a letter: the command of the window's accelerator, if it has one for the letter.
+  void PressCtrlKey(char letter);
   void Focus(int controlId);
   void Type(int editId, const std::string& text);
   void ClickButton(int buttonId);
@@ -71,6 +78,12 @@ class HeadlessWindow : public DialogWindow {
   void SystemCommand(int command);
   void Paint();
   void SetIconic(bool minimized) { iconic = minimized; }
+
+  // Where a row of a list lies, in the list's client coordinates: inside its first cell, below
+  // a header of kHeaderHeight, rows kRowHeight high.
+  static Point ListRowPoint(int row) { return {4, kHeaderHeight + row * kRowHeight + kRowHeight / 2}; }
+  static constexpr int kHeaderHeight = 20;
+  static constexpr int kRowHeight = 16;
 
   HeadlessListView& List(int id);
   HeadlessTreeView& Tree(int id);
@@ -97,6 +110,8 @@ class HeadlessWindow : public DialogWindow {
  private:
   friend class HeadlessPlatform;
   Message Send(Message message);
+  // A list's selection and mark move to row; a row newly selected notifies its dialog.
+  void SelectListRow(int listId, int row);
   void Log(const std::string& call);
 
   HeadlessPlatform& platform_;
@@ -114,7 +129,7 @@ struct MessageBoxRecord {
 };
 
 struct MenuRecord {
-  int menuId = 0;
+  std::vector<int> menuIds;  // the menus whose popups were shown as one
   Point screen{};
   int ownerTemplateId = 0;
   std::vector<std::string> items;  // the popup's item texts
@@ -131,7 +146,8 @@ class HeadlessPlatform : public Platform {
   void EndModal(Dialog& dialog, int result) override;
   int MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,
                      unsigned flags) override;
-  int TrackPopupMenu(int menuId, Point screen, const Dialog& owner) override;
+  int TrackPopupMenu(const std::vector<int>& menuIds, Point screen, const Dialog& owner) override;
+  std::optional<std::filesystem::path> ChooseFileToOpen(const Dialog& owner) override;
   void PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) override;
   void OutputDebugStringUtf8(std::string_view text) override { debugOutput.emplace_back(text); }
   std::string ApplicationTitle() const override { return title_; }
@@ -147,6 +163,9 @@ class HeadlessPlatform : public Platform {
   void QueueModal(Script script) { scripts_.push_back(std::move(script)); }
   // The item the user picks in the next popup menu (0: dismissed).
   void QueueMenuChoice(int command) { menuChoices_.push_back(command); }
+  // The file the user chooses in the next file dialog (none: cancelled). With nothing queued, the
+  // dialog is cancelled.
+  void QueueFileChoice(std::optional<std::filesystem::path> file) { fileChoices_.push_back(std::move(file)); }
   // Windows of modal dialogs after they closed, in closing order, as they were at the end.
   const std::vector<std::unique_ptr<HeadlessWindow>>& ClosedWindows() const { return closed_; }
   // The last closed window of a template; null when none.
@@ -155,6 +174,7 @@ class HeadlessPlatform : public Platform {
   CallLog log;
   std::vector<MessageBoxRecord> messageBoxes;
   std::vector<MenuRecord> menus;
+  std::vector<int> fileDialogOwners;  // the template of each file dialog's owner, in order
   std::vector<std::string> debugOutput;
 
  private:
@@ -169,6 +189,7 @@ class HeadlessPlatform : public Platform {
   std::vector<std::unique_ptr<HeadlessWindow>> closed_;
   std::deque<Script> scripts_;
   std::deque<int> menuChoices_;
+  std::deque<std::optional<std::filesystem::path>> fileChoices_;
 };
 
 }  // namespace morvane::ui::headless

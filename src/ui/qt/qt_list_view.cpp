@@ -1,5 +1,6 @@
 #include "ui/qt/qt_list_view.h"
 
+#include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHeaderView>
@@ -108,6 +109,10 @@ QtListView::QtListView(EventTarget& target, int id, QWidget* parent)
   header()->setMinimumSectionSize(0);
   header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   header()->setSectionResizeMode(QHeaderView::Interactive);
+  // A row that becomes selected as the current one, by mouse or keyboard, notifies the dialog:
+  // the keyboard selects the row as it makes it current, a click makes it current first.
+  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { NotifySelectedRow(); });
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { NotifySelectedRow(); });
 }
 
 int QtListView::InsertColumn(int index, const std::string& title) {
@@ -273,7 +278,46 @@ void QtListView::mouseDoubleClickEvent(QMouseEvent* event) {
   target_.Send({Event::DblClk, id_});
 }
 
+void QtListView::NotifySelectedRow() {
+  const QModelIndex current = currentIndex();
+  // The current row that the focus alone gives a list is not selected, and selects nothing.
+  if (!current.isValid() || !selectionModel()->isSelected(current)) {
+    notifiedRow_ = -1;
+    return;
+  }
+  if (current.row() == notifiedRow_) return;
+  notifiedRow_ = current.row();
+  Message message{Event::ItemChanged, id_};
+  message.item = current.row();
+  target_.Send(std::move(message));
+}
+
+void QtListView::SendKeyboardRClick() {
+  Message message{Event::RClick, id_};
+  if (selectionMark_ >= 0 && selectionMark_ < model_.Rows()) {
+    const QRect row = visualRect(model_.index(selectionMark_, 0));
+    const QPoint client = viewport()->mapTo(this, QPoint(row.left() + 4, row.center().y()));
+    message.point = {client.x(), client.y()};
+  }
+  target_.Send(std::move(message));
+}
+
+void QtListView::contextMenuEvent(QContextMenuEvent* event) {
+  // The system turns the Menu key into this event; a right-click was already handled as pressed.
+  if (event->reason() != QContextMenuEvent::Keyboard) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  SendKeyboardRClick();
+}
+
 void QtListView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    event->accept();
+    SendKeyboardRClick();
+    return;
+  }
   const QModelIndex before = currentIndex();
   QTreeView::keyPressEvent(event);
   const QModelIndex after = currentIndex();

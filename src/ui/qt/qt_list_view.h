@@ -67,12 +67,17 @@ class QtListView : public QTreeView, public ListView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void updateGeometries() override;
 
  private:
   int RowAt(const QPoint& viewportPoint) const;
   void SelectRow(int row);
+  // ItemChanged once for a row that became selected as the current row.
+  void NotifySelectedRow();
+  // Shift+F10 and the Menu key: a right-click's notification at the row that holds the mark.
+  void SendKeyboardRClick();
   int FittedWidth(int column) const;
   void FillLastColumn();
 
@@ -80,6 +85,7 @@ class QtListView : public QTreeView, public ListView {
   int id_;
   ListModel model_;
   int selectionMark_ = -1;
+  int notifiedRow_ = -1;  // the selected current row last notified
   std::uint32_t extendedStyle_ = 0;
   bool releaseEndsDoubleClick_ = false;
   // The last column sized with its header fills what the other columns leave of the width.

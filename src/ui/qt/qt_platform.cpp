@@ -1,9 +1,11 @@
 #include "ui/qt/qt_platform.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -186,16 +188,34 @@ int QtPlatform::MessageBoxUtf8(const Dialog* owner, const std::string& text, con
   return escape ? answers[escape] : 0;
 }
 
-int QtPlatform::TrackPopupMenu(int menuId, Point screen, const Dialog& owner) {
-  const res::MenuTemplate* menuTemplate = res::FindMenu(menuId);
-  if (!menuTemplate) return 0;
+int QtPlatform::TrackPopupMenu(const std::vector<int>& menuIds, Point screen, const Dialog& owner) {
   QtDialogWindow* parent = WindowOf(owner);
   QMenu menu(parent);
-  menu.setObjectName(QStringLiteral("popup-menu-%1").arg(menuId));
+  if (!menuIds.empty()) menu.setObjectName(QStringLiteral("popup-menu-%1").arg(menuIds.front()));
   if (parent) menu.setFont(parent->font());
-  for (const auto& item : menuTemplate->items) menu.addAction(ToQString(item.text))->setData(item.command);
+  for (const int menuId : menuIds)
+    if (const res::MenuTemplate* menuTemplate = res::FindMenu(menuId))
+      for (const auto& item : menuTemplate->items)
+        menu.addAction(ToQString(item.text))->setData(item.command);
+  if (menu.actions().isEmpty()) return 0;
   const QAction* chosen = menu.exec(QPoint(screen.x, screen.y));
   return chosen ? chosen->data().toInt() : 0;
+}
+
+std::optional<std::filesystem::path> QtPlatform::ChooseFileToOpen(const Dialog& owner) {
+  QtDialogWindow* parent = WindowOf(owner);
+  QFileDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("file-dialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  // Above the owner, which may stay on top of other windows.
+  if (parent && parent->topmost()) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  ActivateInnermost();
+  const QStringList files = dialog.selectedFiles();
+  if (!accepted || files.isEmpty()) return std::nullopt;
+  // The path as a drop gives it: the file name's bytes as the system keeps them.
+  return std::filesystem::path(QFile::encodeName(files.front()).toStdString());
 }
 
 void QtPlatform::OutputDebugStringUtf8(std::string_view text) {

@@ -1,9 +1,11 @@
 #pragma once
 // The Qt front end: each modal dialog is a QDialog run with exec(), message boxes are
-// QMessageBoxes, popup menus QMenus, and the debugger output goes to standard error.
+// QMessageBoxes, popup menus QMenus, the file dialog a QFileDialog, and the debugger output goes
+// to standard error.
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,8 @@ class QtPlatform : public Platform {
   void EndModal(Dialog& dialog, int result) override;
   int MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,
                      unsigned flags) override;
-  int TrackPopupMenu(int menuId, Point screen, const Dialog& owner) override;
+  int TrackPopupMenu(const std::vector<int>& menuIds, Point screen, const Dialog& owner) override;
+  std::optional<std::filesystem::path> ChooseFileToOpen(const Dialog& owner) override;
   void PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) override;
   void OutputDebugStringUtf8(std::string_view text) override;
   std::string ApplicationTitle() const override { return title_; }

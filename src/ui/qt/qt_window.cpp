@@ -71,6 +71,11 @@ QtDialogWindow::QtDialogWindow(Dialog& dialog, const res::DialogTemplate& dialog
   setAcceptDrops(acceptsFiles_);
   for (const auto& control : dialogTemplate.controls) CreateControl(control);
   ApplyWindowFlags();
+  for (const res::Accelerator& accelerator : res::AcceleratorsOf(dialogTemplate.id)) {
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(accelerator.ctrlKey)), this);
+    const int command = accelerator.command;
+    connect(shortcut, &QShortcut::activated, this, [this, command] { Send({Event::Command, command}); });
+  }
 }
 
 QtDialogWindow::~QtDialogWindow() = default;

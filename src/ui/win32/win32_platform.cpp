@@ -1,6 +1,7 @@
 #include "ui/win32/win32_platform.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <stdexcept>
 
@@ -153,19 +154,41 @@ int Win32Platform::MessageBoxUtf8(const Dialog* owner, const std::string& text, 
   return pressed;
 }
 
-int Win32Platform::TrackPopupMenu(int menuId, Point screen, const Dialog& owner) {
-  const res::MenuTemplate* menuTemplate = res::FindMenu(menuId);
+int Win32Platform::TrackPopupMenu(const std::vector<int>& menuIds, Point screen, const Dialog& owner) {
   const Win32DialogWindow* window = WindowOf(owner);
-  if (!menuTemplate || !window) return 0;
+  if (!window) return 0;
   HMENU popup = CreatePopupMenu();
   if (!popup) return 0;
-  for (const auto& item : menuTemplate->items)
-    AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item.command), pe::Utf8ToUtf16(item.text).c_str());
+  for (const int menuId : menuIds)
+    if (const res::MenuTemplate* menuTemplate = res::FindMenu(menuId))
+      for (const auto& item : menuTemplate->items)
+        AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(item.command),
+                    pe::Utf8ToUtf16(item.text).c_str());
+  if (GetMenuItemCount(popup) <= 0) {
+    DestroyMenu(popup);
+    return 0;
+  }
   // The chosen command comes back here rather than as a WM_COMMAND; the dialog dispatches it.
   const BOOL command = ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON | TPM_RETURNCMD,
                                         screen.x, screen.y, 0, window->hwnd(), nullptr);
   DestroyMenu(popup);
   return static_cast<int>(command);
+}
+
+std::optional<std::filesystem::path> Win32Platform::ChooseFileToOpen(const Dialog& owner) {
+  const Win32DialogWindow* window = WindowOf(owner);
+  // Room for a long path (\\?\ and 32767 characters).
+  std::wstring file(32768, L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = window ? window->hwnd() : nullptr;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&dialog)) return std::nullopt;  // cancelled, or the dialog failed
+  file.resize(std::wcslen(file.c_str()));
+  if (file.empty()) return std::nullopt;
+  return std::filesystem::path(file);
 }
 
 void Win32Platform::OutputDebugStringUtf8(std::string_view text) {

@@ -1,9 +1,11 @@
 #pragma once
 // The Win32 front end: each modal dialog runs in the system's modal dialog loop
 // (DialogBoxIndirectParamW over its template), message boxes are MessageBoxW, popup menus
-// TrackPopupMenu, and the debugger output goes to OutputDebugStringW.
+// TrackPopupMenu, the file dialog GetOpenFileNameW, and the debugger output goes to
+// OutputDebugStringW.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,8 @@ class Win32Platform : public Platform {
   void EndModal(Dialog& dialog, int result) override;
   int MessageBoxUtf8(const Dialog* owner, const std::string& text, const std::string& caption,
                      unsigned flags) override;
-  int TrackPopupMenu(int menuId, Point screen, const Dialog& owner) override;
+  int TrackPopupMenu(const std::vector<int>& menuIds, Point screen, const Dialog& owner) override;
+  std::optional<std::filesystem::path> ChooseFileToOpen(const Dialog& owner) override;
   void PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) override;
   void OutputDebugStringUtf8(std::string_view text) override;
   std::string ApplicationTitle() const override { return title_; }

@@ -250,6 +250,8 @@ INT_PTR Win32DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       Send({Event::Close, 0});
       return TRUE;
+    case WM_CONTEXTMENU:
+      return OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
     case kSyncListMessage:
       if (Win32ListView* list = List(static_cast<int>(wParam))) list->SyncItemCount();
       return TRUE;
@@ -294,6 +296,23 @@ INT_PTR Win32DialogWindow::OnNotify(const NMHDR& header) {
         message.point = {static_cast<int>(activate.ptAction.x), static_cast<int>(activate.ptAction.y)};
         return Answer(Send(std::move(message)));
       }
+      case LVN_ITEMCHANGED: {
+        // A row that became selected, by mouse or keyboard.
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        const bool selected = (change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_SELECTED) &&
+                              !(change.uOldState & LVIS_SELECTED);
+        if (!selected || change.iItem < 0) return FALSE;
+        Message message{Event::ItemChanged, id};
+        message.item = change.iItem;
+        return Answer(Send(std::move(message)));
+      }
+      case LVN_KEYDOWN: {
+        const WORD key = reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey;
+        // The Menu key at its press: not every system turns it into WM_CONTEXTMENU (Wine does not),
+        // and where one does, at the release, the menu that is open by then takes the release.
+        if (key == VK_APPS) return SendKeyboardRClick(*list);
+        return OnControlKey(key);
+      }
       default:
         return FALSE;
     }
@@ -305,11 +324,44 @@ INT_PTR Win32DialogWindow::OnNotify(const NMHDR& header) {
       case TVN_SELCHANGEDW:
         if (tree->changing()) return FALSE;
         return Answer(Send({Event::SelChanged, id}));
+      case TVN_KEYDOWN:
+        return OnControlKey(reinterpret_cast<const NMTVKEYDOWN&>(header).wVKey);
       default:
         return FALSE;
     }
   }
   return FALSE;
+}
+
+INT_PTR Win32DialogWindow::OnControlKey(WORD key) {
+  if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0) return FALSE;
+  for (const res::Accelerator& accelerator : res::AcceleratorsOf(template_.id))
+    if (key == static_cast<WORD>(accelerator.ctrlKey)) {
+      Send({Event::Command, accelerator.command});
+      return TRUE;
+    }
+  return FALSE;
+}
+
+INT_PTR Win32DialogWindow::OnContextMenu(HWND control, LPARAM lParam) {
+  // A right-click was already notified (NM_RCLICK); the keyboard's request comes with the point
+  // (-1, -1) instead of the pointer's.
+  if (LOWORD(lParam) != 0xFFFF || HIWORD(lParam) != 0xFFFF) return FALSE;
+  Win32ListView* list = List(GetDlgCtrlID(control));
+  if (!list || list->hwnd() != control) return FALSE;
+  return SendKeyboardRClick(*list);
+}
+
+INT_PTR Win32DialogWindow::SendKeyboardRClick(Win32ListView& list) {
+  Message message{Event::RClick, GetDlgCtrlID(list.hwnd())};
+  const int mark = list.GetSelectionMark();
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  if (mark >= 0 &&
+      SendMessageW(list.hwnd(), LVM_GETITEMRECT, static_cast<WPARAM>(mark), reinterpret_cast<LPARAM>(&row)))
+    message.point = {static_cast<int>(row.left) + 4, static_cast<int>(row.top + row.bottom) / 2};
+  Send(std::move(message));
+  return TRUE;
 }
 
 INT_PTR Win32DialogWindow::OnSysCommand(WPARAM wParam) {

@@ -67,6 +67,13 @@ class Win32DialogWindow : public DialogWindow {
   INT_PTR Answer(const Message& message);
   INT_PTR OnCommand(WPARAM wParam, LPARAM lParam);
   INT_PTR OnNotify(const NMHDR& header);
+  // A key pressed in a list or tree: Ctrl and a letter of the window's accelerators is its command.
+  INT_PTR OnControlKey(WORD key);
+  // WM_CONTEXTMENU from the keyboard (Shift+F10, the Menu key) in a list: its right-click.
+  INT_PTR OnContextMenu(HWND control, LPARAM lParam);
+  // A right-click's notification at the row that holds the list's selection mark, or at the
+  // list's corner when none does.
+  INT_PTR SendKeyboardRClick(Win32ListView& list);
   INT_PTR OnSysCommand(WPARAM wParam);
   INT_PTR OnHelp();
   INT_PTR OnPaint();
