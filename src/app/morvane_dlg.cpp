@@ -204,10 +204,10 @@ void CMorvaneDlg::OnRclickList(ui::Message& message) {
   // still names the last file, but there is no image to translate through.
   else if (caption != kInitialCaption && imageShown_)
     menu = res::IDR_MENU_TABLE;
-  // "打开…" follows whatever the table offers, and is offered alone in the empty window.
-  std::vector<int> menus;
-  if (menu != 0) menus.push_back(menu);
-  menus.push_back(res::IDR_MENU_OPEN);
+  // With no image the table offers no menu, as it always has (Ctrl+O opens a file there);
+  // otherwise "打开…" follows what the table offers.
+  if (menu == 0) return;
+  const std::vector<int> menus = {menu, res::IDR_MENU_OPEN};
   const int command = platform().TrackPopupMenu(menus, screen, *this);
   if (command != 0) {
     ui::Message chosen{ui::Event::Command, command};

@@ -173,12 +173,10 @@ TEST_F(MainWindowTest, RefusedDropsShowTheirMessageAndLeaveTheViewEmpty) {
       EXPECT_EQ(window.caption, captionBefore);
       ExpectEmptyView();
       EXPECT_FALSE(dialog.imageShown());
-      // No image, so no converter: the right-click offers "打开…" alone.
+      // No image, so no converter: the right-click offers nothing.
       platform.menus.clear();
       window.RightClickListEmptyArea(kList, {5, 5});
-      ASSERT_EQ(platform.menus.size(), 1u);
-      EXPECT_EQ(platform.menus[0].menuIds, std::vector<int>{res::IDR_MENU_OPEN});
-      EXPECT_EQ(platform.menus[0].items, Row{"打开…"});
+      EXPECT_TRUE(platform.menus.empty());
     }
   }
 }
@@ -245,27 +243,25 @@ TEST_F(MainWindowTest, TableIsClearedThenFilledThenSized) {
   EXPECT_EQ(listCalls.back(), "AutoSizeColumn 3");
 }
 
-// The table's menus, each followed by "打开…"; before a file is shown, "打开…" alone.
+// The table's menus, each followed by "打开…"; before a file is shown, no menu (Ctrl+O opens one).
 TEST_F(MainWindowTest, ContextMenuFollowsCaptionAndTreeSelection) {
   window.RightClickListEmptyArea(kList, {10, 20});
-  ASSERT_EQ(platform.menus.size(), 1u) << "the empty window offers a way to open a file";
-  EXPECT_EQ(platform.menus[0].menuIds, std::vector<int>{res::IDR_MENU_OPEN});
-  EXPECT_EQ(platform.menus[0].items, Row{"打开…"});
+  EXPECT_TRUE(platform.menus.empty()) << "the empty window offers no menu";
 
   window.DropFiles({Good()});
   window.RightClickListEmptyArea(kList, {10, 20});
-  ASSERT_EQ(platform.menus.size(), 2u);
-  EXPECT_EQ(platform.menus[1].menuIds, (std::vector<int>{136, res::IDR_MENU_OPEN}));
-  EXPECT_EQ(platform.menus[1].items, (Row{"地址转换", "打开…"}));
-  EXPECT_EQ(platform.menus[1].ownerTemplateId, res::IDD_MORVANE_DIALOG);
-  EXPECT_EQ(platform.menus[1].screen, window.ClientToScreen(kList, {10, 20}));
+  ASSERT_EQ(platform.menus.size(), 1u);
+  EXPECT_EQ(platform.menus[0].menuIds, (std::vector<int>{136, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus[0].items, (Row{"地址转换", "打开…"}));
+  EXPECT_EQ(platform.menus[0].ownerTemplateId, res::IDD_MORVANE_DIALOG);
+  EXPECT_EQ(platform.menus[0].screen, window.ClientToScreen(kList, {10, 20}));
 
   window.SelectTreeItem(kTree,
                         tree().Find("节头部"));  // a single click; the table still shows the DOS header
   window.RightClickListRow(kList, 3, {1, 2});
-  ASSERT_EQ(platform.menus.size(), 3u);
-  EXPECT_EQ(platform.menus[2].menuIds, (std::vector<int>{133, res::IDR_MENU_OPEN}));
-  EXPECT_EQ(platform.menus[2].items, (Row{"地址转换", "添加区段", "打开…"}));
+  ASSERT_EQ(platform.menus.size(), 2u);
+  EXPECT_EQ(platform.menus[1].menuIds, (std::vector<int>{133, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus[1].items, (Row{"地址转换", "添加区段", "打开…"}));
 
   window.SelectTreeItem(kTree, tree().Find("数据目录"));
   window.RightClickListEmptyArea(kList, {0, 0});
@@ -276,11 +272,13 @@ TEST_F(MainWindowTest, ContextMenuFollowsCaptionAndTreeSelection) {
 // mark, or at the list's corner when none does; its commands act as a right-click's do.
 TEST_F(MainWindowTest, ContextMenuKeyShowsTheRightClickMenuAtTheSelectedRow) {
   window.PressContextMenuKey(kList);
-  ASSERT_EQ(platform.menus.size(), 1u);
-  EXPECT_EQ(platform.menus[0].menuIds, std::vector<int>{res::IDR_MENU_OPEN});
-  EXPECT_EQ(platform.menus[0].screen, window.ClientToScreen(kList, {0, 0}));
+  EXPECT_TRUE(platform.menus.empty()) << "as a right-click in the empty window: no menu";
 
   window.DropFiles({Good()});
+  window.PressContextMenuKey(kList);
+  ASSERT_EQ(platform.menus.size(), 1u);
+  EXPECT_EQ(platform.menus[0].screen, window.ClientToScreen(kList, {0, 0}))
+      << "no row marked: the list's corner";
   window.SelectTreeItem(kTree, tree().Find("节头部"));
   window.SelectListRowByKeyboard(kList, 5);
   platform.QueueMenuChoice(res::ID_ADDRESS_CONVERT);
@@ -305,10 +303,9 @@ TEST_F(MainWindowTest, OpenFromTheFileDialogFollowsTheDropFlow) {
   EXPECT_EQ(window.caption, "PE解析") << "cancelled: nothing happens";
   ExpectEmptyView();
 
-  // From the empty window's context menu.
-  platform.QueueMenuChoice(res::ID_OPEN_FILE);
+  // From the empty window by Ctrl+O (its right-click offers no menu).
   platform.QueueFileChoice(good);
-  window.RightClickListEmptyArea(kList, {3, 3});
+  window.PressCtrlKey('O');
   EXPECT_EQ(platform.fileDialogOwners.size(), 2u);
   EXPECT_EQ(window.caption, Text(good));
   EXPECT_EQ(dialog.image.outputPath(), dir.path() / "good_New.exe");

@@ -197,15 +197,11 @@ TEST_F(MainWindowTest, DoubleClickingTreeNodesShowsTheirTablesAndExpandsTheParen
   EXPECT_EQ(Rows(*list), header_tables::BuildDosHeaderTable(*image).rows);
 }
 
-TEST_F(MainWindowTest, BeforeAnyFileARightClickOffersOnlyOpen) {
-  std::vector<std::string> items;
-  WhenMenuOpens([&](QMenu& menu) {
-    items = MenuTexts(menu);
-    menu.close();
-  });
+TEST_F(MainWindowTest, BeforeAnyFileARightClickOffersNoMenu) {
+  const int before = MenusOpened();
   RightClickBelowRows(*list);
   Settle();
-  EXPECT_EQ(items, std::vector<std::string>{"打开…"});
+  EXPECT_EQ(MenusOpened(), before) << "the empty window offers no menu; Ctrl+O opens a file there";
 }
 
 // Ctrl+O and "打开…" show a file dialog; the chosen file opens as a dropped one does, and
@@ -223,19 +219,31 @@ TEST_F(MainWindowTest, OpenFromTheFileDialogShowsWhatADropShows) {
   EXPECT_EQ(window->windowTitle(), QStringLiteral("PE解析"));
   EXPECT_EQ(tree->topLevelItemCount(), 0);
 
+  WhenFileDialogOpens([&](QFileDialog& chooser) {
+    // As a user types the path into the file name box (which has the focus) and presses Open.
+    auto* name = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(sample.string()));
+    static_cast<QDialog&>(chooser).accept();
+  });
+  PressKey(*tree, Qt::Key_O, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return window->GetWindowTextUtf8() == PathText(sample); })) << "not opened";
+  EXPECT_EQ(TopLevelTexts(*tree), (std::vector<std::string>{"Dos 头部", "NT 头部", "可选头部", "节头部"}));
+  EXPECT_EQ(Rows(*list), header_tables::BuildDosHeaderTable(*LoadApart(sample)).rows);
+
+  // "打开…" after the table's own entries shows the same dialog; cancelled, the file stays.
+  bool shown = false;
   WhenMenuOpens([&](QMenu& menu) {
+    EXPECT_EQ(MenuTexts(menu), (std::vector<std::string>{"地址转换", "打开…"}));
     WhenFileDialogOpens([&](QFileDialog& chooser) {
-      // As a user types the path into the file name box (which has the focus) and presses Open.
-      auto* name = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      ASSERT_NE(name, nullptr);
-      name->setText(QString::fromStdString(sample.string()));
-      static_cast<QDialog&>(chooser).accept();
+      shown = true;
+      chooser.reject();
     });
     ChooseMenuItem(menu, "打开…");
   });
   RightClickBelowRows(*list);
-  ASSERT_TRUE(WaitUntil([&] { return window->GetWindowTextUtf8() == PathText(sample); })) << "not opened";
-  EXPECT_EQ(TopLevelTexts(*tree), (std::vector<std::string>{"Dos 头部", "NT 头部", "可选头部", "节头部"}));
+  ASSERT_TRUE(WaitUntil([&] { return shown && !QApplication::activeModalWidget(); }));
+  EXPECT_EQ(window->GetWindowTextUtf8(), PathText(sample));
   EXPECT_EQ(Rows(*list), header_tables::BuildDosHeaderTable(*LoadApart(sample)).rows);
 }
 

@@ -369,16 +369,17 @@ TEST_F(MainWindowTest, EachDataDirectoryRowOpensItsViewerModallyWithTheHeadlessF
   EXPECT_EQ(opened, 5);
 }
 
-TEST_F(MainWindowTest, BeforeAnyFileARightClickOffersOnlyOpen) {
-  MenuSeen menu;
+// The empty window offers no menu (Ctrl+O opens a file there).
+TEST_F(MainWindowTest, BeforeAnyFileARightClickOffersNoMenu) {
+  bool menu = false;
   WhenMenuOpens([&](const MenuSeen& seen) {
-    menu = seen;
+    menu = true;
     ChooseMenuItem(seen, -1);
   });
   RightClickList(platform, list, {40, 40});
-  ASSERT_TRUE(WaitUntil(platform, [&] { return PendingActions() == 0; }));
-  EXPECT_EQ(menu.items, std::vector<std::string>{"打开…"});
-  EXPECT_EQ(menu.commands, std::vector<int>{res::ID_OPEN_FILE});
+  Pump(platform, 300);
+  EXPECT_FALSE(menu);
+  ForgetPendingActions();
 }
 
 // Ctrl+O and "打开…" show the system's file dialog; the chosen file (its folder's name in
@@ -401,14 +402,31 @@ TEST_F(MainWindowTest, OpenFromTheFileDialogShowsWhatADropShows) {
   EXPECT_EQ(WindowText(main), "PE解析");
   EXPECT_EQ(TreeOutline(tree), std::vector<std::string>{});
 
-  WhenMenuOpens([&](const MenuSeen& menu) {
-    WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) { ChooseInFileDialog(seen.hwnd, sample); });
-    ChooseMenuItem(menu, 0);
+  WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) { ChooseInFileDialog(seen.hwnd, sample); });
+  SetFocus(tree);
+  WithKeysHeld({VK_CONTROL}, [&] {
+    PostKey(tree, 'O');
+    Pump(platform, 100);
   });
-  RightClickList(platform, list, {40, 40});
   ASSERT_TRUE(WaitUntil(platform, [&] { return WindowText(main) == PathText(sample); })) << "not opened";
   HeadlessReference reference(sample);
   EXPECT_EQ(ShownBy(*window), ShownBy(reference.window));
+
+  // "打开…", last in the table's menu, shows the same dialog; cancelled, the file stays.
+  bool shown = false;
+  WhenMenuOpens([&](const MenuSeen& menu) {
+    EXPECT_EQ(menu.items, (std::vector<std::string>{"地址转换", "打开…"}));
+    WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) {
+      shown = true;
+      ChooseInFileDialog(seen.hwnd, {});
+    });
+    ChooseMenuItem(menu, 1);
+  });
+  RightClickList(platform, list, {40, 40});
+  ASSERT_TRUE(WaitUntil(platform, [&] { return PendingActions() == 0; }));
+  Pump(platform, 100);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(WindowText(main), PathText(sample));
 }
 
 // Shift+F10 and the Menu key show the right-click's menu at the row that holds the selection mark.
