@@ -24,10 +24,14 @@
 #include "pe/pe_format.h"
 #include "pe/rva_lookup.h"
 #include "tools/address_conversion.h"
+#include "viewers/bound_import_model.h"
 #include "viewers/debug_model.h"
+#include "viewers/delay_import_model.h"
 #include "viewers/exception_model.h"
 #include "viewers/export_model.h"
+#include "viewers/iat_model.h"
 #include "viewers/import_model.h"
+#include "viewers/load_config_model.h"
 #include "viewers/relocation_model.h"
 #include "viewers/resource_model.h"
 #include "viewers/tls_model.h"
@@ -94,6 +98,17 @@ void BuildViewerModels(const pe::LoadedImage& image) {
 
   viewers::BuildExceptionTable(image.exceptionInput());
   viewers::BuildDebugTable(image.debugInput());
+  viewers::BuildLoadConfigModel(image.loadConfigInput());
+  viewers::BuildBoundImportTable(image.boundImportInput());
+  viewers::BuildIatTable(image.iatInput());
+  const pe::DirectoryInput delayed = image.delayImportInput();
+  const table::TableModel delayedDlls = viewers::BuildDelayDllTable(delayed);
+  ClickBudget delayClicks(image.fileSize());
+  for (std::size_t row = 0, rows = delayedDlls.rows.size(); row < rows; ++row) {
+    if (!delayClicks.Allows(row, rows)) continue;
+    delayClicks.Spend(1 + sections +
+                      viewers::BuildDelayThunkTable(delayed, static_cast<int>(row)).rows.size());
+  }
 
   // The TLS and resource viewers open only for a directory whose VirtualAddress is not 0.
   if (image.dataDirectoryField(pe::DataDirectoryIndex::Tls, false) != 0)

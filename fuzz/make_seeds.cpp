@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "rich_image.h"
 #include "support/pe_builder.h"
 
 namespace {
@@ -207,6 +208,10 @@ int main(int argc, char** argv) {
   full = morvane::test::Pe32PlusPlan(FullPlan());
   full.directories[3] = full.directories[1];
   Write(folder, "pe32plus.exe", Full(full));
+  // Every directory a viewer decodes: the 32-bit one, and the PE32+ one with debug, load
+  // configuration, bound, delay-load and exception directories besides.
+  Write(folder, "rich.dll", morvane::cli::testing::BuildRichImage());
+  Write(folder, "rich64.dll", morvane::cli::testing::BuildRich64Image());
   full = FullPlan();
   full.sizeOfOptionalHeader = 0x60;
   Write(folder, "short-optional-header.exe", Full(full));
