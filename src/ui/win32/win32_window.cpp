@@ -20,20 +20,22 @@ std::string WindowTextOf(HWND hwnd) {
   return pe::Utf16ToUtf8(text);
 }
 
+struct OwnedSearch {
+  HWND owner;
+  std::vector<HWND> found;
+};
+
+// An EnumThreadWindows callback: it must be CALLBACK (stdcall on 32-bit Windows), which a lambda is not.
+BOOL CALLBACK CollectOwned(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<OwnedSearch*>(data);
+  if (GetWindow(window, GW_OWNER) == search.owner) search.found.push_back(window);
+  return TRUE;
+}
+
 // The windows of this thread that the window owns.
 std::vector<HWND> OwnedPopups(HWND owner) {
-  struct Search {
-    HWND owner;
-    std::vector<HWND> found;
-  } search{owner, {}};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM data) {
-        auto& s = *reinterpret_cast<Search*>(data);
-        if (GetWindow(window, GW_OWNER) == s.owner) s.found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  OwnedSearch search{owner, {}};
+  EnumThreadWindows(GetCurrentThreadId(), CollectOwned, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
