@@ -21,12 +21,12 @@ const char* SizeName(unsigned width) {
   return width == 1 ? "Byte" : width == 2 ? "Word" : width == 4 ? "Dword" : "Qword";
 }
 
+}  // namespace
+
 std::optional<std::uint64_t> ReadWord(pe::ByteView file, std::uint64_t at, unsigned width) {
   if (width == 8) return file.u64(at);
   return file.uint(at, width);
 }
-
-}  // namespace
 
 const std::vector<std::string>& FieldColumns() {
   static const std::vector<std::string> columns = {"成员", "偏移量", "大小", "值"};

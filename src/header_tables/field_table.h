@@ -2,6 +2,7 @@
 // Field tables: one row per member of a header structure (member, file offset, size, value).
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct FieldRow {
   unsigned width;        // 1, 2, 4 or 8 bytes
   unsigned count = 1;    // an array's words; its value cell lists them all
 };
+
+// The little-endian word of `width` bytes (1, 2, 4 or 8) at `at`; none beyond the end of the file.
+std::optional<std::uint64_t> ReadWord(pe::ByteView file, std::uint64_t at, unsigned width);
 
 // The four column titles: "成员", "偏移量", "大小", "值".
 const std::vector<std::string>& FieldColumns();

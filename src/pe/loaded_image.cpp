@@ -152,7 +152,7 @@ DirectoryInput LoadedImage::delayImportInput() const {
 }
 
 bool LoadedImage::Is64Bit() const {
-  return parsed_ && view().u16(optionalHeader_).value_or(0) == kOptionalHeader64Magic;
+  return parsed_ && layout_.pe32Plus();
 }
 
 }  // namespace morvane::pe

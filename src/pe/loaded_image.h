@@ -21,7 +21,7 @@ struct DirectoryInput {
   std::uint32_t directory = 0;
   PeLayout layout;
   ByteView base;
-  std::uint32_t directorySize = 0;  // used by the viewers of arrays of entries (relocation, exception, debug)
+  std::uint32_t directorySize = 0;  // the entry's Size for the viewers that walk within it; else 0
 };
 
 // How Load takes the file's bytes: a copy of its own that no later change to the file can touch (a

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "pe/pe_format.h"
+#include "viewers/import_model.h"
 #include "viewers/model_support.h"
 
 namespace morvane::viewers {
@@ -19,15 +20,6 @@ using pe::ImageImportDescriptor;
 struct SlotName {
   std::string dll, function;
 };
-
-// The function an import-table entry names: "Ordinal:N", or its hint/name entry's name.
-std::string EntryName(const pe::DirectoryInput& input, const RvaTranslator& translate, std::uint64_t value,
-                      bool wide, OutputBudget& budget) {
-  if (value & (wide ? pe::kOrdinalFlag64 : pe::kOrdinalFlag32)) return "Ordinal:" + HexPlain(value & 0xFFFF);
-  const std::uint32_t byName = value <= UINT32_MAX ? translate(static_cast<std::uint32_t>(value)) : 0;
-  if (byName == 0) return {};
-  return ReadFileText(input.base, std::uint64_t{byName} + 2, budget).text;
-}
 
 // Names the slots (of `slots`) that each import descriptor's FirstThunk array covers.
 std::unordered_map<std::uint64_t, SlotName> NameSlots(const pe::DirectoryInput& imports, std::uint32_t iatRva,
@@ -55,7 +47,7 @@ std::unordered_map<std::uint64_t, SlotName> NameSlots(const pe::DirectoryInput& 
     for (std::uint64_t slot = (first - iatRva) / width, k = 0; slot < slots; ++slot, ++k) {
       const auto value = read(entriesAt + k * width);
       if (!value || *value == 0 || !budget.TakeRow()) break;
-      names[slot] = {dll, EntryName(imports, translate, *value, wide, budget)};
+      names[slot] = {dll, NameOfThunk(file, translate, *value, wide, 0, budget).name};
     }
   }
   return names;

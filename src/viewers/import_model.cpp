@@ -81,6 +81,26 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget&
   return list;
 }
 
+ThunkName NameOfThunk(pe::ByteView file, const RvaTranslator& translate, std::uint64_t value, bool wide,
+                      std::uint64_t addressBase, OutputBudget& budget) {
+  ThunkName name;
+  if (value & (wide ? pe::kOrdinalFlag64 : pe::kOrdinalFlag32)) {
+    name.name = "Ordinal:" + HexPlain(value & 0xFFFF);
+    return name;
+  }
+  const std::uint32_t byName = value >= addressBase && value - addressBase <= UINT32_MAX
+                                   ? translate(static_cast<std::uint32_t>(value - addressBase))
+                                   : 0;
+  if (byName == 0) return name;
+  if (const auto hint = file.u16(byName)) {
+    name.hint = Hex4(*hint);
+    FileText text = ReadFileText(file, std::uint64_t{byName} + 2, budget);
+    name.name = std::move(text.text);
+    name.cut = text.cut;
+  }
+  return name;
+}
+
 table::TableModel BuildThunkTable(const pe::DirectoryInput& input, std::uint32_t rva,
                                   const std::string& listName, OutputBudget& budget,
                                   std::uint64_t addressBase) {
@@ -113,24 +133,11 @@ table::TableModel BuildThunkTable(const pe::DirectoryInput& input, std::uint32_t
       table.rowsCut = true;
       break;
     }
-    std::string hint = "----";
-    std::string apiName;
-    if (*value & (wide ? pe::kOrdinalFlag64 : pe::kOrdinalFlag32)) {
-      apiName = "Ordinal:" + HexPlain(*value & 0xFFFF);
-    } else if (const std::uint32_t byName = *value >= addressBase && *value - addressBase <= UINT32_MAX
-                                                ? translate(static_cast<std::uint32_t>(*value - addressBase))
-                                                : 0;
-               byName != 0) {
-      if (const auto hintValue = file.u16(byName)) {
-        hint = Hex4(*hintValue);
-        FileText name = ReadFileText(file, std::uint64_t{byName} + 2, budget);
-        if (name.cut) table.cutCells.emplace_back(table.rows.size(), 4);
-        apiName = std::move(name.text);
-      }
-    }
+    ThunkName name = NameOfThunk(file, translate, *value, wide, addressBase, budget);
+    if (name.cut) table.cutCells.emplace_back(table.rows.size(), 4);
     table.rows.push_back({Hex8(rva), Hex8(static_cast<std::uint32_t>(at)),
-                          wide ? Hex16(*value) : Hex8(static_cast<std::uint32_t>(*value)), std::move(hint),
-                          std::move(apiName)});
+                          wide ? Hex16(*value) : Hex8(static_cast<std::uint32_t>(*value)),
+                          std::move(name.hint), std::move(name.name)});
   }
   return table;
 }

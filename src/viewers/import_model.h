@@ -8,6 +8,7 @@
 #include "pe/loaded_image.h"
 #include "res/resource_ids.h"
 #include "table/table_model.h"
+#include "viewers/model_support.h"
 #include "viewers/output_budget.h"
 
 namespace morvane::viewers {
@@ -45,6 +46,17 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget&
 // Without a budget, the list has one of its own, proportional to the file, which a single list of
 // thunk entries never spends.
 table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark);
+
+// What one thunk entry names: "Ordinal:N" (hint "----"), or the hint and name of the hint/name
+// entry that its value places (once `addressBase` is taken off); "----" and no name when the value
+// places nowhere. `cut` says the name was cut as ReadFileText cuts it.
+struct ThunkName {
+  std::string hint = "----";
+  std::string name;
+  bool cut = false;
+};
+ThunkName NameOfThunk(pe::ByteView file, const RvaTranslator& translate, std::uint64_t value, bool wide,
+                      std::uint64_t addressBase, OutputBudget& budget);
 
 // The lower list's columns.
 const std::vector<std::string>& ThunkColumns();

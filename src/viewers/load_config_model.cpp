@@ -185,9 +185,8 @@ LoadConfigModel BuildLoadConfigModel(const pe::DirectoryInput& input, OutputBudg
     if (row.offset != 0 && row.offset + row.width > size) break;
     std::vector<std::string> cells = header_tables::FieldCells(file, input.directory, row);
     const std::string_view name = row.name;
-    const std::uint64_t at = std::uint64_t{input.directory} + row.offset;
     const std::uint64_t value =
-        row.width == 8 ? file.u64(at).value_or(0) : file.uint(at, row.width).value_or(0);
+        header_tables::ReadWord(file, std::uint64_t{input.directory} + row.offset, row.width).value_or(0);
     cells.push_back(name == "GuardFlags" ? GuardFlagsText(static_cast<std::uint32_t>(value)) : std::string());
     if (name == "SEHandlerTable") handlerTable = value;
     if (name == "SEHandlerCount") handlerCount = value;
