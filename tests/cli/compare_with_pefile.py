@@ -155,7 +155,15 @@ def check_exports(dump, pe):
     if mine != theirs:
         missing = sorted(set(theirs) - set(mine))[:1]
         extra = sorted(set(mine) - set(theirs))[:1]
-        return f"{len(mine)} exports, pefile {len(theirs)}; only pefile: {missing}, only Morvane: {extra}"
+        difference = f"{len(mine)} exports, pefile {len(theirs)}; only pefile: {missing}, only Morvane: {extra}"
+        # pefile reads at most max_symbol_exports names (0x2000) and lists the other functions without
+        # theirs: equal apart from names that pefile left empty past that count is its limit, not ours.
+        limit = getattr(pe, "max_symbol_exports", None)
+        named = sum(1 for _, _, name in theirs if name)
+        if limit and named == limit and len(mine) == len(theirs) and all(
+                a[:2] == b[:2] and (a[2] == b[2] or b[2] == "") for a, b in zip(mine, theirs)):
+            return Explained(f"{difference} (pefile stops reading names at {limit})")
+        return difference
     return None
 
 
