@@ -152,8 +152,8 @@ void PutExceptions(Bytes& b) {
   test::Put8(b, RdataFoa(0x2738), 0x01);
 }
 
-// One CodeView entry whose RSDS record (GUID bytes 0x40 to 0x4F, age 2) names "rich64.pdb".
-void PutDebug(Bytes& b) {
+// One CodeView entry whose RSDS record (GUID bytes 0x40 to 0x4F, age 2) names `pdb` (10 letters).
+void PutDebug(Bytes& b, const char* pdb) {
   const std::size_t d = RdataFoa(kDebugRva);
   Put32(b, d + 4, 0x5F000000);
   Put32(b, d + 12, 2);
@@ -164,7 +164,7 @@ void PutDebug(Bytes& b) {
   for (std::uint8_t k = 0; k < 16; ++k)
     test::Put8(b, RdataFoa(kDebugRva + 0x44) + k, static_cast<std::uint8_t>(0x40 + k));
   Put32(b, RdataFoa(kDebugRva + 0x54), 2);
-  PutString(b, RdataFoa(kDebugRva + 0x58), "rich64.pdb");
+  PutString(b, RdataFoa(kDebugRva + 0x58), pdb);
 }
 
 // dbghelp.dll loaded late: its name table names MiniDumpWriteDump, then ordinal 3.
@@ -177,6 +177,20 @@ void PutDelayImports64(Bytes& b) {
   PutString(b, RdataFoa(kDelayImportRva + 0x40), "dbghelp.dll");
   test::Put64(b, RdataFoa(kDelayImportRva + 0x60), kDelayImportRva + 0x80);
   test::Put64(b, RdataFoa(kDelayImportRva + 0x68), 0x8000000000000003);
+  Put16(b, RdataFoa(kDelayImportRva + 0x80), 7);
+  PutString(b, RdataFoa(kDelayImportRva + 0x82), "MiniDumpWriteDump");
+}
+
+// The same in the RVA form of a 32-bit image: name-table entries of 4 bytes.
+void PutDelayImports32(Bytes& b) {
+  const std::size_t d = RdataFoa(kDelayImportRva);
+  Put32(b, d, 1);
+  Put32(b, d + 4, kDelayImportRva + 0x40);
+  Put32(b, d + 12, kDelayImportRva + 0x50);
+  Put32(b, d + 16, kDelayImportRva + 0x60);
+  PutString(b, RdataFoa(kDelayImportRva + 0x40), "dbghelp.dll");
+  Put32(b, RdataFoa(kDelayImportRva + 0x60), kDelayImportRva + 0x80);
+  Put32(b, RdataFoa(kDelayImportRva + 0x64), 0x80000003);
   Put16(b, RdataFoa(kDelayImportRva + 0x80), 7);
   PutString(b, RdataFoa(kDelayImportRva + 0x82), "MiniDumpWriteDump");
 }
@@ -201,7 +215,35 @@ void PutLoadConfig64(Bytes& b) {
   Put32(b, d + 0x90, 0x00000100);
 }
 
+// The x86 load configuration up to GuardFlags: a security cookie, a SafeSEH table of two handlers
+// (at RVA kLoadConfigRva + 0x100) and CF instrumented.
+void PutLoadConfig32(Bytes& b) {
+  const std::size_t d = RdataFoa(kLoadConfigRva);
+  Put32(b, d, 0x5C);
+  Put32(b, d + 0x3C, 0x0040304C);                           // SecurityCookie
+  Put32(b, d + 0x40, 0x00400000 + kLoadConfigRva + 0x100);  // SEHandlerTable
+  Put32(b, d + 0x44, 2);                                    // SEHandlerCount
+  Put32(b, d + 0x58, 0x00000100);                           // GuardFlags
+  Put32(b, RdataFoa(kLoadConfigRva + 0x100), 0x1000);
+  Put32(b, RdataFoa(kLoadConfigRva + 0x104), 0x1010);
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> BuildRichImageWithEveryDirectory() {
+  test::ImagePlan plan = PlainPlan();
+  plan.directories[6] = {kDebugRva, 28};
+  plan.directories[10] = {kLoadConfigRva, 0x5C};
+  plan.directories[11] = {kBoundImportOffset, 0x18};
+  plan.directories[12] = {0x2290, 8};
+  plan.directories[13] = {kDelayImportRva, 0x40};
+  Bytes b = BuildRichImage(plan);
+  PutDebug(b, "rich32.pdb");
+  PutLoadConfig32(b);
+  PutBoundImports(b);
+  PutDelayImports32(b);
+  return b;
+}
 
 std::vector<std::uint8_t> BuildRich64Image() {
   test::ImagePlan plan = test::Pe32PlusPlan(PlainPlan());
@@ -224,7 +266,7 @@ std::vector<std::uint8_t> BuildRich64Image() {
   PutExceptions(b);
   PutRelocations64(b);
   PutTls64(b);
-  PutDebug(b);
+  PutDebug(b, "rich64.pdb");
   PutResources(b);
   return b;
 }

@@ -22,15 +22,19 @@ constexpr std::uint32_t kTlsRva = 0x2500;
 constexpr std::uint32_t kResourceRva = 0x2800;  // types 3 (icon, ID 1) and 24 ("MAN", data in no section)
 constexpr std::uint32_t kIconDataRva = 0x2900;
 constexpr std::uint32_t kExceptionRva = 0x2700;      // PE32+ only: two RUNTIME_FUNCTION entries
-constexpr std::uint32_t kDebugRva = 0x2780;          // PE32+ only: a CodeView entry naming rich64.pdb
-constexpr std::uint32_t kDelayImportRva = 0x2A00;    // PE32+ only: dbghelp.dll loaded late
-constexpr std::uint32_t kBoundImportOffset = 0x300;  // PE32+ only: in the headers, KERNEL32.dll bound
-constexpr std::uint32_t kLoadConfigRva = 0x2C00;     // PE32+ only: a load configuration up to GuardFlags
+constexpr std::uint32_t kDebugRva = 0x2780;          // a CodeView entry naming rich64.pdb (rich32.pdb)
+constexpr std::uint32_t kDelayImportRva = 0x2A00;    // dbghelp.dll loaded late
+constexpr std::uint32_t kBoundImportOffset = 0x300;  // in the headers, KERNEL32.dll bound
+constexpr std::uint32_t kLoadConfigRva = 0x2C00;     // a load configuration up to GuardFlags
 
 // Two sections, no directories.
 test::ImagePlan PlainPlan();
 // PlainPlan with all five directories filled in; `plan` may change the headers first.
 std::vector<std::uint8_t> BuildRichImage(test::ImagePlan plan = PlainPlan());
+// BuildRichImage with the debug (rich32.pdb), load configuration (a SafeSEH table of two
+// handlers), bound import, IAT (KERNEL32.dll's two slots) and delay-load (dbghelp.dll) directories
+// as the PE32+ image has them, in their 32-bit forms.
+std::vector<std::uint8_t> BuildRichImageWithEveryDirectory();
 // The same directories in a PE32+ image (ImageBase 0x140000000): 8-byte thunks and TLS addresses,
 // one relocation block of a DIR64 entry (RVA 0x2008) and ABSOLUTE padding, an exception directory
 // a debug directory, a delay-load directory and a load configuration.

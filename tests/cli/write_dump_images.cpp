@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path folder = argv[1];
   Write(folder / "rich.dll", testing::BuildRichImage());
+  Write(folder / "rich-all.dll", testing::BuildRichImageWithEveryDirectory());
   Write(folder / "plain.exe", BuildPe(testing::PlainPlan()));
   Write(folder / "two-sections.exe", BuildPe(morvane::test::TwoSectionPlan()));
   Write(folder / "gbk-names.exe", GbkSectionNames());

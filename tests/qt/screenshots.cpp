@@ -1,6 +1,8 @@
 // Takes the pictures of docs/: the main window, each directory viewer and each tool, on the
-// sample image, driven by real events. Runs offscreen or under Xvfb:
-//   QT_QPA_PLATFORM=offscreen morvane_qt_screenshots OUTDIR [FILE]
+// sample image, driven by real events; then, given an image with the other directories (the test
+// images' rich-all.dll), the debug, load configuration and delay-load import viewers on it. Runs
+// offscreen or under Xvfb:
+//   QT_QPA_PLATFORM=offscreen morvane_qt_screenshots OUTDIR [FILE [OTHER_DIRECTORIES_FILE]]
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -42,6 +44,10 @@ int RowOf(const QtListView& list, const std::string& text) {
 
 void Viewer(QtListView& table, const std::string& row, int templateId, const char* name,
             const std::function<void(QtDialogWindow&)>& prepare) {
+  if (RowOf(table, row) < 0) {
+    ReportFailure("no row " + row);
+    return;
+  }
   WhenWindowOpens(templateId, [&](QtDialogWindow& viewer) {
     prepare(viewer);
     Shoot(viewer, name);
@@ -56,7 +62,7 @@ void Viewer(QtListView& table, const std::string& row, int templateId, const cha
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   if (argc < 2) {
-    std::cerr << "usage: morvane_qt_screenshots OUTDIR [FILE]\n";
+    std::cerr << "usage: morvane_qt_screenshots OUTDIR [FILE [OTHER_DIRECTORIES_FILE]]\n";
     return 2;
   }
   outputFolder = argv[1];
@@ -133,6 +139,20 @@ int main(int argc, char* argv[]) {
   });
   PressKey(tree, Qt::Key_F1);
   Settle();
+
+  if (argc > 3) {
+    const auto other = work / "directories.dll";
+    std::filesystem::copy_file(argv[3], other, std::filesystem::copy_options::overwrite_existing);
+    if (!DropFiles(*table.viewport(), {other})) ReportFailure("the second image was not dropped");
+    Settle();
+    DoubleClickItem(tree, "可选头部");
+    DoubleClickItem(tree, "数据目录");
+    Viewer(table, "Debug Directory", res::IDD_DEBUG, "debug-viewer.png", [](QtDialogWindow&) {});
+    Viewer(table, "Load Configuration Directory", res::IDD_LOAD_CONFIG, "load-config-viewer.png",
+           [](QtDialogWindow&) {});
+    Viewer(table, "Delay Load Import Descriptors", res::IDD_DELAY_IMPORT, "delay-import-viewer.png",
+           [](QtDialogWindow& viewer) { ClickRow(*viewer.List(res::IDC_DELAY_DLLS), 0); });
+  }
 
   CloseEverything();
   platform.Destroy(dialog);
