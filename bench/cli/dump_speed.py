@@ -24,7 +24,7 @@ Needs: apt-get (download only; the i386 package lists are fetched into the cache
 binutils-mingw-w64-i686 (i686-w64-mingw32-objdump, -ld, -as), pev (readpe) and a Python that can
 import pefile (this one, else /usr/bin/python3 with python3-pefile). A Release build of morvane-cli:
   cmake --preset release && cmake --build --preset release --target morvane-cli
-  bench/cli/dump_speed.py --cli build/release/src/cli/morvane-cli [--baseline OLD/morvane-cli]
+  bench/cli/dump_speed.py --cli build/release/src/cli/morvane-cli
 """
 
 import argparse
@@ -186,8 +186,6 @@ def main() -> int:
     parser.add_argument("--runs", type=int, default=10, help="timed runs per tool and file")
     parser.add_argument("--folder-runs", type=int, default=3, help="timed runs of each folder measurement")
     parser.add_argument("--folder-only", action="store_true", help="only the folder, not the per-file table")
-    parser.add_argument("--baseline", help="an earlier morvane-cli: its dump --json is timed too, and the ratio "
-                        "of this one's to it printed (a change's cost)")
     args = parser.parse_args()
 
     objdump = shutil.which("i686-w64-mingw32-objdump")
@@ -203,8 +201,7 @@ def main() -> int:
     root = fetch(cache)
     package_files = collect(root)
     if not args.folder_only:
-        per_file_table(cli, package_files + link_large_dlls(root, cache), root, args.runs, objdump, readpe,
-                       args.baseline)
+        per_file_table(cli, package_files + link_large_dlls(root, cache), root, args.runs, objdump, readpe)
 
     # The folder is many real DLLs: the package files (not the DLLs linked here) and Wine's.
     folder_files = [f for f in package_files if f.stat().st_size < 20_000_000]
@@ -215,9 +212,8 @@ def main() -> int:
     return folder_run(cli, folder_files, cache, args.folder_runs)
 
 
-def per_file_table(cli: Path, files: list, root: Path, runs: int, objdump: str, readpe: str, baseline=None):
-    """Each tool on each file: the median times, the ratios and their geometric means; with a baseline,
-    this morvane-cli's time over the baseline's too."""
+def per_file_table(cli: Path, files: list, root: Path, runs: int, objdump: str, readpe: str):
+    """Each tool on each file: the median times, the ratios and their geometric means."""
     tools = {
         "morvane": lambda f: [str(cli), "dump", "--json", str(f)],
         "objdump": lambda f: [objdump, "-p", str(f)],
@@ -225,42 +221,32 @@ def per_file_table(cli: Path, files: list, root: Path, runs: int, objdump: str, 
         "dos": lambda f: [str(cli), "dump", "--view", "dos", str(f)],
         "cat": lambda f: ["cat", str(f)],
     }
-    if baseline:
-        tools["baseline"] = lambda f: [baseline, "dump", "--json", str(f)]
 
     def geomean(values):
         return math.exp(sum(map(math.log, values)) / len(values))
 
     print(f"{'file':34} {'bytes':>9} {'morvane':>8} {'objdump':>8} {'readpe':>7} {'dos':>6} {'cat':>6} "
-          f"{'/objdump':>8} {'/readpe':>7} {'dos/cat':>7}" + (f" {'/base':>6}" if baseline else "") + "   (ms)")
-    ratios = {"objdump": [], "readpe": [], "cat": [], "baseline": []}
-    big = {"objdump": [], "cat": [], "baseline": []}
+          f"{'/objdump':>8} {'/readpe':>7} {'dos/cat':>7}   (ms)")
+    ratios = {"objdump": [], "readpe": [], "cat": []}
+    big = {"objdump": [], "cat": []}
     for f in files:
         ms = {name: 1000 * median_seconds(command(f), runs) for name, command in tools.items()}
         ratios["objdump"].append(ms["morvane"] / ms["objdump"])
         ratios["readpe"].append(ms["morvane"] / ms["readpe"])
         ratios["cat"].append(ms["dos"] / ms["cat"])
-        if baseline:
-            ratios["baseline"].append(ms["morvane"] / ms["baseline"])
         if f.stat().st_size >= 20_000_000:
             big["objdump"].append(ratios["objdump"][-1])
             big["cat"].append(ratios["cat"][-1])
-            if baseline:
-                big["baseline"].append(ratios["baseline"][-1])
         shown = str(f.relative_to(root) if f.is_relative_to(root) else f.name)[-34:]
         print(f"{shown:34} {f.stat().st_size:9} {ms['morvane']:8.1f} {ms['objdump']:8.1f} {ms['readpe']:7.1f} "
               f"{ms['dos']:6.1f} {ms['cat']:6.1f} {ratios['objdump'][-1]:8.2f} {ratios['readpe'][-1]:7.2f} "
-              f"{ratios['cat'][-1]:7.2f}" + (f" {ratios['baseline'][-1]:6.2f}" if baseline else ""))
+              f"{ratios['cat'][-1]:7.2f}")
 
     print(f"\n{len(files)} files; geometric means: morvane/objdump {geomean(ratios['objdump']):.2f} (target <= 0.8), "
           f"morvane/readpe {geomean(ratios['readpe']):.2f}, dos/cat {geomean(ratios['cat']):.2f}")
     if big["objdump"]:
         print(f"files of 20 MB or more: morvane/objdump at most {max(big['objdump']):.2f} (target <= 1), "
               f"dos/cat at most {max(big['cat']):.2f} (target <= 2)")
-    if baseline:
-        print(f"against the baseline {baseline}: geometric mean {geomean(ratios['baseline']):.2f}"
-              + (f", files of 20 MB or more at most {max(big['baseline']):.2f} (target <= 1.2)" if big["baseline"]
-                 else ""))
 
 
 PEFILE_SCRIPT = """
