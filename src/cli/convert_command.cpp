@@ -14,16 +14,21 @@ int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& e
     err << pe::LoadFailureText(failure) << '\n';
     return kExitFailure;
   }
-  const tools::ConvertedAddress result = tools::ConvertAddress(image.layout(), options.source, options.text);
-  auto line = [&out](const char* label, const std::string& box) {
-    out << label;
-    if (!box.empty()) out << ' ' << box;
-    out << '\n';
-  };
-  line("RVA:", result.rva);
-  line("FOA:", result.foa);
-  line("VA:", result.va);
+  out << ConverterBoxesText(tools::ConvertAddress(image.layout(), options.source, options.text));
   return kExitSuccess;
+}
+
+std::string ConverterBoxesText(const tools::ConvertedAddress& boxes) {
+  std::string text;
+  auto line = [&text](const char* label, const std::string& box) {
+    text += label;
+    if (!box.empty()) text += ' ' + box;
+    text += '\n';
+  };
+  line("RVA:", boxes.rva);
+  line("FOA:", boxes.foa);
+  line("VA:", boxes.va);
+  return text;
 }
 
 }  // namespace morvane::cli

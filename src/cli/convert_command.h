@@ -18,4 +18,7 @@ struct ConvertOptions {
 // followed by a blank and the box's text unless the box is empty (no result).
 int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err);
 
+// Those three lines, as RunConvert prints them.
+std::string ConverterBoxesText(const tools::ConvertedAddress& boxes);
+
 }  // namespace morvane::cli
