@@ -10,6 +10,7 @@
 #include "cli/convert_command.h"
 #include "cli/dump_command.h"
 #include "cli/exit_codes.h"
+#include "cli/hexdump_command.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal_text.h"
 #include "cli/view_names.h"
@@ -144,6 +145,39 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   source->require_option(1);
   convertCommand->footer(kNumberNote);
 
+  HexdumpOptions hexdump;
+  CLI::App* hexdumpCommand = app.add_subcommand(
+      "hexdump", "Print the bytes of a range of a file as `xxd -g 1` prints them: offset, bytes, text.");
+  hexdumpCommand->add_option("FILE", hexdump.file, "The file (any file with --foa or no start)")->required();
+  CLI::Option_group* start = hexdumpCommand->add_option_group(
+      "start", "Where the range starts (default: the file's start), one of:");
+  auto startAt = [&hexdump](tools::AddressSource source) {
+    return [&hexdump, source](const std::string& text) {
+      hexdump.source = source;
+      hexdump.address = text;
+    };
+  };
+  start->add_option_function<std::string>("--foa", startAt(tools::AddressSource::Foa), "A file offset");
+  start->add_option_function<std::string>("--rva", startAt(tools::AddressSource::Rva),
+                                          "A relative virtual address, converted as the converter does");
+  start->add_option_function<std::string>(
+      "--va", startAt(tools::AddressSource::Va),
+      "A virtual address (ImageBase + RVA), converted as the converter does");
+  start->require_option(0, 1);
+  hexdumpCommand->add_option_function<std::string>(
+      "--size", [&hexdump](const std::string& text) { hexdump.size = text; },
+      "Bytes to print, hexadecimal (default: to the file's end)");
+  hexdumpCommand->add_flag("--json", hexdump.json,
+                           "One JSON object instead: {\"offset\": N, \"size\": N, \"hex\": \"4d5a...\"}, the "
+                           "numbers in decimal, the bytes in lower-case hex without blanks");
+  hexdumpCommand->footer(
+      std::string(kNumberNote) +
+      "\n\nA range that runs past the file's end is cut there, and a line on standard error "
+      "says so. An RVA or VA that the converter gives no file offset for (an empty FOA box) "
+      "is an error: its message and the converter's three boxes on standard error, exit "
+      "status 1. --rva and --va need a PE image (PE32 or PE32+); a file offset reads any "
+      "file.");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -168,6 +202,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     return RunDump(dump, out, err);
   }
   if (addCommand->parsed()) return RunAddSection(add, out, err);
+  if (hexdumpCommand->parsed()) return RunHexdump(hexdump, out, err);
   return RunConvert(convert, out, err);
 }
 

@@ -34,6 +34,9 @@ TEST(CommandLineTest, HelpOfEachCommandGoesToStandardOutput) {
       {{"add-section", "--help"}, "--characteristics"},
       {{"add-section", "--help"}, "600000E0"},  // the dialog's defaults are shown
       {{"convert", "--help"}, "--foa"},
+      {{"--help"}, "hexdump"},
+      {{"hexdump", "--help"}, "--size"},
+      {{"hexdump", "--help"}, "past the file's end"},
   };
   for (const Case& c : cases) {
     const testing::CliRun run = RunProgram(c.args);
@@ -128,6 +131,9 @@ TEST(CommandLineTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
       {{"convert", file}, "[--rva,--foa,--va]"},
       {{"convert", file, "--rva", "1", "--va", "2"}, "2 were given"},
       {{"convert", "--rva", "1"}, "FILE is required"},
+      {{"hexdump"}, "FILE is required"},
+      {{"hexdump", file, "--foa", "1", "--rva", "2"}, "at most 1"},
+      {{"hexdump", file, "--size"}, "--size"},
   };
   for (const Case& c : cases) {
     const testing::CliRun run = RunProgram(c.args);
