@@ -151,9 +151,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   hexdumpCommand->add_option("FILE", hexdump.file, "The file (any file with --foa or no start)")->required();
   CLI::Option_group* start = hexdumpCommand->add_option_group(
       "start", "Where the range starts (default: the file's start), one of:");
-  auto startAt = [&hexdump](tools::AddressSource source) {
-    return [&hexdump, source](const std::string& text) {
-      hexdump.source = source;
+  auto startAt = [&hexdump](tools::AddressSource origin) {
+    return [&hexdump, origin](const std::string& text) {
+      hexdump.source = origin;
       hexdump.address = text;
     };
   };

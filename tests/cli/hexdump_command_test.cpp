@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,48 @@ TEST(HexdumpCommandTest, TheProgramDumpsTheSampleAsXxdDoes) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, Xxd(MORVANE_SAMPLE_DLL, {}));
+}
+
+// Cuts the file short when the dump first writes, as another program might while we read it.
+class CutWhenWritten : public std::stringbuf {
+ public:
+  explicit CutWhenWritten(std::filesystem::path path) : path_(std::move(path)) {}
+
+ protected:
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    if (!cut_) std::filesystem::resize_file(path_, 4096);
+    cut_ = true;
+    return std::stringbuf::xsputn(text, count);
+  }
+
+ private:
+  std::filesystem::path path_;
+  bool cut_ = false;
+};
+
+// The mapped file's pages past its new end read as zeros: none of them may be printed as its bytes.
+TEST(HexdumpCommandTest, AFileCutShorterWhileItIsDumpedStopsBeforeTheBytesItLost) {
+  std::vector<std::uint8_t> bytes(1 << 20);
+  for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<std::uint8_t>(k % 251 + 1);
+  const test::TempDir dir;
+  const std::filesystem::path file = dir.Write("cut.bin", bytes);
+  CutWhenWritten buffer(file);
+  std::ostream out(&buffer);
+  std::ostringstream err;
+  HexdumpOptions whole;
+  whole.file = file.string();
+  EXPECT_EQ(RunHexdump(whole, out, err), 1);
+  EXPECT_NE(err.str().find("读取文件失败: the file was cut shorter while it was dumped"), std::string::npos)
+      << err.str();
+  // Only the first piece, read before the cut, and all of it.
+  const std::string printed = buffer.str();
+  ASSERT_FALSE(printed.empty());
+  std::string expected;
+  const std::size_t lines = static_cast<std::size_t>(std::count(printed.begin(), printed.end(), '\n'));
+  for (std::size_t line = 0; line < lines; ++line)
+    AppendHexdumpLine(expected, line * 16, std::span<const std::uint8_t>(bytes).subspan(line * 16, 16));
+  EXPECT_EQ(printed, expected);
+  EXPECT_LT(lines * 16, bytes.size());
 }
 #endif
 
