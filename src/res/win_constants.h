@@ -74,6 +74,8 @@ constexpr std::uint32_t ICON = 0x0003;
 namespace LVS {
 constexpr std::uint32_t REPORT = 0x0001;
 constexpr std::uint32_t ALIGNLEFT = 0x0800;
+// In a template: the dialog gives the rows as they are drawn (ui::VirtualListView).
+constexpr std::uint32_t OWNERDATA = 0x1000;
 }  // namespace LVS
 
 namespace LVS_EX {

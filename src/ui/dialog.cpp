@@ -61,4 +61,12 @@ TreeView& Dialog::Tree(int id) const {
   return *tree;
 }
 
+VirtualListView& Dialog::VirtualList(int id) const {
+  VirtualListView* list = window_ ? window_->GetVirtualListView(id) : nullptr;
+  if (!list)
+    throw std::logic_error("no virtual list view " + std::to_string(id) + " in dialog " +
+                           std::to_string(templateId_));
+  return *list;
+}
+
 }  // namespace morvane::ui

@@ -30,7 +30,11 @@ enum class Event {
   ItemChanged,    // a row of a list became selected, by mouse or keyboard; id = control, item = the row
   SetFocus,       // an edit box received the keyboard focus; id = control
   ButtonClicked,  // a push button was clicked; id = control
+  KeyDown,        // a moving key in a virtual list; id = control, key and shift say which
 };
+
+// The keys that move through a virtual list (VirtualListView); its other keys stay the control's.
+enum class Key { None, Left, Right, Up, Down, PageUp, PageDown, Home, End };
 
 struct Message {
   Message() = default;
@@ -40,8 +44,10 @@ struct Message {
   int id = 0;
   Point point{};
   std::vector<std::filesystem::path> files;
-  int item = -1;     // ItemChanged: the row
-  long result = -1;  // the notification's result; handlers set it to 0
+  int item = -1;        // ItemChanged: the row
+  Key key = Key::None;  // KeyDown: the key
+  bool shift = false;   // KeyDown: Shift was held
+  long result = -1;     // the notification's result; handlers set it to 0
 };
 
 class Dialog;
@@ -52,8 +58,12 @@ class DialogWindow {
   virtual ~DialogWindow() = default;
   virtual ListView* GetListView(int id) = 0;
   virtual TreeView* GetTreeView(int id) = 0;
+  // A list of the template with the style LVS::OWNERDATA; null for any other control.
+  virtual VirtualListView* GetVirtualListView(int id) = 0;
   virtual void SetDlgItemTextUtf8(int id, const std::string& text) = 0;
   virtual std::string GetDlgItemTextUtf8(int id) const = 0;
+  // Gives the keyboard focus to a control, with an edit box's text selected (GotoDlgCtrl).
+  virtual void FocusControl(int id) = 0;
   virtual void SetWindowTextUtf8(const std::string& text) = 0;
   virtual std::string GetWindowTextUtf8() const = 0;
   virtual std::uint32_t GetStyle() const = 0;
@@ -93,6 +103,8 @@ class Platform {
   // Delivers a DropFiles event with files to dialog's window once its modal loop runs, as a file
   // manager's drop arrives; nothing when the dialog has no window by then.
   virtual void PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) = 0;
+  // Puts a text on the system's clipboard, replacing what it held.
+  virtual void SetClipboardText(const std::string& text) = 0;
   // The debugger output channel.
   virtual void OutputDebugStringUtf8(std::string_view text) = 0;
   // The application's title: the executable's name without folder and extension.
@@ -153,6 +165,7 @@ class Dialog {
   // Helpers over the window, as the framework's dialog class offers them.
   ListView& List(int id) const;
   TreeView& Tree(int id) const;
+  VirtualListView& VirtualList(int id) const;
   void SetDlgItemTextUtf8(int id, const std::string& text) const { window_->SetDlgItemTextUtf8(id, text); }
   std::string GetDlgItemTextUtf8(int id) const { return window_->GetDlgItemTextUtf8(id); }
 

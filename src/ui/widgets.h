@@ -3,7 +3,9 @@
 // own controls; the headless front end keeps their whole state in memory.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace morvane::ui {
 
@@ -55,6 +57,41 @@ class TreeView {
   virtual bool DeleteAllItems() = 0;
   virtual std::uint32_t GetStyle() const = 0;
   virtual void SetStyle(std::uint32_t style) = 0;
+};
+
+// The characters of a cell's text shown highlighted: count characters from first; none when count
+// is 0.
+struct TextSpan {
+  int first = 0;
+  int count = 0;
+  bool operator==(const TextSpan&) const = default;
+};
+
+// A report-style list whose rows are not stored: it shows a number of rows and asks its source for
+// the text and the highlighted characters of each cell it draws, so that a list of a million rows
+// costs what a list of ten does. A template's list with the style LVS::OWNERDATA is one. Texts are
+// UTF-8, in a fixed-pitch font, so that a character span is a column of the text.
+class VirtualListView {
+ public:
+  struct Source {
+    std::vector<std::string> columns;  // the titles
+    int rowCount = 0;
+    std::function<std::string(int row, int column)> cellText;
+    std::function<TextSpan(int row, int column)> highlight;
+  };
+
+  virtual ~VirtualListView() = default;
+  // Takes new columns, rows and cells; the current row goes back to none.
+  virtual void SetSource(Source source) = 0;
+  virtual int RowCount() const = 0;
+  // Draws the shown rows again: their highlight or texts changed.
+  virtual void Redraw() = 0;
+  // Makes row the current one (the keyboard's place) and scrolls the list to show it.
+  virtual void SetCurrentRow(int row) = 0;
+  // The current row; -1 for none.
+  virtual int CurrentRow() const = 0;
+  // The whole rows the list shows at once (Page Up and Page Down move by them); at least 1.
+  virtual int RowsPerPage() const = 0;
 };
 
 }  // namespace morvane::ui

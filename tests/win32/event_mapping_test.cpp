@@ -42,6 +42,8 @@ const char* EventName(ui::Event event) {
       return "SetFocus";
     case ui::Event::ButtonClicked:
       return "ButtonClicked";
+    case ui::Event::KeyDown:
+      return "KeyDown";
   }
   return "?";
 }

@@ -1,5 +1,6 @@
 #include "ui/headless/headless_platform.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "res/resources.h"
@@ -30,7 +31,11 @@ HeadlessWindow::HeadlessWindow(HeadlessPlatform& platform, Dialog& dialog,
   for (const auto& control : dialogTemplate.controls) {
     switch (control.kind) {
       case res::ControlClass::ListView:
-        lists.try_emplace(control.id, control.id, platform.log);
+        if (control.style & res::LVS::OWNERDATA)
+          virtualLists.try_emplace(control.id, control.id, platform.log,
+                                   std::max(1, (VerticalPixels(control.cy) - kHeaderHeight) / kRowHeight));
+        else
+          lists.try_emplace(control.id, control.id, platform.log);
         break;
       case res::ControlClass::TreeView:
         trees.try_emplace(control.id, control.id, platform.log);
@@ -60,6 +65,15 @@ ListView* HeadlessWindow::GetListView(int id) {
 TreeView* HeadlessWindow::GetTreeView(int id) {
   auto it = trees.find(id);
   return it == trees.end() ? nullptr : &it->second;
+}
+
+VirtualListView* HeadlessWindow::GetVirtualListView(int id) {
+  auto it = virtualLists.find(id);
+  return it == virtualLists.end() ? nullptr : &it->second;
+}
+
+HeadlessVirtualListView& HeadlessWindow::VirtualList(int id) {
+  return virtualLists.at(id);
 }
 
 HeadlessListView& HeadlessWindow::List(int id) {
@@ -181,6 +195,25 @@ void HeadlessWindow::PressContextMenuKey(int listId) {
   const int mark = List(listId).selectionMark;
   Message m{Event::RClick, listId};
   if (mark >= 0) m.point = ListRowPoint(mark);
+  Send(std::move(m));
+}
+
+void HeadlessWindow::PressKey(int listId, Key key, bool shift) {
+  if (!virtualLists.count(listId)) throw std::logic_error("no such virtual list");
+  focus = listId;
+  Message m{Event::KeyDown, listId};
+  m.key = key;
+  m.shift = shift;
+  Send(std::move(m));
+}
+
+void HeadlessWindow::ClickVirtualListRow(int listId, int row) {
+  auto& list = VirtualList(listId);
+  if (row < 0 || row >= list.RowCount()) throw std::logic_error("no such list row");
+  focus = listId;
+  list.SetCurrentRow(row);
+  Message m{Event::ItemChanged, listId};
+  m.item = row;
   Send(std::move(m));
 }
 
@@ -367,6 +400,11 @@ std::optional<std::filesystem::path> HeadlessPlatform::ChooseFileToOpen(const Di
     fileChoices_.pop_front();
   }
   return choice;
+}
+
+void HeadlessPlatform::SetClipboardText(const std::string& text) {
+  log.push_back("SetClipboardText " + text);
+  clipboard.push_back(text);
 }
 
 const HeadlessWindow* HeadlessPlatform::LastClosed(int templateId) const {

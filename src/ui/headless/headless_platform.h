@@ -34,8 +34,10 @@ class HeadlessWindow : public DialogWindow {
   // DialogWindow
   ListView* GetListView(int id) override;
   TreeView* GetTreeView(int id) override;
+  VirtualListView* GetVirtualListView(int id) override;
   void SetDlgItemTextUtf8(int id, const std::string& text) override;
   std::string GetDlgItemTextUtf8(int id) const override;
+  void FocusControl(int id) override { Focus(id); }
   void SetWindowTextUtf8(const std::string& text) override;
   std::string GetWindowTextUtf8() const override { return caption; }
   std::uint32_t GetStyle() const override { return style; }
@@ -67,6 +69,10 @@ class HeadlessWindow : public DialogWindow {
   // Shift+F10 or the Menu key in a list: a right-click at the row that holds the selection mark
   // (ListRowPoint), or at the list's corner when no row does.
   void PressContextMenuKey(int listId);
+  // A moving key in a virtual list (arrows, Page Up/Down, Home, End), with or without Shift.
+  void PressKey(int listId, Key key, bool shift = false);
+  // A click on a row of a virtual list: the row becomes the current one.
+  void ClickVirtualListRow(int listId, int row);
   // Ctrl and a letter: the command of the window's accelerator, if it has one for the letter.
   void PressCtrlKey(char letter);
   void Focus(int controlId);
@@ -87,6 +93,7 @@ class HeadlessWindow : public DialogWindow {
 
   HeadlessListView& List(int id);
   HeadlessTreeView& Tree(int id);
+  HeadlessVirtualListView& VirtualList(int id);
   const std::string& EditText(int id) const { return edits.at(id).text; }
   Dialog& dialog() const { return dialog_; }
   int templateId() const { return template_.id; }
@@ -104,6 +111,7 @@ class HeadlessWindow : public DialogWindow {
   std::optional<int> focus;             // control with the keyboard focus
   std::map<int, HeadlessListView> lists;
   std::map<int, HeadlessTreeView> trees;
+  std::map<int, HeadlessVirtualListView> virtualLists;
   std::map<int, EditState> edits;
   std::map<int, std::string> buttons;
 
@@ -151,6 +159,7 @@ class HeadlessPlatform : public Platform {
   void PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) override;
   void OutputDebugStringUtf8(std::string_view text) override { debugOutput.emplace_back(text); }
   std::string ApplicationTitle() const override { return title_; }
+  void SetClipboardText(const std::string& text) override;
 
   // Opens dialog's window without a modal loop, so a test can act on it step by step.
   HeadlessWindow& Show(Dialog& dialog);
@@ -176,6 +185,7 @@ class HeadlessPlatform : public Platform {
   std::vector<MenuRecord> menus;
   std::vector<int> fileDialogOwners;  // the template of each file dialog's owner, in order
   std::vector<std::string> debugOutput;
+  std::vector<std::string> clipboard;  // every text put on the clipboard, in order
 
  private:
   std::unique_ptr<HeadlessWindow> Create(Dialog& dialog);

@@ -17,6 +17,42 @@ int CharacterCount(const std::string& text) {
 
 }  // namespace
 
+void HeadlessVirtualListView::Log(const std::string& call) {
+  log_.push_back("virtual list " + std::to_string(id_) + ": " + call);
+}
+
+void HeadlessVirtualListView::SetSource(Source newSource) {
+  Log("SetSource " + std::to_string(newSource.rowCount));
+  source = std::move(newSource);
+  currentRow = -1;
+  topRow = 0;
+}
+
+void HeadlessVirtualListView::SetCurrentRow(int row) {
+  if (row < 0 || row >= source.rowCount) return;
+  currentRow = row;
+  // Scrolled as little as shows the row.
+  if (row < topRow) topRow = row;
+  if (row >= topRow + rowsPerPage_) topRow = row - rowsPerPage_ + 1;
+}
+
+std::string HeadlessVirtualListView::Cell(int row, int column) const {
+  if (row < 0 || row >= source.rowCount || !source.cellText) return {};
+  return source.cellText(row, column);
+}
+
+TextSpan HeadlessVirtualListView::Highlight(int row, int column) const {
+  if (row < 0 || row >= source.rowCount || !source.highlight) return {};
+  return source.highlight(row, column);
+}
+
+std::string HeadlessVirtualListView::HighlightedText(int row, int column) const {
+  const TextSpan span = Highlight(row, column);
+  const std::string text = Cell(row, column);
+  if (span.count <= 0 || span.first < 0 || static_cast<std::size_t>(span.first) >= text.size()) return {};
+  return text.substr(static_cast<std::size_t>(span.first), static_cast<std::size_t>(span.count));
+}
+
 void HeadlessListView::Log(const std::string& call) {
   log_.push_back("list " + std::to_string(id_) + ": " + call);
 }

@@ -51,6 +51,38 @@ class HeadlessListView : public ListView {
   ListCells cells_;
 };
 
+// A virtual list: the source and the place in it, never a row of its own. A test reads the cells
+// through the source, as the list draws them.
+class HeadlessVirtualListView : public VirtualListView {
+ public:
+  HeadlessVirtualListView(int id, CallLog& log, int rowsPerPage)
+      : rowsPerPage_(rowsPerPage), id_(id), log_(log) {}
+
+  void SetSource(Source newSource) override;
+  int RowCount() const override { return source.rowCount; }
+  void Redraw() override { ++redraws; }
+  void SetCurrentRow(int row) override;
+  int CurrentRow() const override { return currentRow; }
+  int RowsPerPage() const override { return rowsPerPage_; }
+
+  // A cell's text and highlight as the list draws them; empty beyond the rows.
+  std::string Cell(int row, int column) const;
+  TextSpan Highlight(int row, int column) const;
+  // The highlighted characters of a cell's text.
+  std::string HighlightedText(int row, int column) const;
+
+  Source source;
+  int currentRow = -1;
+  int topRow = 0;  // the first row shown
+  int redraws = 0;
+
+ private:
+  void Log(const std::string& call);
+  int rowsPerPage_;
+  int id_;
+  CallLog& log_;
+};
+
 class HeadlessTreeView : public TreeView {
  public:
   struct Node {

@@ -4,6 +4,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
+#include <QtGui/QClipboard>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
@@ -216,6 +217,10 @@ std::optional<std::filesystem::path> QtPlatform::ChooseFileToOpen(const Dialog& 
   if (!accepted || files.isEmpty()) return std::nullopt;
   // The path as a drop gives it: the file name's bytes as the system keeps them.
   return std::filesystem::path(QFile::encodeName(files.front()).toStdString());
+}
+
+void QtPlatform::SetClipboardText(const std::string& text) {
+  QApplication::clipboard()->setText(ToQString(text));
 }
 
 void QtPlatform::OutputDebugStringUtf8(std::string_view text) {

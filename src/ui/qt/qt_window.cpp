@@ -85,6 +85,12 @@ void QtDialogWindow::CreateControl(const res::ControlTemplate& control) {
   bool focusable = true;
   switch (control.kind) {
     case res::ControlClass::ListView: {
+      if (control.style & res::LVS::OWNERDATA) {
+        auto* list = new QtVirtualListView(*this, control.id, this);
+        virtualLists_.try_emplace(control.id, list);
+        widget = list;
+        break;
+      }
       auto* list = new QtListView(*this, control.id, this);
       lists_.try_emplace(control.id, list);
       widget = list;
@@ -161,6 +167,18 @@ QtListView* QtDialogWindow::List(int id) const {
 QtTreeView* QtDialogWindow::Tree(int id) const {
   auto it = trees_.find(id);
   return it == trees_.end() ? nullptr : it->second;
+}
+
+QtVirtualListView* QtDialogWindow::VirtualList(int id) const {
+  auto it = virtualLists_.find(id);
+  return it == virtualLists_.end() ? nullptr : it->second;
+}
+
+void QtDialogWindow::FocusControl(int id) {
+  QWidget* widget = Control(id);
+  if (!widget) return;
+  widget->setFocus(Qt::ShortcutFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
 }
 
 QLineEdit* QtDialogWindow::Edit(int id) const {

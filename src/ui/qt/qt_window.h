@@ -16,6 +16,7 @@
 #include "ui/qt/qt_list_view.h"
 #include "ui/qt/qt_support.h"
 #include "ui/qt/qt_tree_view.h"
+#include "ui/qt/qt_virtual_list_view.h"
 
 class QLabel;
 class QLineEdit;
@@ -32,8 +33,10 @@ class QtDialogWindow : public QDialog, public DialogWindow, public EventTarget {
   // DialogWindow
   ListView* GetListView(int id) override { return List(id); }
   TreeView* GetTreeView(int id) override { return Tree(id); }
+  VirtualListView* GetVirtualListView(int id) override { return VirtualList(id); }
   void SetDlgItemTextUtf8(int id, const std::string& text) override;
   std::string GetDlgItemTextUtf8(int id) const override;
+  void FocusControl(int id) override;
   void SetWindowTextUtf8(const std::string& text) override;
   std::string GetWindowTextUtf8() const override { return caption_; }
   std::uint32_t GetStyle() const override { return style_; }
@@ -69,6 +72,7 @@ class QtDialogWindow : public QDialog, public DialogWindow, public EventTarget {
 
   QtListView* List(int id) const;
   QtTreeView* Tree(int id) const;
+  QtVirtualListView* VirtualList(int id) const;
   QLineEdit* Edit(int id) const;
   QPushButton* Button(int id) const;
   // The control with this id (the first, as the framework finds it); null when there is none.
@@ -109,6 +113,7 @@ class QtDialogWindow : public QDialog, public DialogWindow, public EventTarget {
   std::vector<std::pair<const res::ControlTemplate*, QWidget*>> controls_;
   std::map<int, QtListView*> lists_;
   std::map<int, QtTreeView*> trees_;
+  std::map<int, QtVirtualListView*> virtualLists_;
   std::map<int, QLineEdit*> edits_;
   std::map<int, QPushButton*> buttons_;
 };

@@ -1,6 +1,7 @@
 #include "ui/win32/win32_platform.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <stdexcept>
@@ -189,6 +190,26 @@ std::optional<std::filesystem::path> Win32Platform::ChooseFileToOpen(const Dialo
   file.resize(std::wcslen(file.c_str()));
   if (file.empty()) return std::nullopt;
   return std::filesystem::path(file);
+}
+
+void Win32Platform::SetClipboardText(const std::string& text) {
+  const std::wstring wide = pe::Utf8ToUtf16(text);
+  const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!memory) return;
+  if (void* locked = GlobalLock(memory)) {
+    std::memcpy(locked, wide.c_str(), bytes);
+    GlobalUnlock(memory);
+  }
+  HWND owner = windows_.Innermost() ? windows_.Innermost()->hwnd() : nullptr;
+  if (!OpenClipboard(owner)) {
+    GlobalFree(memory);
+    return;
+  }
+  EmptyClipboard();
+  // Once set, the clipboard owns the memory.
+  if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+  CloseClipboard();
 }
 
 void Win32Platform::OutputDebugStringUtf8(std::string_view text) {

@@ -32,6 +32,7 @@ class Win32Platform : public Platform {
   void PostDropFiles(Dialog& dialog, std::vector<std::filesystem::path> files) override;
   void OutputDebugStringUtf8(std::string_view text) override;
   std::string ApplicationTitle() const override { return title_; }
+  void SetClipboardText(const std::string& text) override;
 
   // Opens a dialog's window without a modal loop, so that a test can act on it step by step.
   Win32DialogWindow& Show(Dialog& dialog);

@@ -52,7 +52,11 @@ INT_PTR Win32DialogWindow::Initialise(HWND hwnd) {
   for (const auto& control : template_.controls) {
     HWND child = GetDlgItem(hwnd_, control.id);
     if (!child) continue;
-    if (control.kind == res::ControlClass::ListView)
+    if (control.kind == res::ControlClass::ListView && (control.style & res::LVS::OWNERDATA))
+      virtualLists_.try_emplace(control.id,
+                                std::make_unique<Win32VirtualListView>(
+                                    child, [this](Message message) { Send(std::move(message)); }));
+    else if (control.kind == res::ControlClass::ListView)
       lists_.try_emplace(control.id, std::make_unique<Win32ListView>(child));
     else if (control.kind == res::ControlClass::TreeView)
       trees_.try_emplace(control.id, std::make_unique<Win32TreeView>(child));
@@ -104,6 +108,17 @@ Win32ListView* Win32DialogWindow::List(int id) const {
 Win32TreeView* Win32DialogWindow::Tree(int id) const {
   auto it = trees_.find(id);
   return it == trees_.end() ? nullptr : it->second.get();
+}
+
+Win32VirtualListView* Win32DialogWindow::VirtualList(int id) const {
+  auto it = virtualLists_.find(id);
+  return it == virtualLists_.end() ? nullptr : it->second.get();
+}
+
+void Win32DialogWindow::FocusControl(int id) {
+  // As the dialog manager moves the focus: an edit box's text becomes selected.
+  if (HWND control = GetDlgItem(hwnd_, id))
+    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
 }
 
 void Win32DialogWindow::SetDlgItemTextUtf8(int id, const std::string& text) {
@@ -282,6 +297,8 @@ INT_PTR Win32DialogWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 INT_PTR Win32DialogWindow::OnNotify(const NMHDR& header) {
   const int id = static_cast<int>(header.idFrom);
+  if (Win32VirtualListView* list = VirtualList(id); list && list->hwnd() == header.hwndFrom)
+    return OnVirtualListNotify(*list, header);
   if (Win32ListView* list = List(id); list && list->hwnd() == header.hwndFrom) {
     switch (header.code) {
       case LVN_GETDISPINFOW:
@@ -333,6 +350,27 @@ INT_PTR Win32DialogWindow::OnNotify(const NMHDR& header) {
     }
   }
   return FALSE;
+}
+
+INT_PTR Win32DialogWindow::OnVirtualListNotify(Win32VirtualListView& list, const NMHDR& header) {
+  auto& changed = const_cast<NMHDR&>(header);
+  switch (header.code) {
+    case LVN_GETDISPINFOW:
+      list.AnswerDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(changed));
+      return TRUE;
+    case NM_CUSTOMDRAW:
+      SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT,
+                        static_cast<LONG_PTR>(list.CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(changed))));
+      return TRUE;
+    case NM_CLICK:
+      list.Clicked(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
+      return TRUE;
+    case LVN_KEYDOWN:
+      // The moving keys went to the dialog already; Ctrl and a letter may be an accelerator.
+      return OnControlKey(reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
+    default:
+      return FALSE;
+  }
 }
 
 INT_PTR Win32DialogWindow::OnControlKey(WORD key) {

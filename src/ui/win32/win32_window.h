@@ -12,6 +12,7 @@
 #include "ui/win32/win32_api.h"
 #include "ui/win32/win32_list_view.h"
 #include "ui/win32/win32_tree_view.h"
+#include "ui/win32/win32_virtual_list_view.h"
 
 namespace morvane::ui::win32 {
 
@@ -28,8 +29,10 @@ class Win32DialogWindow : public DialogWindow {
   // DialogWindow
   ListView* GetListView(int id) override { return List(id); }
   TreeView* GetTreeView(int id) override { return Tree(id); }
+  VirtualListView* GetVirtualListView(int id) override { return VirtualList(id); }
   void SetDlgItemTextUtf8(int id, const std::string& text) override;
   std::string GetDlgItemTextUtf8(int id) const override;
+  void FocusControl(int id) override;
   void SetWindowTextUtf8(const std::string& text) override;
   std::string GetWindowTextUtf8() const override;
   std::uint32_t GetStyle() const override;
@@ -61,12 +64,14 @@ class Win32DialogWindow : public DialogWindow {
   int result() const { return result_; }
   Win32ListView* List(int id) const;
   Win32TreeView* Tree(int id) const;
+  Win32VirtualListView* VirtualList(int id) const;
 
  private:
   Message Send(Message message);
   INT_PTR Answer(const Message& message);
   INT_PTR OnCommand(WPARAM wParam, LPARAM lParam);
   INT_PTR OnNotify(const NMHDR& header);
+  INT_PTR OnVirtualListNotify(Win32VirtualListView& list, const NMHDR& header);
   // A key pressed in a list or tree: Ctrl and a letter of the window's accelerators is its command.
   INT_PTR OnControlKey(WORD key);
   // WM_CONTEXTMENU from the keyboard (Shift+F10, the Menu key) in a list: its right-click.
@@ -93,6 +98,7 @@ class Win32DialogWindow : public DialogWindow {
   std::vector<int> systemMenuCommands_;
   std::map<int, std::unique_ptr<Win32ListView>> lists_;
   std::map<int, std::unique_ptr<Win32TreeView>> trees_;
+  std::map<int, std::unique_ptr<Win32VirtualListView>> virtualLists_;
 };
 
 }  // namespace morvane::ui::win32
