@@ -18,11 +18,13 @@ constexpr int IDD_DELAY_IMPORT = 149;
 constexpr int IDD_BOUND_IMPORT = 151;
 constexpr int IDD_IAT = 153;
 constexpr int IDD_LOAD_CONFIG = 155;
+constexpr int IDD_BYTE_VIEW = 165;
 
 // Menus, strings, icons.
 constexpr int IDR_MENU_SECTIONS = 133;  // "地址转换", "添加区段"
 constexpr int IDR_MENU_TABLE = 136;     // "地址转换"
 constexpr int IDR_MENU_OPEN = 150;      // "打开…", after either of the two above or alone
+constexpr int IDR_MENU_BYTES = 152;     // "在十六进制中查看", after the table's own menu
 constexpr int IDS_ABOUTBOX = 101;
 constexpr int IDR_MAINFRAME = 128;
 
@@ -30,6 +32,9 @@ constexpr int IDR_MAINFRAME = 128;
 constexpr int ID_ADD_SECTION = 32772;
 constexpr int ID_ADDRESS_CONVERT = 32774;
 constexpr int ID_OPEN_FILE = 32776;   // "打开…" and Ctrl+O: the file dialog, then the open flow of a drop
+constexpr int ID_VIEW_BYTES = 32780;  // the byte view at the bytes of the table's row
+constexpr int ID_BYTES_GOTO = 32781;  // Ctrl+G in the byte view: to the "go to" boxes
+constexpr int ID_BYTES_COPY = 32782;  // Ctrl+C in the byte view: the selected bytes as hexadecimal text
 constexpr int IDM_ABOUTBOX = 0x0010;  // the About item of the system menu
 
 // Controls. Some ids are used by more than one dialog, each in its own template.
@@ -77,5 +82,11 @@ constexpr int IDC_BOUND_LIST = 1038;
 constexpr int IDC_IAT_LIST = 1039;
 constexpr int IDC_LOAD_CONFIG_FIELDS = 1040;
 constexpr int IDC_LOAD_CONFIG_HANDLERS = 1041;
+constexpr int IDC_BYTES_LIST = 1070;
+constexpr int IDC_BYTES_FOA = 1071;
+constexpr int IDC_BYTES_RVA = 1072;
+constexpr int IDC_BYTES_VA = 1073;
+constexpr int IDC_BYTES_GO = 1074;
+constexpr int IDC_BYTES_SELECTION = 1075;
 
 }  // namespace morvane::res

@@ -137,6 +137,21 @@ const std::vector<DialogTemplate>& Dialogs() {
       ModalDialog(
           IDD_LOAD_CONFIG, "加载配置", 331, 226,
           {List(IDC_LOAD_CONFIG_FIELDS, 7, 7, 317, 150), List(IDC_LOAD_CONFIG_HANDLERS, 7, 156, 317, 63)}),
+      // The byte view: the list's rows are the file's, 16 bytes a row, given as they are drawn.
+      ModalDialog(
+          IDD_BYTE_VIEW, "十六进制查看", 440, 262,
+          {
+              {IDC_BYTES_LIST, ControlClass::ListView, "", 7, 7, 426, 208, kReportList | LVS::OWNERDATA, 0},
+              Label("FOA:", 7, 224, 18, 8),
+              CentredEdit(IDC_BYTES_FOA, 27, 221, 60, 14),
+              Label("RVA:", 95, 224, 18, 8),
+              CentredEdit(IDC_BYTES_RVA, 115, 221, 60, 14),
+              Label("VA:", 183, 224, 14, 8),
+              CentredEdit(IDC_BYTES_VA, 199, 221, 76, 14),
+              Button(IDC_BYTES_GO, "转到", 283, 221, 40, 14),
+              Label("选中:", 7, 244, 22, 8),
+              RightEdit(IDC_BYTES_SELECTION, 31, 241, 160, 14, ES::READONLY),
+          }),
       ModalDialog(IDD_DEBUG, "调试目录", 425, 176, {List(IDC_DEBUG_LIST, 7, 7, 411, 162)}),
       ModalDialog(IDD_RESOURCE, "资源目录", 309, 182,
                   {
@@ -169,11 +184,14 @@ const std::vector<MenuTemplate>& Menus() {
       {IDR_MENU_SECTIONS, "弹出菜单1", {{ID_ADDRESS_CONVERT, "地址转换"}, {ID_ADD_SECTION, "添加区段"}}},
       {IDR_MENU_TABLE, "弹出菜单2", {{ID_ADDRESS_CONVERT, "地址转换"}}},
       {IDR_MENU_OPEN, "弹出菜单3", {{ID_OPEN_FILE, "打开…"}}},
+      {IDR_MENU_BYTES, "弹出菜单4", {{ID_VIEW_BYTES, "在十六进制中查看"}}},
   };
   return menus;
 }
 
-constexpr std::array<Accelerator, 1> kAccelerators = {{{IDD_MORVANE_DIALOG, 'O', ID_OPEN_FILE}}};
+constexpr std::array<Accelerator, 3> kAccelerators = {{{IDD_MORVANE_DIALOG, 'O', ID_OPEN_FILE},
+                                                       {IDD_BYTE_VIEW, 'G', ID_BYTES_GOTO},
+                                                       {IDD_BYTE_VIEW, 'C', ID_BYTES_COPY}}};
 
 // A 5 x 7 pixel font for the two letters of the icon.
 constexpr std::array<const char*, 7> kLetterP = {"####.", "#...#", "#...#", "####.",
