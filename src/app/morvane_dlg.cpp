@@ -10,6 +10,7 @@
 #include "header_tables/show_table.h"
 #include "pe/section_appender.h"
 #include "res/resources.h"
+#include "tools/byte_view_dlg.h"
 #include "ui/list_view_helpers.h"
 #include "viewers/viewer_windows.h"
 
@@ -48,6 +49,7 @@ const ui::Dialog::MessageMap& CMorvaneDlg::GetMessageMap() const {
       On(Event::Command, res::ID_ADDRESS_CONVERT, &CMorvaneDlg::OnAddressConvert),
       On(Event::DblClk, res::IDC_MAIN_LIST, &CMorvaneDlg::OnDblclkList),
       On(Event::Command, res::ID_OPEN_FILE, &CMorvaneDlg::OnOpenFile),
+      On(Event::Command, res::ID_VIEW_BYTES, &CMorvaneDlg::OnViewBytes),
   };
   return map;
 }
@@ -151,6 +153,7 @@ void CMorvaneDlg::FillHeaderTree() {
 
 void CMorvaneDlg::ClearTable() {
   ui::ClearTable(List(res::IDC_MAIN_LIST));
+  shownTable_.reset();
 }
 
 void CMorvaneDlg::SetFieldColumns() {
@@ -159,6 +162,7 @@ void CMorvaneDlg::SetFieldColumns() {
 
 void CMorvaneDlg::ShowHeaderTable(HeaderNode node) {
   header_tables::ShowTable(List(res::IDC_MAIN_LIST), header_tables::EntryOf(node).build(image));
+  shownTable_ = node;
 }
 void CMorvaneDlg::ShowDosHeader() {
   ShowHeaderTable(HeaderNode::Dos);
@@ -207,7 +211,7 @@ void CMorvaneDlg::OnRclickList(ui::Message& message) {
   // With no image the table offers no menu, as it always has (Ctrl+O opens a file there);
   // otherwise "打开…" follows what the table offers.
   if (menu == 0) return;
-  const std::vector<int> menus = {menu, res::IDR_MENU_OPEN};
+  const std::vector<int> menus = {menu, res::IDR_MENU_BYTES, res::IDR_MENU_OPEN};
   const int command = platform().TrackPopupMenu(menus, screen, *this);
   if (command != 0) {
     ui::Message chosen{ui::Event::Command, command};
@@ -222,8 +226,29 @@ void CMorvaneDlg::OnDblclkList(ui::Message& message) {
   const std::string text = row >= 0 ? list.GetItemText(row, 0) : std::string();
   if (!imageShown_) return;
   const viewers::DirectoryViewerEntry* viewer = viewers::ViewerOfRow(text);
-  if (viewer == nullptr || !viewers::ViewerOpens(image, *viewer)) return;
-  if (const auto& dlg = viewerDlgs[static_cast<std::size_t>(viewer->viewer)]) dlg->DoModal();
+  if (viewer != nullptr && viewers::ViewerOpens(image, *viewer))
+    if (const auto& dlg = viewerDlgs[static_cast<std::size_t>(viewer->viewer)]) {
+      dlg->DoModal();
+      return;
+    }
+  // The directories that no viewer shows open in the byte view at their bytes.
+  using pe::DataDirectoryIndex;
+  if (shownTable_ == HeaderNode::Directories && (row == static_cast<int>(DataDirectoryIndex::Exception) ||
+                                                 row == static_cast<int>(DataDirectoryIndex::Architecture) ||
+                                                 row == static_cast<int>(DataDirectoryIndex::GlobalPtr)))
+    ShowRowBytes(row);
+}
+
+void CMorvaneDlg::OnViewBytes() {
+  if (!imageShown_) return;
+  ShowRowBytes(List(res::IDC_MAIN_LIST).GetSelectionMark());
+}
+
+void CMorvaneDlg::ShowRowBytes(int row) {
+  if (!shownTable_ || row < 0) return;
+  const auto bytes = header_tables::BytesOfRow(image, *shownTable_, static_cast<std::size_t>(row));
+  if (!bytes) return;
+  tools::ShowBytes(platform(), image.layout(), bytes->offset, bytes->size);
 }
 
 void CMorvaneDlg::OnOpenFile() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "header_tables/header_table_list.h"
@@ -61,6 +62,8 @@ class CMorvaneDlg : public ui::Dialog {
   void OnAddSection();
   void OnAddressConvert();
   void OnDblclkList(ui::Message& message);
+  // "在十六进制中查看": the byte view at the bytes of the table's row that holds the selection mark.
+  void OnViewBytes();
   // "打开…" and Ctrl+O: a file chosen in the platform's file dialog opens as a dropped one.
   void OnOpenFile();
 
@@ -72,8 +75,12 @@ class CMorvaneDlg : public ui::Dialog {
   void FillHeaderTree();
   void ShowLoadFailure(pe::LoadFailure failure);
   void StoreViewerInputs();
+  // Opens the byte view at the bytes of a row of the table shown; nothing for a row of no bytes.
+  void ShowRowBytes(int row);
 
   bool imageShown_ = false;
+  // The table the list shows; none while it is empty.
+  std::optional<header_tables::HeaderNode> shownTable_;
 };
 
 }  // namespace morvane::app

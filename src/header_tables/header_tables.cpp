@@ -180,6 +180,52 @@ table::TableModel BuildDataDirectoryTable(const pe::LoadedImage& image) {
   return table;
 }
 
+namespace {
+
+std::optional<RowBytes> FieldBytes(std::uint32_t structure, std::span<const FieldRow> rows, std::size_t row) {
+  if (row >= rows.size()) return std::nullopt;
+  return RowBytes{structure + rows[row].offset, rows[row].width * rows[row].count};
+}
+
+}  // namespace
+
+std::optional<RowBytes> BytesOfRow(const pe::LoadedImage& image, HeaderNode node, std::size_t row) {
+  const pe::ByteView file = image.view();
+  switch (node) {
+    case HeaderNode::Dos:
+      return FieldBytes(image.dosHeader(), kDosRows, row);
+    case HeaderNode::Nt:
+      return FieldBytes(image.ntHeaders(), kNtRows, row);
+    case HeaderNode::File:
+      return FieldBytes(image.fileHeader(), kFileRows, row);
+    case HeaderNode::Optional:
+      if (image.layout().pe32Plus()) return FieldBytes(image.optionalHeader(), kOptionalRows64, row);
+      return FieldBytes(image.optionalHeader(), kOptionalRows, row);
+    case HeaderNode::Directories: {
+      if (row >= kDirectoryNames.size()) return std::nullopt;
+      const std::uint64_t entry =
+          std::uint64_t{image.dataDirectory()} + std::uint64_t{row} * sizeof(pe::ImageDataDirectory);
+      const auto address = file.u32(entry);
+      const auto size = file.u32(entry + offsetof(pe::ImageDataDirectory, Size));
+      if (!address || !size || *address == 0) return std::nullopt;
+      if (row == static_cast<std::size_t>(pe::DataDirectoryIndex::Security)) return RowBytes{*address, *size};
+      const std::uint32_t offset = image.layout().RvaToFoa(*address);
+      if (offset == 0) return std::nullopt;
+      return RowBytes{offset, *size};
+    }
+    case HeaderNode::Sections: {
+      if (row >= image.layout().numberOfSections()) return std::nullopt;
+      const std::uint64_t at =
+          std::uint64_t{image.sectionTable()} + std::uint64_t{row} * sizeof(ImageSectionHeader);
+      const auto raw = file.u32(at + offsetof(ImageSectionHeader, PointerToRawData));
+      const auto rawSize = file.u32(at + offsetof(ImageSectionHeader, SizeOfRawData));
+      if (!raw || !rawSize) return std::nullopt;
+      return RowBytes{*raw, *rawSize};
+    }
+  }
+  return std::nullopt;
+}
+
 table::TableModel BuildSectionTable(const pe::LoadedImage& image) {
   table::TableModel table{
       {"Name", "Virtual Address", "Virtual Size", "Raw Address", "Raw Size", "Characteristics"}, {}};

@@ -23,6 +23,8 @@ enum class DataDirectoryIndex : std::uint32_t {
   Security = 4,  // its VirtualAddress is a file offset: the certificate table is never mapped
   BaseRelocation = 5,
   Debug = 6,
+  Architecture = 7,
+  GlobalPtr = 8,
   Tls = 9,
   LoadConfig = 10,
   BoundImport = 11,

@@ -243,7 +243,8 @@ TEST_F(MainWindowTest, TableIsClearedThenFilledThenSized) {
   EXPECT_EQ(listCalls.back(), "AutoSizeColumn 3");
 }
 
-// The table's menus, each followed by "打开…"; before a file is shown, no menu (Ctrl+O opens one).
+// The table's menus, each followed by "在十六进制中查看" and "打开…"; before a file is shown, no menu (Ctrl+O
+// opens one).
 TEST_F(MainWindowTest, ContextMenuFollowsCaptionAndTreeSelection) {
   window.RightClickListEmptyArea(kList, {10, 20});
   EXPECT_TRUE(platform.menus.empty()) << "the empty window offers no menu";
@@ -251,8 +252,8 @@ TEST_F(MainWindowTest, ContextMenuFollowsCaptionAndTreeSelection) {
   window.DropFiles({Good()});
   window.RightClickListEmptyArea(kList, {10, 20});
   ASSERT_EQ(platform.menus.size(), 1u);
-  EXPECT_EQ(platform.menus[0].menuIds, (std::vector<int>{136, res::IDR_MENU_OPEN}));
-  EXPECT_EQ(platform.menus[0].items, (Row{"地址转换", "打开…"}));
+  EXPECT_EQ(platform.menus[0].menuIds, (std::vector<int>{136, res::IDR_MENU_BYTES, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus[0].items, (Row{"地址转换", "在十六进制中查看", "打开…"}));
   EXPECT_EQ(platform.menus[0].ownerTemplateId, res::IDD_MORVANE_DIALOG);
   EXPECT_EQ(platform.menus[0].screen, window.ClientToScreen(kList, {10, 20}));
 
@@ -260,12 +261,12 @@ TEST_F(MainWindowTest, ContextMenuFollowsCaptionAndTreeSelection) {
                         tree().Find("节头部"));  // a single click; the table still shows the DOS header
   window.RightClickListRow(kList, 3, {1, 2});
   ASSERT_EQ(platform.menus.size(), 2u);
-  EXPECT_EQ(platform.menus[1].menuIds, (std::vector<int>{133, res::IDR_MENU_OPEN}));
-  EXPECT_EQ(platform.menus[1].items, (Row{"地址转换", "添加区段", "打开…"}));
+  EXPECT_EQ(platform.menus[1].menuIds, (std::vector<int>{133, res::IDR_MENU_BYTES, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus[1].items, (Row{"地址转换", "添加区段", "在十六进制中查看", "打开…"}));
 
   window.SelectTreeItem(kTree, tree().Find("数据目录"));
   window.RightClickListEmptyArea(kList, {0, 0});
-  EXPECT_EQ(platform.menus.back().menuIds, (std::vector<int>{136, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus.back().menuIds, (std::vector<int>{136, res::IDR_MENU_BYTES, res::IDR_MENU_OPEN}));
 }
 
 // Shift+F10 and the Menu key show the right-click's menu at the row that holds the selection
@@ -284,7 +285,7 @@ TEST_F(MainWindowTest, ContextMenuKeyShowsTheRightClickMenuAtTheSelectedRow) {
   platform.QueueMenuChoice(res::ID_ADDRESS_CONVERT);
   window.PressContextMenuKey(kList);
   ASSERT_EQ(platform.menus.size(), 2u);
-  EXPECT_EQ(platform.menus[1].menuIds, (std::vector<int>{133, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus[1].menuIds, (std::vector<int>{133, res::IDR_MENU_BYTES, res::IDR_MENU_OPEN}));
   EXPECT_EQ(platform.menus[1].screen, window.ClientToScreen(kList, HeadlessWindow::ListRowPoint(5)));
   ASSERT_NE(platform.LastClosed(res::IDD_CALC), nullptr) << "the chosen command ran";
 }
@@ -488,6 +489,81 @@ TEST_F(MainWindowTest, AddSectionFailureAndCancel) {
   platform.QueueMenuChoice(0);  // the menu dismissed
   window.RightClickListEmptyArea(kList, {0, 0});
   EXPECT_EQ(platform.messageBoxes.size(), 1u);
+}
+
+// "在十六进制中查看" opens the byte view with the bytes of the row under the menu selected: a
+// header field's own bytes, a section's raw data, a directory's bytes through the section table
+// (the Security entry's address is a file offset). A row of no bytes opens nothing.
+TEST_F(MainWindowTest, ByteViewFromTheMenuSelectsTheRowsBytes) {
+  ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[1] = {0x1010, 0x28};  // imports: in .text, file offset 0x410
+  plan.directories[4] = {0xA10, 0x30};   // certificates: a file offset
+  window.DropFiles({Write("a.exe", plan)});
+  const struct {
+    const char* node;
+    int row;
+    const char* selection;  // the byte view's selection box; null: no view opens
+  } cases[] = {
+      {"Dos 头部", 0, "偏移量 00000000 大小 00000002"},   // e_magic
+      {"Dos 头部", 14, "偏移量 0000001C 大小 00000008"},  // e_res: four words
+      {"Dos 头部", 18, "偏移量 0000003C 大小 00000004"},  // e_lfanew
+      {"NT 头部", 0, "偏移量 00000080 大小 00000004"},
+      {"文件头部", 0, "偏移量 00000084 大小 00000002"},
+      {"可选头部", 0, "偏移量 00000098 大小 00000002"},
+      {"节头部", 1, "偏移量 00000A00 大小 00000200"},
+      {"数据目录", 1, "偏移量 00000410 大小 00000028"},
+      {"数据目录", 4, "偏移量 00000A10 大小 00000030"},
+      {"数据目录", 0, nullptr},  // no export directory
+  };
+  for (const auto& c : cases) {
+    DoubleClickNode(c.node);
+    const auto before = platform.ClosedWindows().size();
+    std::string highlighted;
+    if (c.selection)
+      platform.QueueModal({[&](HeadlessWindow& view) {
+        auto& bytes = view.VirtualList(res::IDC_BYTES_LIST);
+        highlighted = bytes.HighlightedText(bytes.CurrentRow(), 1);
+      }});
+    platform.QueueMenuChoice(res::ID_VIEW_BYTES);
+    window.RightClickListRow(kList, c.row, {1, 2});
+    ASSERT_EQ(platform.ClosedWindows().size(), before + (c.selection ? 1 : 0)) << c.node << " " << c.row;
+    if (!c.selection) continue;
+    const HeadlessWindow& view = *platform.ClosedWindows().back();
+    EXPECT_EQ(view.templateId(), res::IDD_BYTE_VIEW);
+    EXPECT_EQ(view.EditText(res::IDC_BYTES_SELECTION), c.selection) << c.node << " " << c.row;
+    EXPECT_FALSE(highlighted.empty()) << c.node << " " << c.row;
+  }
+  EXPECT_EQ(platform.menus.back().items.back(), "打开…");
+}
+
+// The exception, architecture and global-pointer rows, which no viewer shows, open the byte view
+// at their bytes when double-clicked.
+TEST_F(MainWindowTest, DirectoriesWithoutAViewerOpenTheByteViewOnDoubleClick) {
+  ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[3] = {0x1100, 0x18};
+  plan.directories[7] = {0x1200, 0x10};
+  plan.directories[8] = {0x2010, 0};
+  window.DropFiles({Write("a.exe", plan)});
+  const struct {
+    const char* row;
+    const char* selection;
+  } cases[] = {
+      {"Exception Directory", "偏移量 00000500 大小 00000018"},
+      {"Architecture Specific Data", "偏移量 00000600 大小 00000010"},
+      {"RVA Of GP", "偏移量 00000A10"},
+  };
+  for (const auto& c : cases) {
+    const auto before = platform.ClosedWindows().size();
+    OpenDirectory(c.row);
+    ASSERT_EQ(platform.ClosedWindows().size(), before + 1) << c.row;
+    EXPECT_EQ(platform.ClosedWindows().back()->templateId(), res::IDD_BYTE_VIEW) << c.row;
+    EXPECT_EQ(platform.ClosedWindows().back()->EditText(res::IDC_BYTES_SELECTION), c.selection) << c.row;
+  }
+  // On another table the same rows are fields, which open nothing on a double-click.
+  const auto before = platform.ClosedWindows().size();
+  DoubleClickNode("Dos 头部");
+  window.DoubleClickListRow(kList, 3);
+  EXPECT_EQ(platform.ClosedWindows().size(), before);
 }
 
 }  // namespace
