@@ -366,6 +366,9 @@ std::vector<std::string> TextsWithoutGlyphs(QWidget& window) {
     for (const auto& row : Rows(*list))
       for (const auto& cell : row) CollectTexts(list->font(), ui::qt::ToQString(cell), missing);
   }
+  for (ui::qt::QtVirtualListView* list : window.findChildren<ui::qt::QtVirtualListView*>())
+    for (const auto& title : list->model().source().columns)
+      CollectTexts(list->horizontalHeader()->font(), ui::qt::ToQString(title), missing);
   for (QtTreeView* tree : window.findChildren<QtTreeView*>())
     for (QTreeWidgetItemIterator it(tree); *it; ++it) CollectTexts(tree->font(), (*it)->text(0), missing);
   return missing;

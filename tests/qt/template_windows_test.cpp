@@ -31,9 +31,9 @@ namespace morvane::test::qt {
 namespace {
 
 constexpr int kTemplates[] = {
-    res::IDD_ABOUTBOX,     res::IDD_MORVANE_DIALOG, res::IDD_CALC, res::IDD_ADDSECTION, res::IDD_IMPORT,
-    res::IDD_EXPORT,       res::IDD_RELOCATION,     res::IDD_TLS,  res::IDD_RESOURCE,   res::IDD_DEBUG,
-    res::IDD_DELAY_IMPORT, res::IDD_BOUND_IMPORT,   res::IDD_IAT,  res::IDD_LOAD_CONFIG};
+    res::IDD_ABOUTBOX,     res::IDD_MORVANE_DIALOG, res::IDD_CALC, res::IDD_ADDSECTION,  res::IDD_IMPORT,
+    res::IDD_EXPORT,       res::IDD_RELOCATION,     res::IDD_TLS,  res::IDD_RESOURCE,    res::IDD_DEBUG,
+    res::IDD_DELAY_IMPORT, res::IDD_BOUND_IMPORT,   res::IDD_IAT,  res::IDD_LOAD_CONFIG, res::IDD_BYTE_VIEW};
 
 // Dialog units to pixels as the window framework converts them: the horizontal base is the
 // rounded average width of the 52 Latin letters, the vertical base the font's height, and
@@ -94,6 +94,13 @@ TEST_F(TemplateWindowsTest, EveryTemplateIsLaidOutInDialogUnitsOfItsFont) {
       EXPECT_TRUE(widget->isVisible());
       switch (control.kind) {
         case res::ControlClass::ListView: {
+          if (control.style & res::LVS::OWNERDATA) {
+            auto* virtualList = dynamic_cast<ui::qt::QtVirtualListView*>(widget);
+            ASSERT_NE(virtualList, nullptr);
+            EXPECT_FALSE(virtualList->horizontalHeader()->isHidden());  // report style
+            EXPECT_EQ(virtualList->focusPolicy(), Qt::StrongFocus);
+            break;
+          }
           auto* list = dynamic_cast<QtListView*>(widget);
           ASSERT_NE(list, nullptr);
           EXPECT_FALSE(list->header()->isHidden());  // report style
@@ -153,7 +160,7 @@ TEST_F(TemplateWindowsTest, EveryInterfaceTextHasGlyphsInTheFontInUse) {
   // owner's; the system menu's item in the main window's font.
   ui::Dialog mainDialog(res::IDD_MORVANE_DIALOG, platform);
   QtDialogWindow& main = ShowWindow(platform, mainDialog);
-  for (int menu : {res::IDR_MENU_SECTIONS, res::IDR_MENU_TABLE})
+  for (int menu : {res::IDR_MENU_SECTIONS, res::IDR_MENU_TABLE, res::IDR_MENU_BYTES})
     for (const auto& item : res::FindMenu(menu)->items)
       EXPECT_TRUE(HasGlyphs(main.font(), ui::qt::ToQString(item.text))) << item.text;
   EXPECT_TRUE(HasGlyphs(main.font(), ui::qt::ToQString(res::LoadResourceString(res::IDS_ABOUTBOX))));
