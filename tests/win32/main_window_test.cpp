@@ -415,12 +415,12 @@ TEST_F(MainWindowTest, OpenFromTheFileDialogShowsWhatADropShows) {
   // "打开…", last in the table's menu, shows the same dialog; cancelled, the file stays.
   bool shown = false;
   WhenMenuOpens([&](const MenuSeen& menu) {
-    EXPECT_EQ(menu.items, (std::vector<std::string>{"地址转换", "打开…"}));
+    EXPECT_EQ(menu.items, (std::vector<std::string>{"地址转换", "在十六进制中查看", "打开…"}));
     WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) {
       shown = true;
       ChooseInFileDialog(seen.hwnd, {});
     });
-    ChooseMenuItem(menu, 1);
+    ChooseMenuItem(menu, static_cast<int>(menu.items.size()) - 1);
   });
   RightClickList(platform, list, {40, 40});
   ASSERT_TRUE(WaitUntil(platform, [&] { return PendingActions() == 0; }));
@@ -458,7 +458,7 @@ TEST_F(MainWindowTest, TheContextMenuKeyShowsTheMenuAtTheSelectedRow) {
     else
       PostKey(list, VK_APPS);
     ASSERT_TRUE(WaitUntil(platform, [&] { return PendingActions() == 0; })) << "no menu";
-    EXPECT_EQ(seen.items, (std::vector<std::string>{"地址转换", "打开…"}));
+    EXPECT_EQ(seen.items, (std::vector<std::string>{"地址转换", "在十六进制中查看", "打开…"}));
     EXPECT_LE(std::abs(menuRect.left - expected.x) + std::abs(menuRect.top - expected.y), 2)
         << "the menu opens at the row";
   }
@@ -547,7 +547,7 @@ TEST_F(MainWindowTest, RightClickOffersTheMenusAtThePointerAndTheirCommandsRun) 
   RightClickList(platform, list, point);
   ASSERT_TRUE(
       WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
-  EXPECT_EQ(items, (std::vector<std::string>{"地址转换", "打开…"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"地址转换", "在十六进制中查看", "打开…"}));
   EXPECT_LE(std::abs(menuRect.left - screen.x) + std::abs(menuRect.top - screen.y), 2)
       << "the menu opens at the pointer";
   EXPECT_EQ(foa, "000008B0");
@@ -558,8 +558,8 @@ TEST_F(MainWindowTest, RightClickOffersTheMenusAtThePointerAndTheirCommandsRun) 
   MessageBoxSeen box;
   WhenMenuOpens([&](const MenuSeen& menu) {
     items = menu.items;
-    EXPECT_EQ(menu.commands,
-              (std::vector<int>{res::ID_ADDRESS_CONVERT, res::ID_ADD_SECTION, res::ID_OPEN_FILE}));
+    EXPECT_EQ(menu.commands, (std::vector<int>{res::ID_ADDRESS_CONVERT, res::ID_ADD_SECTION,
+                                               res::ID_VIEW_BYTES, res::ID_OPEN_FILE}));
     WhenWindowOpens(platform, res::IDD_ADDSECTION, [&](Win32DialogWindow& add) {
       EXPECT_EQ(WindowText(GetDlgItem(add.hwnd(), res::IDC_ADDSEC_NAME)), ".Vek");
       WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) {
@@ -573,11 +573,35 @@ TEST_F(MainWindowTest, RightClickOffersTheMenusAtThePointerAndTheirCommandsRun) 
   RightClickList(platform, list, PointOnRow(0));
   ASSERT_TRUE(
       WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
-  EXPECT_EQ(items, (std::vector<std::string>{"地址转换", "添加区段", "打开…"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"地址转换", "添加区段", "在十六进制中查看", "打开…"}));
   EXPECT_EQ(box.caption, "Vek");
   EXPECT_EQ(box.texts, (std::vector<std::string>{"新增节成功"}));
   EXPECT_EQ(box.owner, main);
   EXPECT_TRUE(std::filesystem::exists(folder / "sample_New.dll"));
+}
+
+// "在十六进制中查看" opens the byte view with the row's field selected: e_crlc, 2 bytes at 6.
+TEST_F(MainWindowTest, TheMenuOpensTheByteViewAtTheFieldsBytes) {
+  Open(sample);
+  std::string selection;
+  int focused = -1;
+  WhenMenuOpens([&](const MenuSeen& menu) {
+    EXPECT_EQ(menu.commands,
+              (std::vector<int>{res::ID_ADDRESS_CONVERT, res::ID_VIEW_BYTES, res::ID_OPEN_FILE}));
+    WhenWindowOpens(platform, res::IDD_BYTE_VIEW, [&](Win32DialogWindow& view) {
+      EXPECT_EQ(GetWindow(view.hwnd(), GW_OWNER), main);
+      selection = WindowText(GetDlgItem(view.hwnd(), res::IDC_BYTES_SELECTION));
+      focused = static_cast<int>(SendMessageW(GetDlgItem(view.hwnd(), res::IDC_BYTES_LIST), LVM_GETNEXTITEM,
+                                              static_cast<WPARAM>(-1), LVNI_FOCUSED));
+      PostKey(view.hwnd(), VK_ESCAPE);
+    });
+    ChooseMenuItem(menu, 1);
+  });
+  RightClickList(platform, list, PointOnRow(3));
+  ASSERT_TRUE(
+      WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
+  EXPECT_EQ(selection, "偏移量 00000006 大小 00000002");
+  EXPECT_EQ(focused, 0);
 }
 
 TEST_F(MainWindowTest, TheSystemMenusAboutItemOpensTheAboutBox) {
