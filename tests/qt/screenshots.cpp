@@ -133,6 +133,18 @@ int main(int argc, char* argv[]) {
   RightClickRow(table, 0);
   Settle();
 
+  // The byte view at e_lfanew, the DOS header's last field.
+  DoubleClickItem(tree, "Dos 头部");
+  WhenMenuOpens([&](QMenu& menu) {
+    WhenWindowOpens(res::IDD_BYTE_VIEW, [&](QtDialogWindow& bytes) {
+      Shoot(bytes, "byte-view.png");
+      bytes.close();
+    });
+    ChooseMenuItem(menu, "在十六进制中查看");
+  });
+  RightClickRow(table, 18);
+  Settle();
+
   WhenWindowOpens(res::IDD_ABOUTBOX, [&](QtDialogWindow& about) {
     Shoot(about, "about.png");
     about.close();
