@@ -5,11 +5,9 @@
 
 namespace morvane::viewers {
 
-const ui::Dialog::MessageMap& CDelayImportDlg::GetMessageMap() const {
-  static const MessageMap map = {
-      On(ui::Event::Click, kDelayDllList, &CDelayImportDlg::OnClickDllList),
-      On(ui::Event::ItemChanged, kDelayDllList, &CDelayImportDlg::OnItemchangedDllList)};
-  return map;
+ui::Dialog::MessageMap CDelayImportDlg::ViewerMessages() const {
+  return {On(ui::Event::Click, kDelayDllList, &CDelayImportDlg::OnClickDllList),
+          On(ui::Event::ItemChanged, kDelayDllList, &CDelayImportDlg::OnItemchangedDllList)};
 }
 
 bool CDelayImportDlg::OnInitDialog() {

@@ -8,11 +8,12 @@ namespace morvane::viewers {
 
 class CDelayImportDlg : public ViewerDialog {
  public:
-  explicit CDelayImportDlg(ui::Platform& platform) : ViewerDialog(res::IDD_DELAY_IMPORT, platform) {}
+  explicit CDelayImportDlg(ui::Platform& platform)
+      : ViewerDialog(res::IDD_DELAY_IMPORT, platform, {{res::IDC_DELAY_THUNKS, 1, -1, 4}}) {}
 
  protected:
   bool OnInitDialog() override;
-  const MessageMap& GetMessageMap() const override;
+  MessageMap ViewerMessages() const override;
   void OnClickDllList(ui::Message& message);
   void OnItemchangedDllList(ui::Message& message);
   // Fills the lower list with the name-table entries of an upper-list row's descriptor.

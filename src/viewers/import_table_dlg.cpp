@@ -5,11 +5,9 @@
 
 namespace morvane::viewers {
 
-const ui::Dialog::MessageMap& CImportTableDlg::GetMessageMap() const {
-  static const MessageMap map = {
-      On(ui::Event::Click, res::IDC_IMPORT_DLLS, &CImportTableDlg::OnClickDllList),
-      On(ui::Event::ItemChanged, res::IDC_IMPORT_DLLS, &CImportTableDlg::OnItemchangedDllList)};
-  return map;
+ui::Dialog::MessageMap CImportTableDlg::ViewerMessages() const {
+  return {On(ui::Event::Click, res::IDC_IMPORT_DLLS, &CImportTableDlg::OnClickDllList),
+          On(ui::Event::ItemChanged, res::IDC_IMPORT_DLLS, &CImportTableDlg::OnItemchangedDllList)};
 }
 
 bool CImportTableDlg::OnInitDialog() {

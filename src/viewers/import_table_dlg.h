@@ -9,11 +9,12 @@ namespace morvane::viewers {
 
 class CImportTableDlg : public ViewerDialog {
  public:
-  explicit CImportTableDlg(ui::Platform& platform) : ViewerDialog(res::IDD_IMPORT, platform) {}
+  explicit CImportTableDlg(ui::Platform& platform)
+      : ViewerDialog(res::IDD_IMPORT, platform, {{res::IDC_IMPORT_THUNKS, 1, -1, 4}}) {}
 
  protected:
   bool OnInitDialog() override;
-  const MessageMap& GetMessageMap() const override;
+  MessageMap ViewerMessages() const override;
   void ShowDllList();
   void OnClickDllList(ui::Message& message);
   void OnItemchangedDllList(ui::Message& message);

@@ -5,11 +5,9 @@
 
 namespace morvane::viewers {
 
-const ui::Dialog::MessageMap& CRelocationDlg::GetMessageMap() const {
-  static const MessageMap map = {
-      On(ui::Event::Click, res::IDC_RELOC_BLOCKS, &CRelocationDlg::OnClickBlockList),
-      On(ui::Event::ItemChanged, res::IDC_RELOC_BLOCKS, &CRelocationDlg::OnItemchangedBlockList)};
-  return map;
+ui::Dialog::MessageMap CRelocationDlg::ViewerMessages() const {
+  return {On(ui::Event::Click, res::IDC_RELOC_BLOCKS, &CRelocationDlg::OnClickBlockList),
+          On(ui::Event::ItemChanged, res::IDC_RELOC_BLOCKS, &CRelocationDlg::OnItemchangedBlockList)};
 }
 
 bool CRelocationDlg::OnInitDialog() {

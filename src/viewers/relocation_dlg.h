@@ -9,11 +9,12 @@ namespace morvane::viewers {
 
 class CRelocationDlg : public ViewerDialog {
  public:
-  explicit CRelocationDlg(ui::Platform& platform) : ViewerDialog(res::IDD_RELOCATION, platform) {}
+  explicit CRelocationDlg(ui::Platform& platform)
+      : ViewerDialog(res::IDD_RELOCATION, platform, {{res::IDC_RELOC_BLOCKS, 4, 2, 0}}) {}
 
  protected:
   bool OnInitDialog() override;
-  const MessageMap& GetMessageMap() const override;
+  MessageMap ViewerMessages() const override;
   void ShowBlockList();
   void OnClickBlockList(ui::Message& message);
   void OnItemchangedBlockList(ui::Message& message);

@@ -4,10 +4,8 @@
 
 namespace morvane::viewers {
 
-const ui::Dialog::MessageMap& CResTableDlg::GetMessageMap() const {
-  static const MessageMap map = {
-      On(ui::Event::SelChanged, res::IDC_RES_TREE, &CResTableDlg::OnTreeSelChanged)};
-  return map;
+ui::Dialog::MessageMap CResTableDlg::ViewerMessages() const {
+  return {On(ui::Event::SelChanged, res::IDC_RES_TREE, &CResTableDlg::OnTreeSelChanged)};
 }
 
 bool CResTableDlg::OnInitDialog() {

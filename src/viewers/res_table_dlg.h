@@ -15,7 +15,7 @@ class CResTableDlg : public ViewerDialog {
 
  protected:
   bool OnInitDialog() override;
-  const MessageMap& GetMessageMap() const override;
+  MessageMap ViewerMessages() const override;
   void BuildResourceTree(const ResourceModel& model);
   void ShowRootCounts(const ResourceModel& model);
   void OnTreeSelChanged(ui::Message& message);

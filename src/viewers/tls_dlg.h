@@ -8,7 +8,8 @@ namespace morvane::viewers {
 
 class CTlsDlg : public ViewerDialog {
  public:
-  explicit CTlsDlg(ui::Platform& platform) : ViewerDialog(res::IDD_TLS, platform) {}
+  explicit CTlsDlg(ui::Platform& platform)
+      : ViewerDialog(res::IDD_TLS, platform, {{res::IDC_TLS_LIST, 1, -1, 4}}) {}
 
  protected:
   bool OnInitDialog() override {

@@ -30,7 +30,7 @@ std::unique_ptr<ViewerDialog> MakeViewerWindow(DirectoryViewer viewer, ui::Platf
     case DirectoryViewer::Debug:
       return std::make_unique<ListViewerDlg>(
           platform, res::IDD_DEBUG, kDebugList,
-          [](const pe::DirectoryInput& input) { return BuildDebugTable(input); });
+          [](const pe::DirectoryInput& input) { return BuildDebugTable(input); }, 28);
     case DirectoryViewer::Tls:
       return std::make_unique<CTlsDlg>(platform);
     case DirectoryViewer::LoadConfig:
@@ -38,11 +38,11 @@ std::unique_ptr<ViewerDialog> MakeViewerWindow(DirectoryViewer viewer, ui::Platf
     case DirectoryViewer::BoundImport:
       return std::make_unique<ListViewerDlg>(
           platform, res::IDD_BOUND_IMPORT, kBoundImportList,
-          [](const pe::DirectoryInput& input) { return BuildBoundImportTable(input); });
+          [](const pe::DirectoryInput& input) { return BuildBoundImportTable(input); }, 8);
     case DirectoryViewer::Iat:
       return std::make_unique<ListViewerDlg>(
           platform, res::IDD_IAT, kIatList,
-          [](const pe::DirectoryInput& input) { return BuildIatTable(input); });
+          [](const pe::DirectoryInput& input) { return BuildIatTable(input); }, 4);
     case DirectoryViewer::DelayImport:
       return std::make_unique<CDelayImportDlg>(platform);
   }

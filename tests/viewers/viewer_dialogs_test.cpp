@@ -6,6 +6,7 @@
 #include "res/resource_ids.h"
 #include "support/pe_builder.h"
 #include "ui/headless/headless_platform.h"
+#include "viewers/viewer_dialog.h"
 
 namespace morvane::viewers {
 namespace {
@@ -90,14 +91,15 @@ class ViewerDialogsTest : public ::testing::Test {
     window.DoubleClickTreeItem(res::IDC_MAIN_TREE, window.Tree(res::IDC_MAIN_TREE).Find("数据目录"));
   }
   // Opens the viewer of a data-directory row with the user's actions inside it; returns its
-  // window as it was when it closed.
-  HeadlessWindow& Open(const std::string& row, HeadlessPlatform::Script script = {}) {
+  // window as it was when it closed. `windows` counts it and those the actions opened from it.
+  HeadlessWindow& Open(const std::string& row, HeadlessPlatform::Script script = {},
+                       std::size_t windows = 1) {
     platform.QueueModal(std::move(script));
     auto& list = window.List(res::IDC_MAIN_LIST);
     const auto before = platform.ClosedWindows().size();
     for (int i = 0; i < list.GetItemCount(); ++i)
       if (list.GetItemText(i, 0) == row) window.DoubleClickListRow(res::IDC_MAIN_LIST, i);
-    EXPECT_EQ(platform.ClosedWindows().size(), before + 1) << row << " opened no viewer";
+    EXPECT_EQ(platform.ClosedWindows().size(), before + windows) << row << " opened no viewer";
     return *platform.ClosedWindows().back();
   }
   static std::string Hex(std::size_t value) {
@@ -283,6 +285,67 @@ TEST_F(ViewerDialogsTest, ResourceViewerShowsTheTreeAndTheSelectedItemsBoxes) {
   EXPECT_EQ(w.EditText(res::IDC_RES_ITEM_SIZE), "00000020");
   EXPECT_EQ(w.EditText(res::IDC_RES_DIR_NAMED), "0000");
   EXPECT_EQ(w.EditText(res::IDC_RES_DIR_ID), "0001");
+}
+
+// A right-click on a row whose bytes are known offers "在十六进制中查看", which opens the byte
+// view with the row's bytes selected: a thunk, a relocation block, a TLS field, a debug entry, a
+// delay-load name-table entry.
+TEST_F(ViewerDialogsTest, RightClickOnARowOpensTheByteViewAtItsBytes) {
+  const struct {
+    const char* row;
+    int upper;  // clicked first to fill the lower list; 0 for none
+    int list, index;
+    std::size_t offset, size;
+  } cases[] = {
+      {"Import Directory", res::IDC_IMPORT_DLLS, res::IDC_IMPORT_THUNKS, 1, Foa(0x2104), 4},
+      {"Base Relocation Table", 0, res::IDC_RELOC_BLOCKS, 1, Foa(0x2610), 0x0C},
+      {"Tls Directory", 0, res::IDC_TLS_LIST, 3, Foa(0x270C), 4},
+      {"Debug Directory", 0, res::IDC_DEBUG_LIST, 1, Foa(0x2A00) + 28, 28},
+      {"Delay Load Import Descriptors", res::IDC_DELAY_DLLS, res::IDC_DELAY_THUNKS, 0, Foa(0x2B60), 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    Open(c.row, {[&](HeadlessWindow& v) {
+           if (c.upper != 0) v.ClickListRow(c.upper, 0);
+           const auto before = platform.ClosedWindows().size();
+           platform.QueueMenuChoice(res::ID_VIEW_BYTES);
+           v.RightClickListRow(c.list, c.index, {1, 2});
+           ASSERT_EQ(platform.menus.back().menuIds, std::vector<int>{res::IDR_MENU_BYTES});
+           ASSERT_EQ(platform.ClosedWindows().size(), before + 1);
+           const HeadlessWindow& bytes = *platform.ClosedWindows().back();
+           EXPECT_EQ(bytes.templateId(), res::IDD_BYTE_VIEW);
+           EXPECT_EQ(bytes.EditText(res::IDC_BYTES_SELECTION),
+                     "偏移量 " + Hex(c.offset) + " 大小 " + Hex(c.size));
+         }},
+         2);
+  }
+  // A list whose rows stand for no bytes of their own offers nothing.
+  Open("Import Directory", {[&](HeadlessWindow& v) {
+         const auto menus = platform.menus.size();
+         v.RightClickListRow(res::IDC_IMPORT_DLLS, 0, {1, 2});
+         EXPECT_EQ(platform.menus.size(), menus);
+       }});
+}
+
+TEST(BytesOfCellsTest, OffsetAndSizeInHexOrAFieldWidth) {
+  const struct {
+    const char* offset;
+    const char* size;
+    std::optional<tools::ByteRange> bytes;
+  } cases[] = {
+      {"00000C80", "", tools::ByteRange{0xC80, 4}},
+      {"00001600", "Dword", tools::ByteRange{0x1600, 4}},
+      {"00001608", "Word", tools::ByteRange{0x1608, 2}},
+      {"00001658", "Qword", tools::ByteRange{0x1658, 8}},
+      {"00000E00", "00000010", tools::ByteRange{0xE00, 0x10}},
+      {"00000000", "", std::nullopt},  // placed nowhere
+      {"----", "", std::nullopt},
+      {"", "", std::nullopt},
+      {"00000E00", "many", std::nullopt},
+      {"0E00x", "", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BytesOfCells(c.offset, c.size, 4), c.bytes) << c.offset << " " << c.size;
 }
 
 }  // namespace
