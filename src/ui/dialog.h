@@ -24,7 +24,8 @@ enum class Event {
   Close,          // the close box or Alt+F4
   DblClk,         // double-click in a list or tree; id = control
   Click,          // click in a list; id = control
-  RClick,         // right-click in a list, or its context-menu key (Shift+F10, the Menu key) at the row
+  RClick,         // right-click in a list, or its context-menu key (Shift+F10, the Menu key) at the row;
+                  // right-click in a tree, which leaves the selection as it is
                   // that holds the selection mark; id = control, point = client coordinates of the control
   SelChanged,     // the tree's selection changed; id = control
   ItemChanged,    // a row of a list became selected, by mouse or keyboard; id = control, item = the row

@@ -1,11 +1,14 @@
 #include "viewers/res_table_dlg.h"
 
+#include "tools/byte_view_dlg.h"
+
 #include "viewers/resource_model.h"
 
 namespace morvane::viewers {
 
 ui::Dialog::MessageMap CResTableDlg::ViewerMessages() const {
-  return {On(ui::Event::SelChanged, res::IDC_RES_TREE, &CResTableDlg::OnTreeSelChanged)};
+  return {On(ui::Event::SelChanged, res::IDC_RES_TREE, &CResTableDlg::OnTreeSelChanged),
+          On(ui::Event::RClick, res::IDC_RES_TREE, &CResTableDlg::OnRclickTree)};
 }
 
 bool CResTableDlg::OnInitDialog() {
@@ -50,6 +53,17 @@ void CResTableDlg::OnTreeSelChanged(ui::Message& message) {
                              tree.GetChild(selected) != ui::TreeView::kNoItem, parentEntry);
   for (const auto& [box, text] : selection.boxes)
     if (!text.empty()) SetDlgItemTextUtf8(box, text);
+}
+
+void CResTableDlg::OnRclickTree(ui::Message& message) {
+  message.result = 0;
+  // The boxes show the data of the selected item when it is a resource's data entry.
+  const std::optional<tools::ByteRange> bytes =
+      BytesOfCells(GetDlgItemTextUtf8(res::IDC_RES_ITEM_FOA), GetDlgItemTextUtf8(res::IDC_RES_ITEM_SIZE), 0);
+  if (!bytes) return;
+  const ui::Point screen = window()->ClientToScreen(res::IDC_RES_TREE, message.point);
+  if (platform().TrackPopupMenu({res::IDR_MENU_BYTES}, screen, *this) != res::ID_VIEW_BYTES) return;
+  tools::ShowBytes(platform(), input.layout, bytes->offset, bytes->size);
 }
 
 }  // namespace morvane::viewers

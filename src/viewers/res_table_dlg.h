@@ -19,6 +19,8 @@ class CResTableDlg : public ViewerDialog {
   void BuildResourceTree(const ResourceModel& model);
   void ShowRootCounts(const ResourceModel& model);
   void OnTreeSelChanged(ui::Message& message);
+  // "在十六进制中查看" for the selected resource's data, then the byte view with it selected.
+  void OnRclickTree(ui::Message& message);
 };
 
 }  // namespace morvane::viewers

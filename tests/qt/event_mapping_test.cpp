@@ -225,11 +225,14 @@ TEST_F(EventMappingTest, TreeSelectionAndDoubleClicks) {
   DoubleClickItem(tree, "parent");
   EXPECT_FALSE(tree.ItemOf(parent)->isExpanded());
 
-  // A right-click leaves the selection alone.
+  // A right-click leaves the selection alone and notifies with the point in the tree's client area.
   dialog.log.clear();
-  QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, tree.ItemRect(tree.Find("other")).center());
+  const QPoint at = tree.ItemRect(tree.Find("other")).center();
+  QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, at);
   EXPECT_EQ(tree.GetSelection(), parent);
-  EXPECT_TRUE(Events(dialog).empty());
+  EXPECT_EQ(Events(dialog), std::vector<std::string>{"RClick 1002"});
+  const QPoint client = tree.viewport()->mapTo(&tree, at);
+  EXPECT_EQ(dialog.points.back(), (ui::Point{client.x(), client.y()}));
   platform.Destroy(dialog);
 }
 

@@ -1,8 +1,10 @@
 // Each directory viewer opens from the data-directory table of the real main window, shows what
 // its model builds, and answers clicks on its rows; every text it shows has glyphs.
 
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 
 #include "main_window_fixture.h"
 #include "viewers/export_model.h"
@@ -195,6 +197,21 @@ TEST_F(ViewerWindowsTest, ResourceViewerShowsTheTreeAndTheSelectedItem) {
     expectBoxes(resources.Find("\"NOTES\""));
     EXPECT_FALSE(viewer.GetDlgItemTextUtf8(viewers::resource_box::kItemRva).empty());
     EXPECT_FALSE(viewer.GetDlgItemTextUtf8(viewers::resource_box::kItemSize).empty());
+
+    // A right-click on the tree offers the byte view at the selected item's data.
+    std::string selection;
+    WhenMenuOpens([&](QMenu& menu) {
+      WhenWindowOpens(res::IDD_BYTE_VIEW, [&](QtDialogWindow& bytes) {
+        selection = bytes.GetDlgItemTextUtf8(res::IDC_BYTES_SELECTION);
+        bytes.close();
+      });
+      ChooseMenuItem(menu, "在十六进制中查看");
+    });
+    QTest::mouseClick(resources.viewport(), Qt::RightButton, {},
+                      resources.ItemRect(resources.Find("\"NOTES\"")).center());
+    EXPECT_TRUE(WaitUntil([&] { return !selection.empty(); }));
+    EXPECT_EQ(selection, "偏移量 " + viewer.GetDlgItemTextUtf8(viewers::resource_box::kItemFoa) + " 大小 " +
+                             viewer.GetDlgItemTextUtf8(viewers::resource_box::kItemSize));
   });
 }
 

@@ -327,6 +327,25 @@ TEST_F(ViewerDialogsTest, RightClickOnARowOpensTheByteViewAtItsBytes) {
        }});
 }
 
+// In the resource viewer a right-click on the tree offers the byte view at the selected item's
+// data; a directory's item has none, and nothing is offered.
+TEST_F(ViewerDialogsTest, RightClickOnTheResourceTreeOpensTheByteViewAtTheSelectedData) {
+  Open("Resource Directory", {[&](HeadlessWindow& v) {
+         auto& tree = v.Tree(res::IDC_RES_TREE);
+         v.SelectTreeItem(res::IDC_RES_TREE, tree.Roots()[0]);
+         const auto menus = platform.menus.size();
+         v.RightClickTree(res::IDC_RES_TREE, {3, 4});
+         EXPECT_EQ(platform.menus.size(), menus) << "a type's directory has no data";
+         v.SelectTreeItem(res::IDC_RES_TREE, tree.At(tree.Roots()[0]).children.at(0));
+         platform.QueueMenuChoice(res::ID_VIEW_BYTES);
+         v.RightClickTree(res::IDC_RES_TREE, {3, 4});
+         ASSERT_EQ(platform.ClosedWindows().back()->templateId(), res::IDD_BYTE_VIEW);
+         EXPECT_EQ(platform.ClosedWindows().back()->EditText(res::IDC_BYTES_SELECTION),
+                   "偏移量 00001D00 大小 00000020");
+       }},
+       2);
+}
+
 TEST(BytesOfCellsTest, OffsetAndSizeInHexOrAFieldWidth) {
   const struct {
     const char* offset;

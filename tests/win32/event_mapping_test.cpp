@@ -202,6 +202,12 @@ TEST_F(EventMappingTest, TreeSelectionByTheUserNotifiesAndTheProgramsChangesDoNo
   EXPECT_EQ(dialog.log, (std::vector<std::string>{"SelChanged 1002"}));
   EXPECT_EQ(tree.GetSelection(), second);
 
+  // A right-click notifies and leaves the selection as it is.
+  dialog.log.clear();
+  RightClickTreeItem(platform, hwnd, FindTreeItem(hwnd, "第一"));
+  EXPECT_EQ(dialog.log, (std::vector<std::string>{"RClick 1002"}));
+  EXPECT_EQ(tree.GetSelection(), second);
+
   dialog.log.clear();
   tree.DeleteAllItems();
   Pump(platform, 100);

@@ -261,6 +261,13 @@ void ClickTreeItem(Win32Platform& platform, HWND tree, HTREEITEM item) {
   Pump(platform, 100);
 }
 
+void RightClickTreeItem(Win32Platform& platform, HWND tree, HTREEITEM item) {
+  const LPARAM at = At(Centre(TreeItemRect(tree, item)));
+  PostMessageW(tree, WM_RBUTTONDOWN, MK_RBUTTON, at);
+  PostMessageW(tree, WM_RBUTTONUP, 0, at);
+  Pump(platform, 100);
+}
+
 namespace {
 // The messages a double click sends to a control: down, up, double click, up.
 void DoubleClickAt(Win32Platform& platform, HWND control, LPARAM at) {

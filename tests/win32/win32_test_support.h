@@ -42,6 +42,7 @@ bool IsExpanded(HWND tree, HTREEITEM item);
 
 // Mouse actions, posted to the control as the system posts them, then run.
 void ClickTreeItem(Win32Platform& platform, HWND tree, HTREEITEM item);
+void RightClickTreeItem(Win32Platform& platform, HWND tree, HTREEITEM item);
 void DoubleClickTreeItem(Win32Platform& platform, HWND tree, HTREEITEM item);
 void DoubleClickListRow(Win32Platform& platform, HWND list, int row);
 void RightClickList(Win32Platform& platform, HWND list, POINT client);

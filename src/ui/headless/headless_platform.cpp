@@ -172,6 +172,12 @@ void HeadlessWindow::DoubleClickTreeEmptyArea(int treeId) {
   Send({Event::DblClk, treeId});
 }
 
+void HeadlessWindow::RightClickTree(int treeId, Point point) {
+  Message m{Event::RClick, treeId};
+  m.point = point;
+  Send(std::move(m));
+}
+
 void HeadlessWindow::SelectListRow(int listId, int row) {
   auto& list = List(listId);
   if (row < 0 || row >= list.GetItemCount()) throw std::logic_error("no such list row");

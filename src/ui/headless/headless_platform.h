@@ -58,6 +58,8 @@ class HeadlessWindow : public DialogWindow {
   void SelectTreeItem(int treeId, TreeView::Item item);
   void DoubleClickTreeItem(int treeId, TreeView::Item item);
   void DoubleClickTreeEmptyArea(int treeId);
+  // A right-click in a tree: the selection stays where it was.
+  void RightClickTree(int treeId, Point point);
   void ClickListRow(int listId, int row);
   void ClickListEmptyArea(int listId);
   void DoubleClickListRow(int listId, int row);

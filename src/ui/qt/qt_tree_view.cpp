@@ -160,8 +160,15 @@ void QtTreeView::OnSelectionChanged() {
 }
 
 void QtTreeView::mousePressEvent(QMouseEvent* event) {
-  // A right-click does not move the selection; the tree has no use for it.
-  if (event->button() == Qt::RightButton) return;
+  // A right-click does not move the selection: the tree notifies with the point in its own client
+  // coordinates, and a handler acts on the selected item.
+  if (event->button() == Qt::RightButton) {
+    Message message{Event::RClick, id_};
+    const QPoint client = viewport()->mapTo(this, event->position().toPoint());
+    message.point = {client.x(), client.y()};
+    target_.Send(std::move(message));
+    return;
+  }
   QTreeWidget::mousePressEvent(event);
 }
 

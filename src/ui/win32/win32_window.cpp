@@ -343,6 +343,16 @@ INT_PTR Win32DialogWindow::OnNotify(const NMHDR& header) {
       case TVN_SELCHANGEDW:
         if (tree->changing()) return FALSE;
         return Answer(Send({Event::SelChanged, id}));
+      case NM_RCLICK: {
+        // The tree's notification has no point: the cursor's, in the tree's client coordinates.
+        // The selection stays where it was; a handler acts on the selected item.
+        POINT at{};
+        GetCursorPos(&at);
+        ScreenToClient(tree->hwnd(), &at);
+        Message message{Event::RClick, id};
+        message.point = {static_cast<int>(at.x), static_cast<int>(at.y)};
+        return Answer(Send(std::move(message)));
+      }
       case TVN_KEYDOWN:
         return OnControlKey(reinterpret_cast<const NMTVKEYDOWN&>(header).wVKey);
       default:
