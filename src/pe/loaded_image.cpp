@@ -151,6 +151,12 @@ DirectoryInput LoadedImage::delayImportInput() const {
   return inputOf(DataDirectoryIndex::DelayImport);
 }
 
+DirectoryInput LoadedImage::certificateInput() const {
+  const std::uint32_t offset = dataDirectoryField(DataDirectoryIndex::Security, false);
+  const std::uint32_t size = dataDirectoryField(DataDirectoryIndex::Security, true);
+  return {size != 0 && offset < block_.size() ? offset : 0, layout_, view(), size};
+}
+
 bool LoadedImage::Is64Bit() const {
   return parsed_ && layout_.pe32Plus();
 }

@@ -102,6 +102,9 @@ class LoadedImage {
   DirectoryInput boundImportInput() const;
   DirectoryInput iatInput() const;
   DirectoryInput delayImportInput() const;
+  // The certificate table with its Size. The Security entry's VirtualAddress is a file offset (the
+  // table is never mapped), kept when the Size is not 0 and the offset lies inside the file.
+  DirectoryInput certificateInput() const;
 
  private:
   void clearPositions();

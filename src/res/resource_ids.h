@@ -18,6 +18,7 @@ constexpr int IDD_DELAY_IMPORT = 149;
 constexpr int IDD_BOUND_IMPORT = 151;
 constexpr int IDD_IAT = 153;
 constexpr int IDD_LOAD_CONFIG = 155;
+constexpr int IDD_CERTIFICATES = 157;
 constexpr int IDD_BYTE_VIEW = 165;
 
 // Menus, strings, icons.
@@ -82,6 +83,14 @@ constexpr int IDC_BOUND_LIST = 1038;
 constexpr int IDC_IAT_LIST = 1039;
 constexpr int IDC_LOAD_CONFIG_FIELDS = 1040;
 constexpr int IDC_LOAD_CONFIG_HANDLERS = 1041;
+constexpr int IDC_CERT_LIST = 1042;
+constexpr int IDC_CERT_SIGNER = 1043;
+constexpr int IDC_CERT_ISSUER = 1044;
+constexpr int IDC_CERT_SERIAL = 1045;
+constexpr int IDC_CERT_DIGEST_ALGORITHM = 1046;
+constexpr int IDC_CERT_SIGNING_TIME = 1047;
+constexpr int IDC_CERT_SIGNED_DIGEST = 1048;
+constexpr int IDC_CERT_DIGEST_CHECK = 1049;
 constexpr int IDC_BYTES_LIST = 1070;
 constexpr int IDC_BYTES_FOA = 1071;
 constexpr int IDC_BYTES_RVA = 1072;

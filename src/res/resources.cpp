@@ -32,6 +32,14 @@ ControlTemplate CentredEdit(int id, int x, int y, int cx, int cy) {
 ControlTemplate RightEdit(int id, int x, int y, int cx, int cy, std::uint32_t extra = 0) {
   return {id, ControlClass::Edit, "", x, y, cx, cy, kRightEdit | extra, WS_EX::RIGHT};
 }
+// A box that shows a long text from the file, left-aligned, for reading and copying.
+ControlTemplate TextBox(int id, int x, int y, int cx, int cy) {
+  return {id, ControlClass::Edit,
+          "", x,
+          y,  cx,
+          cy, kChild | ES::AUTOHSCROLL | ES::READONLY | WS::BORDER | WS::TABSTOP,
+          0};
+}
 ControlTemplate Button(int id, const char* text, int x, int y, int cx, int cy, std::uint32_t extra = 0) {
   return {id, ControlClass::Button, text, x, y, cx, cy, kPush | extra, 0};
 }
@@ -153,6 +161,24 @@ const std::vector<DialogTemplate>& Dialogs() {
               RightEdit(IDC_BYTES_SELECTION, 31, 241, 160, 14, ES::READONLY),
           }),
       ModalDialog(IDD_DEBUG, "调试目录", 425, 176, {List(IDC_DEBUG_LIST, 7, 7, 411, 162)}),
+      ModalDialog(IDD_CERTIFICATES, "证书表", 425, 240,
+                  {
+                      List(IDC_CERT_LIST, 7, 7, 411, 100),
+                      Label("签名者：", 7, 116, 49, 8),
+                      Label("颁发者：", 7, 133, 49, 8),
+                      Label("序列号：", 7, 150, 49, 8),
+                      Label("摘要算法：", 7, 167, 49, 8),
+                      Label("签名时间：", 7, 184, 49, 8),
+                      Label("签名摘要：", 7, 201, 49, 8),
+                      Label("摘要：", 7, 218, 49, 8),
+                      TextBox(IDC_CERT_SIGNER, 58, 113, 360, 14),
+                      TextBox(IDC_CERT_ISSUER, 58, 130, 360, 14),
+                      TextBox(IDC_CERT_SERIAL, 58, 147, 360, 14),
+                      TextBox(IDC_CERT_DIGEST_ALGORITHM, 58, 164, 120, 14),
+                      TextBox(IDC_CERT_SIGNING_TIME, 58, 181, 120, 14),
+                      TextBox(IDC_CERT_SIGNED_DIGEST, 58, 198, 360, 14),
+                      TextBox(IDC_CERT_DIGEST_CHECK, 58, 215, 120, 14),
+                  }),
       ModalDialog(IDD_RESOURCE, "资源目录", 309, 182,
                   {
                       {IDC_RES_TREE, ControlClass::TreeView, "", 7, 7, 177, 168,

@@ -17,6 +17,7 @@ enum class DirectoryViewer {
   Import,
   Resource,
   Exception,
+  Certificates,
   Relocation,
   Debug,
   Tls,
@@ -57,6 +58,9 @@ inline constexpr std::array kDirectoryViewers = {
                          ResourceContents},
     DirectoryViewerEntry{DirectoryViewer::Exception, pe::DataDirectoryIndex::Exception, "exceptions", 0,
                          OpensWhen::Pe32PlusPlaced, &pe::LoadedImage::exceptionInput, ExceptionContents},
+    DirectoryViewerEntry{DirectoryViewer::Certificates, pe::DataDirectoryIndex::Security, "certificates",
+                         res::IDD_CERTIFICATES, OpensWhen::DirectoryPlaced,
+                         &pe::LoadedImage::certificateInput, CertificateContents},
     DirectoryViewerEntry{DirectoryViewer::Relocation, pe::DataDirectoryIndex::BaseRelocation, "relocations",
                          res::IDD_RELOCATION, OpensWhen::SizeNonZero, &pe::LoadedImage::relocInput,
                          RelocationContents},
@@ -96,7 +100,8 @@ inline const DirectoryViewerEntry& EntryOf(DirectoryViewer viewer) {
 const DirectoryViewerEntry* ViewerOfRow(std::string_view rowName);
 
 // Whether the viewer opens for the image: the export, debug, load configuration, bound import, IAT
-// and delay-load import viewers need their directory to be placed, the relocation viewer a non-zero
+// and delay-load import viewers need their directory to be placed, the certificate table a non-zero
+// Size and file offset inside the file, the relocation viewer a non-zero
 // DataDirectory[5].Size, the TLS and resource viewers a non-zero VirtualAddress in DataDirectory[9] and [2];
 // the import viewer always opens; the exception list needs a PE32+ image whose exception directory can be
 // placed.

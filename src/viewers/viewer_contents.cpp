@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "viewers/bound_import_model.h"
+#include "viewers/certificate_model.h"
 #include "viewers/debug_model.h"
 #include "viewers/delay_import_model.h"
 #include "viewers/exception_model.h"
@@ -201,6 +202,13 @@ ViewerContents DebugContents(const pe::LoadedImage& image, const std::shared_ptr
 ViewerContents ExceptionContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
   ViewerContents contents;
   contents.parts.push_back({"list", BuildExceptionTable(image.exceptionInput())});
+  contents.singleList = true;
+  return contents;
+}
+
+ViewerContents CertificateContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
+  ViewerContents contents;
+  contents.parts.push_back({"list", BuildCertificateTable(image.certificateInput(), tally->budget)});
   contents.singleList = true;
   return contents;
 }

@@ -84,6 +84,7 @@ ViewerContents BoundImportContents(const pe::LoadedImage& image, const std::shar
 ViewerContents IatContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents LoadConfigContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents DebugContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
+ViewerContents CertificateContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents ExceptionContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 
 // The cuts of the upper lists and boxes (the lower lists count theirs in the tally as they are built).

@@ -1,6 +1,7 @@
 #include "viewers/viewer_windows.h"
 
 #include "viewers/bound_import_model.h"
+#include "viewers/certificate_dlg.h"
 #include "viewers/debug_model.h"
 #include "viewers/delay_import_dlg.h"
 #include "viewers/export_table_dlg.h"
@@ -25,6 +26,8 @@ std::unique_ptr<ViewerDialog> MakeViewerWindow(DirectoryViewer viewer, ui::Platf
       return std::make_unique<CResTableDlg>(platform);
     case DirectoryViewer::Exception:
       return nullptr;  // no window: the windows never hold the PE32+ image it opens for
+    case DirectoryViewer::Certificates:
+      return std::make_unique<CCertificateDlg>(platform);
     case DirectoryViewer::Relocation:
       return std::make_unique<CRelocationDlg>(platform);
     case DirectoryViewer::Debug:

@@ -1,0 +1,30 @@
+#pragma once
+// The certificate table viewer: one row per WIN_CERTIFICATE; the boxes below show the details of
+// the selected row's signature (at first, of the first signature).
+
+#include <string>
+#include <vector>
+
+#include "res/resource_ids.h"
+#include "table/table_model.h"
+#include "viewers/viewer_dialog.h"
+
+namespace morvane::viewers {
+
+class CCertificateDlg : public ViewerDialog {
+ public:
+  explicit CCertificateDlg(ui::Platform& platform) : ViewerDialog(res::IDD_CERTIFICATES, platform) {}
+
+ protected:
+  bool OnInitDialog() override;
+  const MessageMap& GetMessageMap() const override;
+  void OnClickList(ui::Message& message);
+  void OnItemchangedList(ui::Message& message);
+  // Fills the boxes from a row of the list; empties them for no row.
+  void ShowDetails(int row);
+
+ private:
+  table::TableModel table_;
+};
+
+}  // namespace morvane::viewers
