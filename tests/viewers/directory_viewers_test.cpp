@@ -76,6 +76,13 @@ TEST(DirectoryViewersTest, OpensByTheRuleOfEachEntry) {
       {"exceptions never in a PE32 image", D::Exception, I::Exception, 0x1000, 0x24, false},
       {"exceptions in a PE32+ image", D::Exception, I::Exception, 0x1000, 0x24, true, true},
       {"exceptions placed nowhere", D::Exception, I::Exception, 0x90000, 0x24, false, true},
+      // The Security entry's VirtualAddress is a file offset (0x400: .text's raw data), never an RVA.
+      {"certificates at a file offset", D::Certificates, I::Security, 0x400, 0x10, true},
+      {"certificates need a Size", D::Certificates, I::Security, 0x400, 0, false},
+      {"certificates need an offset", D::Certificates, I::Security, 0, 0x10, false},
+      {"certificates at the end of the file", D::Certificates, I::Security, 0xC00, 0x10, false},
+      {"certificates at .text's RVA, past the file", D::Certificates, I::Security, 0x1000, 0x10, false},
+      {"certificates in a PE32+ image", D::Certificates, I::Security, 0x400, 0x10, true, true},
   };
   for (const Case& c : cases) {
     test::ImagePlan plan = c.pe32Plus ? test::Pe32PlusPlan(test::TwoSectionPlan()) : test::TwoSectionPlan();

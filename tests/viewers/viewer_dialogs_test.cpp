@@ -7,6 +7,9 @@
 #include "support/pe_builder.h"
 #include "ui/headless/headless_platform.h"
 #include "viewers/viewer_dialog.h"
+#if MORVANE_TEST_SIGNING
+#include "support/signed_image.h"
+#endif
 
 namespace morvane::viewers {
 namespace {
@@ -366,6 +369,45 @@ TEST(BytesOfCellsTest, OffsetAndSizeInHexOrAFieldWidth) {
   for (const auto& c : cases)
     EXPECT_EQ(BytesOfCells(c.offset, c.size, 4), c.bytes) << c.offset << " " << c.size;
 }
+#if MORVANE_TEST_SIGNING
+TEST_F(ViewerDialogsTest, CertificateViewerListsTheEntriesAndShowsTheSelectedSignature) {
+  // A signed image, and an X509 entry of 8 bytes after the signature.
+  test::SignedImage signed_ = test::SignImage(test::BuildPe(test::TwoSectionPlan()));
+  const std::size_t second = signed_.bytes.size();
+  Put32(signed_.bytes, second, 8), Put16(signed_.bytes, second + 4, 0x0200),
+      Put16(signed_.bytes, second + 6, 1);
+  Put32(signed_.bytes, 0x98 + 96 + 36, signed_.tableSize + 8);
+  window.DropFiles({dir.Write("signed.dll", signed_.bytes)});
+  window.DoubleClickTreeItem(res::IDC_MAIN_TREE, window.Tree(res::IDC_MAIN_TREE).Find("数据目录"));
+  const std::string digest = test::HexText(signed_.digest);
+  const std::vector<std::pair<int, std::string>> details = {
+      {res::IDC_CERT_SIGNER, "O=Morvane,CN=Morvane Test Signer"},
+      {res::IDC_CERT_ISSUER, "CN=Morvane Test CA"},
+      {res::IDC_CERT_SERIAL, "1234ABCD"},
+      {res::IDC_CERT_DIGEST_ALGORITHM, "SHA256"},
+      {res::IDC_CERT_SIGNING_TIME, "2026-12-17 12:34:56 UTC"},
+      {res::IDC_CERT_SIGNED_DIGEST, digest},
+      {res::IDC_CERT_DIGEST_CHECK, "matches"}};
+  auto& w = Open("Security Directory", {[&details](HeadlessWindow& v) {
+                   // The first signature's details before any click; the X509 entry has none.
+                   for (const auto& [box, text] : details) EXPECT_EQ(v.EditText(box), text) << box;
+                   v.ClickListRow(res::IDC_CERT_LIST, 1);
+                   for (const auto& [box, text] : details) EXPECT_EQ(v.EditText(box), "") << box;
+                   v.SelectListRowByKeyboard(res::IDC_CERT_LIST, 0);
+                 }});
+  EXPECT_EQ(w.caption, "证书表");
+  auto& list = w.List(res::IDC_CERT_LIST);
+  EXPECT_EQ(list.ColumnTitles(),
+            (Row{"序号", "FOA", "dwLength", "wRevision", "wCertificateType", "类型", "签名者", "颁发者",
+                 "序列号", "摘要算法", "签名时间", "签名摘要", "映像摘要", "摘要"}));
+  ASSERT_EQ(list.GetItemCount(), 2);
+  EXPECT_EQ(list.Cells()[0][5], "PKCS_SIGNED_DATA");
+  EXPECT_EQ(list.Cells()[0][13], "matches");
+  EXPECT_EQ(list.Cells()[1], (Row{"00000002", Hex(second), "00000008", "0200", "0001", "X509", "", "", "", "",
+                                  "", "", "", ""}));
+  for (const auto& [box, text] : details) EXPECT_EQ(w.EditText(box), text) << box;
+}
+#endif
 
 }  // namespace
 }  // namespace morvane::viewers
