@@ -26,7 +26,8 @@ cp samples/sample.dll "$work/images/"
 
 # Relative paths from the same folder, so that the echoed path is the same text for both.
 cd "$work/images"
-mapfile -d '' images < <(find . -type f -printf '%P\0' | sort -z)
+# The signed images' signatures are decoded by the Linux build only (the Windows build has no OpenSSL).
+mapfile -d '' images < <(find . -type f -not -path './signed/*' -printf '%P\0' | sort -z)
 failures=0
 for image in "${images[@]}"; do
   for mode in --json text; do

@@ -4,7 +4,8 @@
 sections, the imports (DLLs and each thunk's name or ordinal), the exports, the relocations (each
 block's entries and types), the TLS directory, the x64 exception entries, the debug entries with
 their PDB paths, the delay-load imports (DLLs and entries), the bound
-imports and the load configuration's fields (security cookie, SafeSEH handler count...).
+imports, the load configuration's fields (security cookie, SafeSEH handler count...) and the
+certificate table's entries (offset, dwLength, wRevision, wCertificateType).
 
   compare_with_pefile.py --cli build/default/src/cli/morvane-cli PATH...   (files or folders)
 
@@ -16,6 +17,7 @@ otherwise it only reports. Files that pefile or Morvane refuses are counted and 
 
 import argparse
 import json
+import struct
 import subprocess
 import sys
 from collections import defaultdict
@@ -238,12 +240,34 @@ def check_debug(dump, pe):
     return None
 
 
+def check_certificates(dump, pe):
+    """The WIN_CERTIFICATE entries. Debian 12's pefile (2023.2.7) has no DIRECTORY_ENTRY_SECURITY: the
+    entries are walked from pefile's Security entry (a file offset, not an RVA) over the file's bytes,
+    each at the 8-byte aligned end of the one before, until a dwLength under 8 or past the table."""
+    viewer = dump["viewers"].get("certificates")
+    mine = [tuple(hexint(cell) for cell in r[1:5]) for r in table_rows(viewer)] if viewer else []
+    directory = pe.OPTIONAL_HEADER.DATA_DIRECTORY[4]
+    data = pe.__data__
+    other = []
+    if directory.VirtualAddress and directory.Size and directory.VirtualAddress < len(data):
+        at, end = directory.VirtualAddress, min(len(data), directory.VirtualAddress + directory.Size)
+        while end - at >= 8:
+            length, revision, kind = struct.unpack_from("<IHH", data, at)
+            other.append((at, length, revision, kind))
+            if length < 8 or length > end - at:
+                break
+            at += (length + 7) & ~7
+    if mine != other:
+        return f"{mine[:3]} != pefile {other[:3]}"
+    return None
+
+
 CHECKS = [("format", check_format), ("headers", check_headers), ("directories", check_directories),
           ("sections", check_sections), ("imports", check_imports),
           ("delay-imports", check_delay_imports), ("bound-imports", check_bound_imports), ("load-config", check_load_config),
           ("exports", check_exports),
           ("relocations", check_relocations), ("tls", check_tls), ("exceptions", check_exceptions),
-          ("debug", check_debug)]
+          ("debug", check_debug), ("certificates", check_certificates)]
 
 
 def files_of(paths):

@@ -14,6 +14,9 @@
 #include "rich_image.h"
 #include "run_cli.h"
 #include "support/pe_builder.h"
+#if MORVANE_TEST_SIGNING
+#include "support/signed_image.h"
+#endif
 #include "viewers/relocation_model.h"
 
 namespace morvane::cli {
@@ -79,8 +82,8 @@ TEST(DumpJsonTest, HasTheShapeOfTheWindows) {
   for (const auto& view : json["views"].items()) ExpectTable(view.value(), view.key());
 
   const Json& viewers = json["viewers"];
-  EXPECT_EQ(Keys(viewers), (Strings{"exports", "imports", "resources", "relocations", "debug", "tls",
-                                    "load-config", "bound-imports", "iat", "delay-imports"}));
+  EXPECT_EQ(Keys(viewers), (Strings{"exports", "imports", "resources", "certificates", "relocations", "debug",
+                                    "tls", "load-config", "bound-imports", "iat", "delay-imports"}));
 
   EXPECT_EQ(Keys(viewers["exports"]), (Strings{"boxes", "functions"}));
   EXPECT_EQ(Keys(viewers["exports"]["boxes"]),
@@ -229,6 +232,10 @@ TEST(DumpJsonTest, AViewerIsNullExactlyWhenItsRowWouldNotOpenIt) {
       {"resource address 0", 2, 0, 0x110, "resources", true},
       {"resource address in no section", 2, 0x9000, 0x110, "resources", false},
       {"import address 0", 1, 0, 0, "imports", false},
+      // The certificate table's address is a file offset (0x400: inside the file), not an RVA.
+      {"certificate table inside the file", 4, 0x400, 0x10, "certificates", false},
+      {"certificate table of Size 0", 4, 0x400, 0, "certificates", true},
+      {"certificate table past the end of the file", 4, 0x7FFFFFF0, 0x10, "certificates", true},
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> image = BuildRichImage();
@@ -237,6 +244,45 @@ TEST(DumpJsonTest, AViewerIsNullExactlyWhenItsRowWouldNotOpenIt) {
     EXPECT_EQ(viewer.is_null(), c.isNull) << c.what;
   }
 }
+
+#if MORVANE_TEST_SIGNING
+TEST(DumpJsonTest, CertificatesShowEachSignatureAndWhetherItsDigestMatches) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> image;
+    test::SigningPlan plan;
+    bool changeASection;
+    Strings details;  // algorithm, signing time, check
+  };
+  test::SigningPlan sha1;
+  sha1.digest = "SHA1";
+  sha1.signingTime = false;
+  const Case cases[] = {
+      {"PE32", BuildRichImage(), {}, false, {"SHA256", "2026-12-17 12:34:56 UTC", "matches"}},
+      {"PE32+", testing::BuildRich64Image(), sha1, false, {"SHA1", "", "matches"}},
+      {"PE32+ changed", testing::BuildRich64Image(), sha1, true, {"SHA1", "", "does not match"}},
+  };
+  for (const Case& c : cases) {
+    test::SignedImage signed_ = test::SignImage(c.image, c.plan);
+    if (c.changeASection) signed_.bytes[signed_.tableOffset - 1] ^= 1;  // the last bytes before the table
+    const Json json = DumpJson(signed_.bytes, {"--view", "certificates"});
+    const Json& list = json["viewers"]["certificates"];
+    ExpectTable(list, c.what);
+    ASSERT_EQ(list["rows"].size(), 1u) << c.what;
+    const Strings row = list["rows"][0].get<Strings>();
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%08X", signed_.tableOffset);
+    EXPECT_EQ(Strings(row.begin(), row.begin() + 9),
+              (Strings{"00000001", offset, row[2], "0200", "0002", "PKCS_SIGNED_DATA",
+                       "O=Morvane,CN=Morvane Test Signer", "CN=Morvane Test CA", "1234ABCD"}))
+        << c.what;
+    EXPECT_EQ((Strings{row[9], row[10], row[13]}), c.details) << c.what;
+    EXPECT_EQ(row[11], test::HexText(signed_.digest)) << c.what;
+    EXPECT_EQ(row[12] == row[11], !c.changeASection) << c.what;
+    EXPECT_FALSE(json.contains("notes")) << c.what;
+  }
+}
+#endif
 
 TEST(DumpJsonTest, AnImageWithoutDirectoriesOpensOnlyTheEmptyImportViewer) {
   const Json viewers = DumpJson(test::BuildPe(PlainPlan()))["viewers"];

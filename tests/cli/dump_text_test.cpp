@@ -73,6 +73,7 @@ TEST(DumpTextTest, HeadsEachPartInTheOrderOfTheTreeAndOfTheDirectoryRows) {
       "[imports] 导入表 / KERNEL32.dll",
       "[imports] 导入表 / USER32.dll",
       "[resources] 资源目录",
+      "[certificates] 证书表",
       "[relocations] 重定位表",
       "[relocations] 重定位表 / 0001",
       "[relocations] 重定位表 / 0002",
@@ -216,6 +217,25 @@ TEST(DumpTextTest, NotesOfAWalkThatStoppedEarlyReachTextAndJson) {
   const testing::CliRun whole =
       testing::RunProgram({"dump", "--json", dir.Write("rich.exe", BuildRichImage()).string()});
   EXPECT_FALSE(nlohmann::ordered_json::parse(whole.out).contains("notes")) << "left out when there are none";
+}
+
+// A certificate table whose second entry has a dwLength of 0 and whose Size reaches past the file.
+TEST(DumpTextTest, NotesOfAStoppedCertificateWalk) {
+  std::vector<std::uint8_t> b = test::BuildPe(test::TwoSectionPlan());
+  b.resize(0xC00);
+  test::Put32(b, 0xC00, 0x10), test::Put16(b, 0xC04, 0x0200), test::Put16(b, 0xC06, 1);
+  test::Put32(b, 0xC10, 0), test::Put16(b, 0xC14, 0x0200), test::Put16(b, 0xC16, 2);
+  test::Put32(b, 0x98 + 96 + 32, 0xC00), test::Put32(b, 0x98 + 96 + 36, 0x7FFFFFF0);
+  const std::string text = DumpText(b, {"--view", "certificates"});
+  EXPECT_TRUE(text.starts_with("[certificates] 证书表\n")) << text;
+  EXPECT_NE(LineStarting(text, "00000001").find("00000C00"), std::string::npos) << text;
+  EXPECT_NE(LineStarting(text, "00000002").find("PKCS_SIGNED_DATA"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with(
+      "(note: the certificate table at 0x00000C00 declares 0x7FFFFFF0 bytes; the file holds 0x00000018)\n"
+      "(note: certificate entry 2 at 0x00000C10: dwLength 0x00000000 is shorter than its own 8-byte header; "
+      "the "
+      "walk stops)\n"))
+      << text;
 }
 
 TEST(DumpTextTest, HelpSaysHowControlCharactersAreShown) {

@@ -4,6 +4,7 @@
 // "truncated" mark, and notes of walks that stop early (tests/cli/validate_dump_json.py checks their
 // JSON against docs/dump.schema.json).
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,9 @@
 
 #include "rich_image.h"
 #include "support/pe_builder.h"
+#if MORVANE_TEST_SIGNING
+#include "support/signed_image.h"
+#endif
 
 namespace {
 
@@ -56,6 +60,26 @@ Bytes SixtyFourBit() {
   return BuildPe(plan);
 }
 
+// A certificate table at the end of the two-section image (0xC00 bytes): WIN_CERTIFICATE entries
+// of `lengths` (type X509, revision 0x0200, each at the 8-byte aligned end of the one before),
+// the Security entry's Size `size`, or the table's length when 0.
+Bytes Certificates(const std::vector<std::uint32_t>& lengths, std::uint32_t size = 0) {
+  Bytes image = BuildPe(morvane::test::TwoSectionPlan());
+  image.resize(0xC00);
+  for (const std::uint32_t length : lengths) {
+    const std::size_t at = image.size();
+    morvane::test::Put32(image, at, length);
+    morvane::test::Put16(image, at + 4, 0x0200);
+    morvane::test::Put16(image, at + 6, 1);
+    image.resize(at + ((std::max<std::uint32_t>(length, 8) + 7) & ~7u), 0x5A);
+  }
+  // The Security entry of the PE32 optional header at 0x98.
+  morvane::test::Put32(image, 0x98 + 96 + 32, 0xC00);
+  morvane::test::Put32(image, 0x98 + 96 + 36,
+                       size != 0 ? size : static_cast<std::uint32_t>(image.size() - 0xC00));
+  return image;
+}
+
 void Write(const std::filesystem::path& file, const Bytes& bytes) {
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary);
@@ -84,6 +108,19 @@ int main(int argc, char** argv) {
   Write(folder / "long-names.dll", testing::LongExportNameImage(5000, 5000));
   // Lists that the budget cuts: 64 lists of about 32,000 rows, 65,536 rows in all.
   Write(folder / "shared-thunks.dll", testing::SharedThunksImage(128 * 1024, 64));
+  Write(folder / "certificates.exe", Certificates({0x20, 0x0D, 0x08}));
+  // A walk stopped by a dwLength of 0, and a Size past the end of the file.
+  Write(folder / "bad-certificates.exe", Certificates({0x10, 0}, 0x7FFFFFF0));
+#if MORVANE_TEST_SIGNING
+  // Signed images, in a folder of their own: the Windows build decodes no signatures, so
+  // scripts/compare-windows-dump.sh leaves it out.
+  Write(folder / "signed" / "signed.exe", morvane::test::SignImage(testing::BuildRichImage()).bytes);
+  morvane::test::SigningPlan sha1;
+  sha1.digest = "SHA1";
+  sha1.signingTime = false;
+  Write(folder / "signed" / "signed64.dll",
+        morvane::test::SignImage(testing::BuildRich64Image(), sha1).bytes);
+#endif
   Write(folder / "not-pe.bin", Bytes{'n', 'o', 't', ' ', 'P', 'E'});
   Write(folder / "empty.bin", Bytes{});
   // A folder and a file named in Chinese with spaces: the Windows program reads its arguments wide.
