@@ -25,6 +25,7 @@
 #include "pe/rva_lookup.h"
 #include "tools/address_conversion.h"
 #include "viewers/bound_import_model.h"
+#include "viewers/certificate_model.h"
 #include "viewers/debug_model.h"
 #include "viewers/delay_import_model.h"
 #include "viewers/exception_model.h"
@@ -97,6 +98,8 @@ void BuildViewerModels(const pe::LoadedImage& image) {
   }
 
   viewers::BuildExceptionTable(image.exceptionInput());
+  // The certificate table's walk, each signature's PKCS#7 decoded and the image's digest computed.
+  viewers::BuildCertificateTable(image.certificateInput());
   viewers::BuildDebugTable(image.debugInput());
   viewers::BuildLoadConfigModel(image.loadConfigInput());
   viewers::BuildBoundImportTable(image.boundImportInput());

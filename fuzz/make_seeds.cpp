@@ -12,6 +12,9 @@
 
 #include "rich_image.h"
 #include "support/pe_builder.h"
+#if MORVANE_TEST_SIGNING
+#include "support/signed_image.h"
+#endif
 
 namespace {
 
@@ -212,6 +215,14 @@ int main(int argc, char** argv) {
   // configuration, bound, delay-load and exception directories besides.
   Write(folder, "rich.dll", morvane::cli::testing::BuildRichImage());
   Write(folder, "rich64.dll", morvane::cli::testing::BuildRich64Image());
+#if MORVANE_TEST_SIGNING
+  // Authenticode signatures (PKCS#7 SignedData in the certificate table), SHA-256 and SHA-1.
+  Write(folder, "signed.exe", morvane::test::SignImage(Full(FullPlan())).bytes);
+  morvane::test::SigningPlan sha1;
+  sha1.digest = "SHA1";
+  Write(folder, "signed64.exe",
+        morvane::test::SignImage(Full(morvane::test::Pe32PlusPlan(FullPlan())), sha1).bytes);
+#endif
   full = FullPlan();
   full.sizeOfOptionalHeader = 0x60;
   Write(folder, "short-optional-header.exe", Full(full));
