@@ -346,6 +346,7 @@ TEST_F(MainWindowTest, DataDirectoryDoubleClickOpensViewersByTheirGuards) {
       {"Export Directory", res::IDD_EXPORT, false},          {"Import Directory", res::IDD_IMPORT, true},
       {"Base Relocation Table", res::IDD_RELOCATION, false}, {"Tls Directory", res::IDD_TLS, true},
       {"Resource Directory", res::IDD_RESOURCE, false},      {"Debug Directory", 0, false},
+      {"Security Directory", res::IDD_CERTIFICATES, false},
   };
   for (const auto& c : first) {
     const auto before = platform.ClosedWindows().size();
