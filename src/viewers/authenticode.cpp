@@ -225,7 +225,8 @@ std::optional<std::vector<std::uint8_t>> DigestOfRanges(pe::ByteView file, const
   if (!context || EVP_DigestInit_ex(context.get(), md, nullptr) != 1) return std::nullopt;
   for (const auto& [begin, end] : ranges) {
     if (!file.canRead(begin, end - begin)) return std::nullopt;
-    if (EVP_DigestUpdate(context.get(), file.data() + begin, static_cast<std::size_t>(end - begin)) != 1)
+    if (EVP_DigestUpdate(context.get(), file.data() + static_cast<std::size_t>(begin),
+                         static_cast<std::size_t>(end - begin)) != 1)
       return std::nullopt;
   }
   std::vector<std::uint8_t> digest(static_cast<std::size_t>(EVP_MAX_MD_SIZE));

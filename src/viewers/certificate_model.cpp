@@ -108,7 +108,8 @@ table::TableModel BuildCertificateTable(const pe::DirectoryInput& input, OutputB
       break;
     }
     if (type == kPkcsSignedData && DecodesSignatures()) {
-      const pe::ByteView der(file.data() + at + kHeaderSize, static_cast<std::size_t>(length - kHeaderSize));
+      const pe::ByteView der(file.data() + static_cast<std::size_t>(at + kHeaderSize),
+                             static_cast<std::size_t>(length - kHeaderSize));
       SignatureOrWhy decoded = DecodeSignature(der);
       if (decoded.signature) {
         Signature& signature = *decoded.signature;

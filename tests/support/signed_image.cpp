@@ -24,8 +24,9 @@ void Check(bool ok, const char* what) {
 }
 
 std::uint32_t Read32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 |
-                                    static_cast<std::uint32_t>(b.at(at + 3)) << 24);
+  std::uint32_t value = 0;
+  for (std::size_t k = 4; k-- > 0;) value = value << 8 | b.at(at + k);
+  return value;
 }
 
 // A DER element: tag, length (short or long form), content.
