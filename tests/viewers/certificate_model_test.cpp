@@ -195,8 +195,9 @@ TEST(CertificateModelTest, ShowsTheSignatureAndThatItsDigestMatches) {
   const table::TableModel table = BuildCertificateTable(image.certificateInput());
   ASSERT_EQ(table.rows.size(), 1u);
   const Row& row = table.rows[0];
-  EXPECT_EQ(Row(row.begin(), row.begin() + 6), (Row{"00000001", "00000C00", table::Hex8(*image.view().u32(0xC00)),
-                                                    "0200", "0002", "PKCS_SIGNED_DATA"}));
+  EXPECT_EQ(Row(row.begin(), row.begin() + 6),
+            (Row{"00000001", "00000C00", table::Hex8(*image.view().u32(0xC00)), "0200", "0002",
+                 "PKCS_SIGNED_DATA"}));
   const std::string digest = test::HexText(signed_.digest);
   EXPECT_EQ(SignatureCells(row), (Row{"O=Morvane,CN=Morvane Test Signer", "CN=Morvane Test CA", "1234ABCD",
                                       "SHA256", "2026-12-17 12:34:56 UTC", digest, digest, "matches"}));
