@@ -23,11 +23,9 @@ constexpr std::pair<int, std::size_t> kBoxes[] = {
 
 }  // namespace
 
-const ui::Dialog::MessageMap& CCertificateDlg::GetMessageMap() const {
-  static const MessageMap map = {
-      On(ui::Event::Click, res::IDC_CERT_LIST, &CCertificateDlg::OnClickList),
-      On(ui::Event::ItemChanged, res::IDC_CERT_LIST, &CCertificateDlg::OnItemchangedList)};
-  return map;
+ui::Dialog::MessageMap CCertificateDlg::ViewerMessages() const {
+  return {On(ui::Event::Click, res::IDC_CERT_LIST, &CCertificateDlg::OnClickList),
+          On(ui::Event::ItemChanged, res::IDC_CERT_LIST, &CCertificateDlg::OnItemchangedList)};
 }
 
 bool CCertificateDlg::OnInitDialog() {

@@ -13,11 +13,12 @@ namespace morvane::viewers {
 
 class CCertificateDlg : public ViewerDialog {
  public:
-  explicit CCertificateDlg(ui::Platform& platform) : ViewerDialog(res::IDD_CERTIFICATES, platform) {}
+  explicit CCertificateDlg(ui::Platform& platform)
+      : ViewerDialog(res::IDD_CERTIFICATES, platform, {{res::IDC_CERT_LIST, 1, 2, 0}}) {}
 
  protected:
   bool OnInitDialog() override;
-  const MessageMap& GetMessageMap() const override;
+  MessageMap ViewerMessages() const override;
   void OnClickList(ui::Message& message);
   void OnItemchangedList(ui::Message& message);
   // Fills the boxes from a row of the list; empties them for no row.

@@ -388,13 +388,19 @@ TEST_F(ViewerDialogsTest, CertificateViewerListsTheEntriesAndShowsTheSelectedSig
       {res::IDC_CERT_SIGNING_TIME, "2026-12-17 12:34:56 UTC"},
       {res::IDC_CERT_SIGNED_DIGEST, digest},
       {res::IDC_CERT_DIGEST_CHECK, "matches"}};
-  auto& w = Open("Security Directory", {[&details](HeadlessWindow& v) {
+  auto& w = Open("Security Directory", {[&](HeadlessWindow& v) {
                    // The first signature's details before any click; the X509 entry has none.
                    for (const auto& [box, text] : details) EXPECT_EQ(v.EditText(box), text) << box;
                    v.ClickListRow(res::IDC_CERT_LIST, 1);
                    for (const auto& [box, text] : details) EXPECT_EQ(v.EditText(box), "") << box;
+                   // A right-click on an entry opens the byte view at its dwLength bytes.
+                   platform.QueueMenuChoice(res::ID_VIEW_BYTES);
+                   v.RightClickListRow(res::IDC_CERT_LIST, 1, {1, 2});
+                   EXPECT_EQ(platform.ClosedWindows().back()->EditText(res::IDC_BYTES_SELECTION),
+                             "偏移量 " + Hex(second) + " 大小 00000008");
                    v.SelectListRowByKeyboard(res::IDC_CERT_LIST, 0);
-                 }});
+                 }},
+                 2);
   EXPECT_EQ(w.caption, "证书表");
   auto& list = w.List(res::IDC_CERT_LIST);
   EXPECT_EQ(list.ColumnTitles(),
