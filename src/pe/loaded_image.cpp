@@ -1,5 +1,6 @@
 #include "pe/loaded_image.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "pe/file_block.h"
@@ -155,6 +156,45 @@ DirectoryInput LoadedImage::certificateInput() const {
   const std::uint32_t offset = dataDirectoryField(DataDirectoryIndex::Security, false);
   const std::uint32_t size = dataDirectoryField(DataDirectoryIndex::Security, true);
   return {size != 0 && offset < block_.size() ? offset : 0, layout_, view(), size};
+}
+
+DirectoryInput LoadedImage::clrInput() const {
+  return inputOf(DataDirectoryIndex::Clr);
+}
+
+DirectoryInput LoadedImage::richInput() const {
+  if (!parsed_) return {};
+  // The marker is a DWORD of the stub, after the 64 bytes of the DOS header; its XOR key follows it
+  // inside the stub. The linker writes it on a DWORD boundary.
+  constexpr std::uint32_t kRich = 0x68636952;  // "Rich"
+  const ByteView file = view();
+  const std::uint32_t end = ntHeaders_;
+  for (std::uint32_t at = sizeof(ImageDosHeader); std::uint64_t{at} + 8 <= end; at += 4)
+    if (file.u32(at) == kRich) return {at, layout_, file, end};
+  return {0, layout_, file, end};
+}
+
+std::uint64_t LoadedImage::rawDataEnd() const {
+  if (!parsed_) return 0;
+  // No rounding to FileAlignment: bytes past a section's declared SizeOfRawData belong to no
+  // section, even where a loader reads a whole aligned block.
+  std::uint64_t end = layout_.sizeOfHeaders();
+  const ByteView file = view();
+  const std::uint64_t count = layout_.numberOfSections();
+  for (std::uint64_t k = 0; k < count; ++k) {
+    const std::uint64_t at = std::uint64_t{sectionTable_} + k * sizeof(ImageSectionHeader);
+    const auto size = file.u32(at + offsetof(ImageSectionHeader, SizeOfRawData));
+    const auto pointer = file.u32(at + offsetof(ImageSectionHeader, PointerToRawData));
+    if (!size || !pointer) break;  // the table runs past the end of the file
+    if (*size != 0) end = std::max(end, std::uint64_t{*pointer} + *size);
+  }
+  return end;
+}
+
+DirectoryInput LoadedImage::overlayInput() const {
+  const std::uint64_t start = rawDataEnd();
+  if (start == 0 || start >= fileSize()) return {0, layout_, view(), 0};
+  return {static_cast<std::uint32_t>(start), layout_, view(), static_cast<std::uint32_t>(fileSize() - start)};
 }
 
 bool LoadedImage::Is64Bit() const {

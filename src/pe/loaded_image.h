@@ -105,6 +105,18 @@ class LoadedImage {
   // The certificate table with its Size. The Security entry's VirtualAddress is a file offset (the
   // table is never mapped), kept when the Size is not 0 and the offset lies inside the file.
   DirectoryInput certificateInput() const;
+  // The COR20 header of a .NET image, with its Size.
+  DirectoryInput clrInput() const;
+  // The Rich header between the DOS stub and the NT headers: `directory` is the file offset of its
+  // "Rich" marker (0 when there is none), `directorySize` e_lfanew, where the search stopped.
+  DirectoryInput richInput() const;
+  // The data past the end of the last section's raw data: `directory` is where it starts (0 when
+  // the file ends there or earlier), `directorySize` how many bytes it holds.
+  DirectoryInput overlayInput() const;
+  // Where the bytes that the headers and the sections claim end: SizeOfHeaders, or the furthest
+  // PointerToRawData + SizeOfRawData of a section, exactly as the section table says. 0 when not
+  // parsed; it may lie past the end of the file.
+  std::uint64_t rawDataEnd() const;
 
  private:
   void clearPositions();

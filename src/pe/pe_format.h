@@ -30,6 +30,7 @@ enum class DataDirectoryIndex : std::uint32_t {
   BoundImport = 11,
   Iat = 12,
   DelayImport = 13,
+  Clr = 14,  // the COR20 header of a .NET image
 };
 
 constexpr std::uint32_t kOrdinalFlag32 = 0x80000000;
@@ -118,6 +119,18 @@ struct ImageSectionHeader {
   std::uint32_t Characteristics;
 };
 static_assert(sizeof(ImageSectionHeader) == 40);
+
+// IMAGE_COR20_HEADER: the runtime header of a .NET image, at data directory 14.
+struct ImageCor20Header {
+  std::uint32_t cb;
+  std::uint16_t MajorRuntimeVersion, MinorRuntimeVersion;
+  ImageDataDirectory MetaData;
+  std::uint32_t Flags;
+  std::uint32_t EntryPointToken;  // an RVA when Flags has COMIMAGE_FLAGS_NATIVE_ENTRYPOINT
+  ImageDataDirectory Resources, StrongNameSignature, CodeManagerTable, VTableFixups, ExportAddressTableJumps,
+      ManagedNativeHeader;
+};
+static_assert(sizeof(ImageCor20Header) == 72);
 
 struct ImageExportDirectory {
   std::uint32_t Characteristics, TimeDateStamp;

@@ -36,6 +36,12 @@ std::uint32_t PeLayout::directoryRva(std::uint32_t index) const {
                                                : offsetof(ImageOptionalHeader32, DataDirectory);
   return optionalField(directories + std::uint64_t{index} * sizeof(ImageDataDirectory));
 }
+std::uint32_t PeLayout::directorySize(std::uint32_t index) const {
+  const std::uint64_t directories = pe32Plus() ? offsetof(ImageOptionalHeader64, DataDirectory)
+                                               : offsetof(ImageOptionalHeader32, DataDirectory);
+  return optionalField(directories + std::uint64_t{index} * sizeof(ImageDataDirectory) +
+                       offsetof(ImageDataDirectory, Size));
+}
 std::uint32_t PeLayout::sizeOfImage() const {
   return optionalField(MORVANE_FIELD_OFFSET(ImageOptionalHeader32, SizeOfImage));
 }

@@ -44,6 +44,8 @@ class PeLayout {
   // The VirtualAddress of data-directory entry `index` (after either layout's optional header);
   // 0 when it lies beyond the end of the block.
   std::uint32_t directoryRva(std::uint32_t index) const;
+  // Its Size, the same way.
+  std::uint32_t directorySize(std::uint32_t index) const;
   std::uint32_t sizeOfImage() const;
 
  private:

@@ -27,6 +27,66 @@ void Put64(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value
   Put32(bytes, at + 4, static_cast<std::uint32_t>(value >> 32));
 }
 
+std::uint32_t RichChecksum(const std::vector<std::uint8_t>& bytes, std::size_t start,
+                           const std::vector<RichEntry>& entries) {
+  const auto rotateLeft = [](std::uint32_t value, std::uint32_t by) {
+    by %= 32;
+    return by == 0 ? value : (value << by) | (value >> (32 - by));
+  };
+  auto sum = static_cast<std::uint32_t>(start);
+  for (std::size_t k = 0; k < start; ++k)
+    if (k < 0x3C || k >= 0x40) sum += rotateLeft(bytes.at(k), static_cast<std::uint32_t>(k));
+  for (const RichEntry& entry : entries) sum += rotateLeft(entry.compId, entry.count);
+  return sum;
+}
+
+std::uint32_t PutRichHeader(std::vector<std::uint8_t>& bytes, std::size_t at,
+                            const std::vector<RichEntry>& entries, std::optional<std::uint32_t> key) {
+  const std::uint32_t k = key.value_or(RichChecksum(bytes, at, entries));
+  Put32(bytes, at, 0x536E6144 ^ k);  // "DanS"
+  for (std::size_t pad = 1; pad < 4; ++pad) Put32(bytes, at + 4 * pad, k);
+  std::size_t next = at + 16;
+  for (const RichEntry& entry : entries) {
+    Put32(bytes, next, entry.compId ^ k);
+    Put32(bytes, next + 4, entry.count ^ k);
+    next += 8;
+  }
+  Put32(bytes, next, 0x68636952);  // "Rich"
+  Put32(bytes, next + 4, k);
+  return k;
+}
+
+void PutClrHeader(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t rootAt, const ClrPlan& plan) {
+  Put32(bytes, at, 72);
+  Put16(bytes, at + 0x04, plan.majorRuntimeVersion);
+  Put16(bytes, at + 0x06, plan.minorRuntimeVersion);
+  Put32(bytes, at + 0x08, plan.metadataRva);
+  Put32(bytes, at + 0x0C, plan.metadataSize);
+  Put32(bytes, at + 0x10, plan.flags);
+  Put32(bytes, at + 0x14, plan.entryPoint);
+  Put32(bytes, at + 0x18, plan.resourcesRva);
+  Put32(bytes, at + 0x1C, plan.resourcesSize);
+  Put32(bytes, at + 0x20, plan.strongNameRva);
+  Put32(bytes, at + 0x24, plan.strongNameSize);
+
+  Put32(bytes, rootAt, 0x424A5342);  // "BSJB"
+  Put16(bytes, rootAt + 4, 1);
+  Put16(bytes, rootAt + 6, 1);
+  const auto length = static_cast<std::uint32_t>((plan.version.size() + 1 + 3) / 4 * 4);
+  Put32(bytes, rootAt + 12, length);
+  PutString(bytes, rootAt + 16, plan.version);
+  std::size_t next = rootAt + 16 + length;
+  Put16(bytes, next, 0);
+  Put16(bytes, next + 2, static_cast<std::uint16_t>(plan.streams.size()));
+  next += 4;
+  for (const ClrStream& stream : plan.streams) {
+    Put32(bytes, next, stream.offset);
+    Put32(bytes, next + 4, stream.size);
+    PutString(bytes, next + 8, stream.name);
+    next += 8 + (stream.name.size() + 1 + 3) / 4 * 4;
+  }
+}
+
 ImagePlan Pe32PlusPlan(ImagePlan plan) {
   plan.pe32Plus = true;
   plan.magic = 0x020B;

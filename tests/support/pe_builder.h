@@ -78,6 +78,42 @@ struct ExportDirectoryPlan {
 void PutExportDirectory(std::vector<std::uint8_t>& bytes, std::size_t at,
                         const ExportDirectoryPlan& directory);
 
+// One entry of a Rich header before it is XORed with the key.
+struct RichEntry {
+  std::uint32_t compId;  // product id in the high word, build in the low word
+  std::uint32_t count;
+};
+// The checksum a linker writes as a Rich header's key, computed here on its own: `start` (the
+// offset of "DanS"), each byte before it except e_lfanew's four rotated left by its offset, each
+// entry's comp id rotated left by its count, modulo 2^32.
+std::uint32_t RichChecksum(const std::vector<std::uint8_t>& bytes, std::size_t start,
+                           const std::vector<RichEntry>& entries);
+// Writes a Rich header into the DOS stub of a built image: "DanS" at `at`, three padding words and
+// the entries, all XORed with the key, then "Rich" and the key. The key is the right checksum
+// unless `key` gives another. Returns the key.
+std::uint32_t PutRichHeader(std::vector<std::uint8_t>& bytes, std::size_t at,
+                            const std::vector<RichEntry>& entries,
+                            std::optional<std::uint32_t> key = std::nullopt);
+
+// A .NET image's COR20 header and the metadata root it points to.
+struct ClrStream {
+  std::uint32_t offset, size;  // from the metadata root
+  std::string name;
+};
+struct ClrPlan {
+  std::uint16_t majorRuntimeVersion = 2, minorRuntimeVersion = 5;
+  std::uint32_t metadataRva = 0, metadataSize = 0x100;
+  std::uint32_t flags = 0x00000001;  // ILONLY
+  std::uint32_t entryPoint = 0x06000001;
+  std::uint32_t resourcesRva = 0, resourcesSize = 0;
+  std::uint32_t strongNameRva = 0, strongNameSize = 0;
+  std::string version = "v4.0.30319";  // written with its zero byte, padded to 4 bytes
+  std::vector<ClrStream> streams = {{0x6C, 0x100, "#~"}, {0x16C, 0x40, "#Strings"}, {0x1AC, 0x10, "#GUID"}};
+};
+// Writes the 72-byte COR20 header at file offset `at` and the metadata root (signature "BSJB",
+// version 1.1) at file offset `rootAt`, which must lie at plan.metadataRva.
+void PutClrHeader(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t rootAt, const ClrPlan& plan);
+
 // The usual two-section image: .text at RVA 0x1000 (raw 0x400, 0x600 bytes, VirtualSize 0x800) and
 // .data at RVA 0x2000 (raw 0xA00, 0x200 bytes); SizeOfHeaders 0x400, e_lfanew 0x80.
 ImagePlan TwoSectionPlan();
