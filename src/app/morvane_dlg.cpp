@@ -50,6 +50,8 @@ const ui::Dialog::MessageMap& CMorvaneDlg::GetMessageMap() const {
       On(Event::DblClk, res::IDC_MAIN_LIST, &CMorvaneDlg::OnDblclkList),
       On(Event::Command, res::ID_OPEN_FILE, &CMorvaneDlg::OnOpenFile),
       On(Event::Command, res::ID_VIEW_BYTES, &CMorvaneDlg::OnViewBytes),
+      On(Event::Command, res::ID_SHOW_RICH, &CMorvaneDlg::OnShowViewer),
+      On(Event::Command, res::ID_SHOW_OVERLAY, &CMorvaneDlg::OnShowViewer),
   };
   return map;
 }
@@ -211,7 +213,10 @@ void CMorvaneDlg::OnRclickList(ui::Message& message) {
   // With no image the table offers no menu, as it always has (Ctrl+O opens a file there);
   // otherwise "打开…" follows what the table offers.
   if (menu == 0) return;
-  const std::vector<int> menus = {menu, res::IDR_MENU_BYTES, res::IDR_MENU_OPEN};
+  std::vector<int> menus = {menu, res::IDR_MENU_BYTES};
+  // The viewers that no data-directory row opens, while there is an image to show.
+  if (imageShown_) menus.push_back(res::IDR_MENU_VIEWS);
+  menus.push_back(res::IDR_MENU_OPEN);
   const int command = platform().TrackPopupMenu(menus, screen, *this);
   if (command != 0) {
     ui::Message chosen{ui::Event::Command, command};
@@ -249,6 +254,12 @@ void CMorvaneDlg::ShowRowBytes(int row) {
   const auto bytes = header_tables::BytesOfRow(image, *shownTable_, static_cast<std::size_t>(row));
   if (!bytes) return;
   tools::ShowBytes(platform(), image.layout(), bytes->offset, bytes->size);
+}
+
+void CMorvaneDlg::OnShowViewer(ui::Message& message) {
+  const viewers::DirectoryViewerEntry* viewer = viewers::ViewerOfCommand(message.id);
+  if (!imageShown_ || viewer == nullptr) return;
+  if (const auto& dlg = viewerDlgs[static_cast<std::size_t>(viewer->viewer)]) dlg->DoModal();
 }
 
 void CMorvaneDlg::OnOpenFile() {

@@ -66,6 +66,8 @@ class CMorvaneDlg : public ui::Dialog {
   void OnViewBytes();
   // "打开…" and Ctrl+O: a file chosen in the platform's file dialog opens as a dropped one.
   void OnOpenFile();
+  // A viewer without a data-directory row, from the context menu (the Rich header, the overlay).
+  void OnShowViewer(ui::Message& message);
 
  private:
   // The header table of the tree's selected item, or none.

@@ -15,10 +15,11 @@ namespace {
 using viewers::Boxes;
 using viewers::DirectoryViewerEntry;
 
-// The window's caption; a viewer without a window goes by its data-directory row.
+// The window's caption; a viewer without a window goes by its data-directory row, else its name.
 std::string ViewerTitle(const DirectoryViewerEntry& viewer) {
   const res::DialogTemplate* dialog = res::FindDialogTemplate(viewer.dialog);
-  return dialog != nullptr ? dialog->caption : header_tables::DataDirectoryName(viewer.row);
+  if (dialog != nullptr) return dialog->caption;
+  return viewer.row ? header_tables::DataDirectoryName(*viewer.row) : std::string(viewer.name);
 }
 
 void AppendHeading(std::string& out, View view, const std::string& title) {

@@ -19,6 +19,9 @@ constexpr int IDD_BOUND_IMPORT = 151;
 constexpr int IDD_IAT = 153;
 constexpr int IDD_LOAD_CONFIG = 155;
 constexpr int IDD_CERTIFICATES = 157;
+constexpr int IDD_CLR = 159;
+constexpr int IDD_RICH = 161;
+constexpr int IDD_OVERLAY = 163;
 constexpr int IDD_BYTE_VIEW = 165;
 
 // Menus, strings, icons.
@@ -26,6 +29,7 @@ constexpr int IDR_MENU_SECTIONS = 133;  // "地址转换", "添加区段"
 constexpr int IDR_MENU_TABLE = 136;     // "地址转换"
 constexpr int IDR_MENU_OPEN = 150;      // "打开…", after either of the two above or alone
 constexpr int IDR_MENU_BYTES = 152;     // "在十六进制中查看", after the table's own menu
+constexpr int IDR_MENU_VIEWS = 154;     // "Rich 头", "附加数据": the viewers that no directory row opens
 constexpr int IDS_ABOUTBOX = 101;
 constexpr int IDR_MAINFRAME = 128;
 
@@ -36,6 +40,8 @@ constexpr int ID_OPEN_FILE = 32776;   // "打开…" and Ctrl+O: the file dialog
 constexpr int ID_VIEW_BYTES = 32780;  // the byte view at the bytes of the table's row
 constexpr int ID_BYTES_GOTO = 32781;  // Ctrl+G in the byte view: to the "go to" boxes
 constexpr int ID_BYTES_COPY = 32782;  // Ctrl+C in the byte view: the selected bytes as hexadecimal text
+constexpr int ID_SHOW_RICH = 32778;
+constexpr int ID_SHOW_OVERLAY = 32779;
 constexpr int IDM_ABOUTBOX = 0x0010;  // the About item of the system menu
 
 // Controls. Some ids are used by more than one dialog, each in its own template.
@@ -97,5 +103,17 @@ constexpr int IDC_BYTES_RVA = 1072;
 constexpr int IDC_BYTES_VA = 1073;
 constexpr int IDC_BYTES_GO = 1074;
 constexpr int IDC_BYTES_SELECTION = 1075;
+constexpr int IDC_CLR_HEADER = 1050;
+constexpr int IDC_CLR_METADATA = 1051;
+constexpr int IDC_CLR_STREAMS = 1052;
+constexpr int IDC_RICH_LIST = 1058;
+constexpr int IDC_RICH_KEY = 1059;
+constexpr int IDC_RICH_START = 1060;
+constexpr int IDC_RICH_CHECKSUM = 1061;
+constexpr int IDC_RICH_VALID = 1062;
+constexpr int IDC_OVERLAY_START = 1063;
+constexpr int IDC_OVERLAY_SIZE = 1064;
+constexpr int IDC_OVERLAY_KIND = 1065;
+constexpr int IDC_OVERLAY_BYTES = 1066;
 
 }  // namespace morvane::res

@@ -160,6 +160,31 @@ const std::vector<DialogTemplate>& Dialogs() {
               Label("选中:", 7, 244, 22, 8),
               RightEdit(IDC_BYTES_SELECTION, 31, 241, 160, 14, ES::READONLY),
           }),
+      ModalDialog(IDD_CLR, ".NET 头", 331, 266,
+                  {List(IDC_CLR_HEADER, 7, 7, 317, 110), List(IDC_CLR_METADATA, 7, 121, 317, 70),
+                   List(IDC_CLR_STREAMS, 7, 195, 317, 64)}),
+      ModalDialog(IDD_RICH, "Rich 头", 331, 196,
+                  {
+                      Label("XOR 密钥：", 7, 10, 41, 8),
+                      RightEdit(IDC_RICH_KEY, 52, 7, 57, 14, ES::READONLY),
+                      Label("DanS 偏移：", 118, 10, 45, 8),
+                      RightEdit(IDC_RICH_START, 166, 7, 57, 14, ES::READONLY),
+                      Label("校验和：", 7, 28, 33, 8),
+                      RightEdit(IDC_RICH_CHECKSUM, 52, 25, 57, 14, ES::READONLY),
+                      Label("校验：", 118, 28, 25, 8),
+                      RightEdit(IDC_RICH_VALID, 166, 25, 57, 14, ES::READONLY),
+                      List(IDC_RICH_LIST, 7, 45, 317, 144),
+                  }),
+      ModalDialog(IDD_OVERLAY, "附加数据", 331, 146,
+                  {
+                      Label("起始偏移：", 7, 10, 41, 8),
+                      RightEdit(IDC_OVERLAY_START, 52, 7, 57, 14, ES::READONLY),
+                      Label("大小：", 118, 10, 25, 8),
+                      RightEdit(IDC_OVERLAY_SIZE, 166, 7, 57, 14, ES::READONLY),
+                      Label("内容：", 7, 28, 25, 8),
+                      RightEdit(IDC_OVERLAY_KIND, 52, 25, 171, 14, ES::READONLY),
+                      List(IDC_OVERLAY_BYTES, 7, 45, 317, 94),
+                  }),
       ModalDialog(IDD_DEBUG, "调试目录", 425, 176, {List(IDC_DEBUG_LIST, 7, 7, 411, 162)}),
       ModalDialog(IDD_CERTIFICATES, "证书表", 425, 240,
                   {
@@ -211,6 +236,7 @@ const std::vector<MenuTemplate>& Menus() {
       {IDR_MENU_TABLE, "弹出菜单2", {{ID_ADDRESS_CONVERT, "地址转换"}}},
       {IDR_MENU_OPEN, "弹出菜单3", {{ID_OPEN_FILE, "打开…"}}},
       {IDR_MENU_BYTES, "弹出菜单4", {{ID_VIEW_BYTES, "在十六进制中查看"}}},
+      {IDR_MENU_VIEWS, "弹出菜单5", {{ID_SHOW_RICH, "Rich 头"}, {ID_SHOW_OVERLAY, "附加数据"}}},
   };
   return menus;
 }

@@ -6,7 +6,13 @@ namespace morvane::viewers {
 
 const DirectoryViewerEntry* ViewerOfRow(std::string_view rowName) {
   for (const DirectoryViewerEntry& entry : kDirectoryViewers)
-    if (rowName == header_tables::DataDirectoryName(entry.row)) return &entry;
+    if (entry.row && rowName == header_tables::DataDirectoryName(*entry.row)) return &entry;
+  return nullptr;
+}
+
+const DirectoryViewerEntry* ViewerOfCommand(int command) {
+  for (const DirectoryViewerEntry& entry : kDirectoryViewers)
+    if (command != 0 && entry.command == command) return &entry;
   return nullptr;
 }
 
@@ -17,9 +23,9 @@ bool ViewerOpens(const pe::LoadedImage& image, const DirectoryViewerEntry& entry
     case OpensWhen::DirectoryPlaced:
       return (image.*entry.input)().directory != 0;
     case OpensWhen::SizeNonZero:
-      return image.dataDirectoryField(entry.row, true) != 0;
+      return entry.row && image.dataDirectoryField(*entry.row, true) != 0;
     case OpensWhen::AddressNonZero:
-      return image.dataDirectoryField(entry.row, false) != 0;
+      return entry.row && image.dataDirectoryField(*entry.row, false) != 0;
     case OpensWhen::Pe32PlusPlaced:
       return image.layout().pe32Plus() && (image.*entry.input)().directory != 0;
   }

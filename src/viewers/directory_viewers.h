@@ -1,9 +1,11 @@
 #pragma once
-// Every directory viewer, once: the data-directory row that opens it, its name on the command
-// line, its window's template, and when a double-click on its row opens it.
+// Every directory viewer, once: the data-directory row that opens it (or the command of the main
+// list's context menu that does), its name on the command line, its window's template, and when it
+// opens.
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "pe/loaded_image.h"
@@ -24,7 +26,10 @@ enum class DirectoryViewer {
   LoadConfig,
   BoundImport,
   Iat,
-  DelayImport
+  DelayImport,
+  Clr,
+  Rich,
+  Overlay
 };
 
 // What an image must have for its viewer to open.
@@ -37,17 +42,21 @@ enum class OpensWhen {
                     // PE32 images only
 };
 
+// A viewer of something that is no data directory (the Rich header, the overlay) has no row: the
+// main list's context menu opens its window by a command, whenever an image is shown, and the window
+// shows that there is none; `opens` then says only when the command line prints it.
 struct DirectoryViewerEntry {
   DirectoryViewer viewer;
-  pe::DataDirectoryIndex row;  // the data-directory row whose double-click opens it
-  std::string_view name;       // `dump --view NAME` and the JSON key
-  int dialog;                  // its window's template; 0 for none (the command line reads it)
+  std::optional<pe::DataDirectoryIndex> row;  // the data-directory row whose double-click opens it
+  std::string_view name;                      // `dump --view NAME` and the JSON key
+  int dialog;                                 // its window's template; 0 for none (the command line reads it)
   OpensWhen opens;
   pe::DirectoryInput (pe::LoadedImage::*input)() const;  // what the window reads
   ContentsBuilder contents;                              // what the command line prints
+  int command = 0;  // the context menu's command that opens a viewer without a row; else 0
 };
 
-// In the order of the viewers' rows in the data-directory table.
+// In the order of the viewers' rows in the data-directory table; those without a row last.
 inline constexpr std::array kDirectoryViewers = {
     DirectoryViewerEntry{DirectoryViewer::Export, pe::DataDirectoryIndex::Export, "exports", res::IDD_EXPORT,
                          OpensWhen::DirectoryPlaced, &pe::LoadedImage::exportInput, ExportContents},
@@ -79,6 +88,14 @@ inline constexpr std::array kDirectoryViewers = {
     DirectoryViewerEntry{DirectoryViewer::DelayImport, pe::DataDirectoryIndex::DelayImport, "delay-imports",
                          res::IDD_DELAY_IMPORT, OpensWhen::DirectoryPlaced,
                          &pe::LoadedImage::delayImportInput, DelayImportContents},
+    DirectoryViewerEntry{DirectoryViewer::Clr, pe::DataDirectoryIndex::Clr, "clr", res::IDD_CLR,
+                         OpensWhen::DirectoryPlaced, &pe::LoadedImage::clrInput, ClrContents},
+    DirectoryViewerEntry{DirectoryViewer::Rich, std::nullopt, "rich", res::IDD_RICH,
+                         OpensWhen::DirectoryPlaced, &pe::LoadedImage::richInput, RichContents,
+                         res::ID_SHOW_RICH},
+    DirectoryViewerEntry{DirectoryViewer::Overlay, std::nullopt, "overlay", res::IDD_OVERLAY,
+                         OpensWhen::DirectoryPlaced, &pe::LoadedImage::overlayInput, OverlayContents,
+                         res::ID_SHOW_OVERLAY},
 };
 
 // The list is in the order of the viewers, so a viewer finds its entry by its value.
@@ -88,7 +105,7 @@ constexpr bool InViewerOrder() {
   return true;
 }
 static_assert(InViewerOrder() &&
-                  kDirectoryViewers.size() == static_cast<std::size_t>(DirectoryViewer::DelayImport) + 1,
+                  kDirectoryViewers.size() == static_cast<std::size_t>(DirectoryViewer::Overlay) + 1,
               "one entry per viewer, in the viewers' order");
 
 inline const DirectoryViewerEntry& EntryOf(DirectoryViewer viewer) {
@@ -98,9 +115,12 @@ inline const DirectoryViewerEntry& EntryOf(DirectoryViewer viewer) {
 // The viewer that a data-directory row opens, by the row's name (as the table shows it); none for
 // the other rows.
 const DirectoryViewerEntry* ViewerOfRow(std::string_view rowName);
+// The viewer that a context-menu command opens; none for other commands.
+const DirectoryViewerEntry* ViewerOfCommand(int command);
 
 // Whether the viewer opens for the image: the export, debug, load configuration, bound import, IAT
-// and delay-load import viewers need their directory to be placed, the certificate table a non-zero
+// delay-load import and .NET header viewers need their directory to be placed (the Rich header its
+// "Rich" marker, the overlay a byte past the sections' raw data), the certificate table a non-zero
 // Size and file offset inside the file, the relocation viewer a non-zero
 // DataDirectory[5].Size, the TLS and resource viewers a non-zero VirtualAddress in DataDirectory[9] and [2];
 // the import viewer always opens; the exception list needs a PE32+ image whose exception directory can be

@@ -5,6 +5,7 @@
 
 #include "viewers/bound_import_model.h"
 #include "viewers/certificate_model.h"
+#include "viewers/clr_model.h"
 #include "viewers/debug_model.h"
 #include "viewers/delay_import_model.h"
 #include "viewers/exception_model.h"
@@ -12,8 +13,10 @@
 #include "viewers/iat_model.h"
 #include "viewers/import_model.h"
 #include "viewers/load_config_model.h"
+#include "viewers/overlay_model.h"
 #include "viewers/relocation_model.h"
 #include "viewers/resource_model.h"
+#include "viewers/rich_model.h"
 #include "viewers/tls_model.h"
 
 namespace morvane::viewers {
@@ -51,6 +54,20 @@ constexpr BoxName kSelectionBoxes[] = {
     {resource_box::kItemRva, "OffsetToData"},
     {resource_box::kItemFoa, "Foa"},
     {resource_box::kItemSize, "Size"},
+};
+// The Rich header: its key (the checksum the linker wrote), where "DanS" is, the checksum computed
+// from the file and whether the two agree.
+constexpr BoxName kRichBoxes[] = {
+    {rich_box::kKey, "Key"},
+    {rich_box::kStart, "DanSOffset"},
+    {rich_box::kChecksum, "Checksum"},
+    {rich_box::kValid, "ChecksumValid"},
+};
+// The overlay: where it starts, its size and whether it is the certificate table.
+constexpr BoxName kOverlayBoxes[] = {
+    {overlay_box::kStart, "Offset"},
+    {overlay_box::kSize, "Size"},
+    {overlay_box::kKind, "Contents"},
 };
 
 // Every box of `names`, in that order; a box the model left out stays empty, as on screen.
@@ -210,6 +227,32 @@ ViewerContents CertificateContents(const pe::LoadedImage& image, const std::shar
   ViewerContents contents;
   contents.parts.push_back({"list", BuildCertificateTable(image.certificateInput(), tally->budget)});
   contents.singleList = true;
+  return contents;
+}
+
+ViewerContents ClrContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
+  ClrModel model = BuildClrModel(image.clrInput(), tally->budget);
+  ViewerContents contents;
+  contents.parts.push_back({"header", std::move(model.header)});
+  contents.parts.push_back({"metadata", std::move(model.metadata)});
+  contents.parts.push_back({"streams", std::move(model.streams)});
+  return contents;
+}
+
+ViewerContents RichContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
+  RichModel model = BuildRichModel(image.richInput());
+  ViewerContents contents;
+  contents.parts.push_back({"boxes", AllBoxes(model.boxes, kRichBoxes)});
+  contents.parts.push_back({"entries", std::move(model.entries)});
+  contents.notes = std::move(model.notes);
+  return contents;
+}
+
+ViewerContents OverlayContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
+  OverlayModel model = BuildOverlayModel(image.overlayInput());
+  ViewerContents contents;
+  contents.parts.push_back({"boxes", AllBoxes(model.boxes, kOverlayBoxes)});
+  contents.parts.push_back({"bytes", std::move(model.bytes)});
   return contents;
 }
 

@@ -86,6 +86,9 @@ ViewerContents LoadConfigContents(const pe::LoadedImage& image, const std::share
 ViewerContents DebugContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents CertificateContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 ViewerContents ExceptionContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
+ViewerContents ClrContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
+ViewerContents RichContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
+ViewerContents OverlayContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally);
 
 // The cuts of the upper lists and boxes (the lower lists count theirs in the tally as they are built).
 CutCount CountCuts(const ViewerContents& contents);

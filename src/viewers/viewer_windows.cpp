@@ -2,6 +2,7 @@
 
 #include "viewers/bound_import_model.h"
 #include "viewers/certificate_dlg.h"
+#include "viewers/clr_dlg.h"
 #include "viewers/debug_model.h"
 #include "viewers/delay_import_dlg.h"
 #include "viewers/export_table_dlg.h"
@@ -9,8 +10,10 @@
 #include "viewers/import_table_dlg.h"
 #include "viewers/list_viewer_dlg.h"
 #include "viewers/load_config_dlg.h"
+#include "viewers/overlay_dlg.h"
 #include "viewers/relocation_dlg.h"
 #include "viewers/res_table_dlg.h"
+#include "viewers/rich_dlg.h"
 #include "viewers/tls_dlg.h"
 
 namespace morvane::viewers {
@@ -48,6 +51,12 @@ std::unique_ptr<ViewerDialog> MakeViewerWindow(DirectoryViewer viewer, ui::Platf
           [](const pe::DirectoryInput& input) { return BuildIatTable(input); }, 4);
     case DirectoryViewer::DelayImport:
       return std::make_unique<CDelayImportDlg>(platform);
+    case DirectoryViewer::Clr:
+      return std::make_unique<CClrDlg>(platform);
+    case DirectoryViewer::Rich:
+      return std::make_unique<CRichDlg>(platform);
+    case DirectoryViewer::Overlay:
+      return std::make_unique<COverlayDlg>(platform);
   }
   return nullptr;
 }

@@ -252,8 +252,8 @@ TEST_F(MainWindowTest, ContextMenuFollowsCaptionAndTreeSelection) {
   window.DropFiles({Good()});
   window.RightClickListEmptyArea(kList, {10, 20});
   ASSERT_EQ(platform.menus.size(), 1u);
-  EXPECT_EQ(platform.menus[0].menuIds, (std::vector<int>{136, res::IDR_MENU_BYTES, res::IDR_MENU_OPEN}));
-  EXPECT_EQ(platform.menus[0].items, (Row{"地址转换", "在十六进制中查看", "打开…"}));
+  EXPECT_EQ(platform.menus[0].menuIds, (std::vector<int>{136, res::IDR_MENU_BYTES, res::IDR_MENU_VIEWS, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus[0].items, (Row{"地址转换", "在十六进制中查看", "Rich 头", "附加数据", "打开…"}));
   EXPECT_EQ(platform.menus[0].ownerTemplateId, res::IDD_MORVANE_DIALOG);
   EXPECT_EQ(platform.menus[0].screen, window.ClientToScreen(kList, {10, 20}));
 
@@ -261,12 +261,69 @@ TEST_F(MainWindowTest, ContextMenuFollowsCaptionAndTreeSelection) {
                         tree().Find("节头部"));  // a single click; the table still shows the DOS header
   window.RightClickListRow(kList, 3, {1, 2});
   ASSERT_EQ(platform.menus.size(), 2u);
-  EXPECT_EQ(platform.menus[1].menuIds, (std::vector<int>{133, res::IDR_MENU_BYTES, res::IDR_MENU_OPEN}));
-  EXPECT_EQ(platform.menus[1].items, (Row{"地址转换", "添加区段", "在十六进制中查看", "打开…"}));
+  EXPECT_EQ(platform.menus[1].menuIds, (std::vector<int>{133, res::IDR_MENU_BYTES, res::IDR_MENU_VIEWS, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus[1].items, (Row{"地址转换", "添加区段", "在十六进制中查看", "Rich 头", "附加数据", "打开…"}));
 
   window.SelectTreeItem(kTree, tree().Find("数据目录"));
   window.RightClickListEmptyArea(kList, {0, 0});
-  EXPECT_EQ(platform.menus.back().menuIds, (std::vector<int>{136, res::IDR_MENU_BYTES, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus.back().menuIds, (std::vector<int>{136, res::IDR_MENU_BYTES, res::IDR_MENU_VIEWS, res::IDR_MENU_OPEN}));
+}
+
+// "Rich 头" and "附加数据" open their viewers for the shown image, also when it has neither; they
+// are offered and obeyed only while an image is shown.
+TEST_F(MainWindowTest, RichHeaderAndOverlayOpenFromTheContextMenu) {
+  ImagePlan plan = test::TwoSectionPlan();
+  plan.e_lfanew = 0x100;
+  std::vector<std::uint8_t> bytes = BuildPe(plan);
+  const std::uint32_t key = test::PutRichHeader(bytes, 0x80, {{0x01035E3B, 19}, {0x00FF5E92, 1}});
+  bytes.insert(bytes.end(), {'M', 'o', 'r', 'v'});
+  window.DropFiles({dir.Write("rich.exe", bytes)});
+  const auto open = [&](int command, int templateId) -> const HeadlessWindow* {
+    platform.QueueMenuChoice(command);
+    const auto before = platform.ClosedWindows().size();
+    window.RightClickListEmptyArea(kList, {0, 0});
+    EXPECT_EQ(platform.ClosedWindows().size(), before + 1) << command;
+    return platform.LastClosed(templateId);
+  };
+  const auto* rich = open(res::ID_SHOW_RICH, res::IDD_RICH);
+  ASSERT_NE(rich, nullptr);
+  char keyText[9];
+  std::snprintf(keyText, sizeof keyText, "%08X", key);
+  EXPECT_EQ(rich->EditText(res::IDC_RICH_KEY), keyText);
+  EXPECT_EQ(rich->EditText(res::IDC_RICH_VALID), "正确");
+  EXPECT_EQ(const_cast<HeadlessWindow*>(rich)->List(res::IDC_RICH_LIST).Cells(),
+            (std::vector<Row>{{"00000001", "00000090", "01035E3B", "0103", "24123", "19"},
+                              {"00000002", "00000098", "00FF5E92", "00FF", "24210", "1"}}));
+  const auto* overlay = open(res::ID_SHOW_OVERLAY, res::IDD_OVERLAY);
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(overlay->EditText(res::IDC_OVERLAY_START), "00000C00");
+  EXPECT_EQ(overlay->EditText(res::IDC_OVERLAY_SIZE), "00000004");
+  EXPECT_EQ(overlay->EditText(res::IDC_OVERLAY_KIND), "其他数据");
+  EXPECT_EQ(const_cast<HeadlessWindow*>(overlay)->List(res::IDC_OVERLAY_BYTES).Cells(),
+            (std::vector<Row>{{"00000C00", "4D 6F 72 76", "Morv"}}));
+
+  // An image with neither: the windows open and say there is nothing.
+  window.DropFiles({Good()});
+  rich = open(res::ID_SHOW_RICH, res::IDD_RICH);
+  ASSERT_NE(rich, nullptr);
+  EXPECT_EQ(rich->EditText(res::IDC_RICH_KEY), "");
+  EXPECT_EQ(const_cast<HeadlessWindow*>(rich)->List(res::IDC_RICH_LIST).GetItemCount(), 0);
+  overlay = open(res::ID_SHOW_OVERLAY, res::IDD_OVERLAY);
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(overlay->EditText(res::IDC_OVERLAY_KIND), "无附加数据");
+  EXPECT_EQ(overlay->EditText(res::IDC_OVERLAY_START), "");
+
+  // After a failed open nothing is shown: no menu, and the commands open nothing.
+  window.DropFiles({dir.Write("bad.exe", {'M', 'Z'})});
+  const auto menus = platform.menus.size();
+  const auto closed = platform.ClosedWindows().size();
+  window.RightClickListEmptyArea(kList, {0, 0});
+  EXPECT_EQ(platform.menus.size(), menus);
+  for (const int command : {res::ID_SHOW_RICH, res::ID_SHOW_OVERLAY}) {
+    ui::Message chosen(ui::Event::Command, command);
+    dialog.Dispatch(chosen);
+  }
+  EXPECT_EQ(platform.ClosedWindows().size(), closed);
 }
 
 // Shift+F10 and the Menu key show the right-click's menu at the row that holds the selection
@@ -285,7 +342,7 @@ TEST_F(MainWindowTest, ContextMenuKeyShowsTheRightClickMenuAtTheSelectedRow) {
   platform.QueueMenuChoice(res::ID_ADDRESS_CONVERT);
   window.PressContextMenuKey(kList);
   ASSERT_EQ(platform.menus.size(), 2u);
-  EXPECT_EQ(platform.menus[1].menuIds, (std::vector<int>{133, res::IDR_MENU_BYTES, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus[1].menuIds, (std::vector<int>{133, res::IDR_MENU_BYTES, res::IDR_MENU_VIEWS, res::IDR_MENU_OPEN}));
   EXPECT_EQ(platform.menus[1].screen, window.ClientToScreen(kList, HeadlessWindow::ListRowPoint(5)));
   ASSERT_NE(platform.LastClosed(res::IDD_CALC), nullptr) << "the chosen command ran";
 }

@@ -25,6 +25,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Strings = std::vector<std::string>;
 using Rows = std::vector<Strings>;
+using testing::BuildDotNetImage;
 using testing::BuildRichImage;
 using testing::PlainPlan;
 using testing::RunProgram;
@@ -83,7 +84,9 @@ TEST(DumpJsonTest, HasTheShapeOfTheWindows) {
 
   const Json& viewers = json["viewers"];
   EXPECT_EQ(Keys(viewers), (Strings{"exports", "imports", "resources", "certificates", "relocations", "debug",
-                                    "tls", "load-config", "bound-imports", "iat", "delay-imports"}));
+                                    "tls", "load-config", "bound-imports", "iat", "delay-imports", "clr", "rich",
+                                    "overlay"}));
+  for (const char* absent : {"clr", "rich", "overlay"}) EXPECT_TRUE(viewers[absent].is_null()) << absent;
 
   EXPECT_EQ(Keys(viewers["exports"]), (Strings{"boxes", "functions"}));
   EXPECT_EQ(Keys(viewers["exports"]["boxes"]),
@@ -107,6 +110,36 @@ TEST(DumpJsonTest, HasTheShapeOfTheWindows) {
   EXPECT_EQ(Keys(viewers["resources"]["root"]), (Strings{"NumberOfNamedEntries", "NumberOfIdEntries"}));
   ASSERT_FALSE(viewers["resources"]["tree"].empty());
   for (const Json& node : viewers["resources"]["tree"]) ExpectNode(node);
+}
+
+TEST(DumpJsonTest, ShowsTheNetHeaderTheRichHeaderAndTheOverlay) {
+  const Json json = DumpJson(BuildDotNetImage());
+  const Json& viewers = json["viewers"];
+  EXPECT_EQ(Keys(viewers["clr"]), (Strings{"header", "metadata", "streams"}));
+  const Rows header = RowsOf(viewers["clr"]["header"]);
+  ASSERT_EQ(header.size(), 19u);
+  EXPECT_EQ(header[5],
+            (Strings{"Flags", "00000A10", "Dword", "00020003", "ILONLY | 32BITREQUIRED | 32BITPREFERRED"}));
+  EXPECT_EQ(RowsOf(viewers["clr"]["metadata"])[5],
+            (Strings{"Version", "00000A60", "Byte[12]", "v4.0.30319", ""}));
+  EXPECT_EQ(RowsOf(viewers["clr"]["streams"]),
+            (Rows{{"00000001", "#~", "0000006C", "00000100", "00000ABC"},
+                  {"00000002", "#Strings", "0000016C", "00000040", "00000BBC"},
+                  {"00000003", "#GUID", "000001AC", "00000010", "00000BFC"}}));
+
+  EXPECT_EQ(Keys(viewers["rich"]), (Strings{"boxes", "entries"}));
+  EXPECT_EQ(Keys(viewers["rich"]["boxes"]), (Strings{"Key", "DanSOffset", "Checksum", "ChecksumValid"}));
+  EXPECT_EQ(viewers["rich"]["boxes"]["Key"], viewers["rich"]["boxes"]["Checksum"]);
+  EXPECT_EQ(viewers["rich"]["boxes"]["ChecksumValid"], "正确");
+  EXPECT_EQ(RowsOf(viewers["rich"]["entries"])[1],
+            (Strings{"00000002", "00000098", "00010000", "0001", "0", "173"}));
+
+  EXPECT_EQ(viewers["overlay"]["boxes"],
+            (Json{{"Offset", "00001A00"}, {"Size", "00000030"}, {"Contents", "证书表及其他数据"}}));
+  EXPECT_EQ(RowsOf(viewers["overlay"]["bytes"]).size(), 3u);
+  EXPECT_EQ(RowsOf(viewers["overlay"]["bytes"])[2],
+            (Strings{"00001A20", "61 70 70 65 6E 64 65 64 20 64 61 74 61 00 00 00", "appended data..."}));
+  EXPECT_FALSE(json.contains("notes")) << json["notes"];
 }
 
 TEST(DumpJsonTest, ShowsTheCellsOfEachHeaderTable) {

@@ -83,8 +83,24 @@ TEST(DumpTextTest, HeadsEachPartInTheOrderOfTheTreeAndOfTheDirectoryRows) {
       "[bound-imports] 绑定导入表",
       "[iat] 导入地址表",
       "[delay-imports] 延迟导入表",
+      "[clr] .NET 头",
+      "[rich] Rich 头",
+      "[overlay] 附加数据",
   };
   EXPECT_EQ(Headings(DumpText(BuildRichImage())), expected);
+}
+
+// The Rich header's and the overlay's boxes under the labels of their windows; the list below.
+TEST(DumpTextTest, LabelsTheRichHeaderAndOverlayBoxesAsTheirWindowsDo) {
+  const std::string text = DumpText(testing::BuildDotNetImage(), {"--view", "rich,overlay"});
+  for (const auto& [label, value] :
+       {std::pair{"XOR 密钥：", ""}, std::pair{"DanS 偏移：", "00000080"}, std::pair{"校验：", "正确"},
+        std::pair{"起始偏移：", "00001A00"}, std::pair{"内容：", "证书表及其他数据"}}) {
+    const std::string line = LineStarting(text, label);
+    ASSERT_FALSE(line.empty()) << label;
+    EXPECT_TRUE(line.ends_with(value)) << line;
+  }
+  EXPECT_FALSE(LineStarting(text, "00001A20  61 70 70 65").empty()) << text;
 }
 
 TEST(DumpTextTest, AlignsEveryCellUnderItsTitle) {

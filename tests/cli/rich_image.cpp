@@ -271,6 +271,25 @@ std::vector<std::uint8_t> BuildRich64Image() {
   return b;
 }
 
+std::vector<std::uint8_t> BuildDotNetImage() {
+  test::ImagePlan plan = PlainPlan();
+  plan.e_lfanew = 0x100;
+  plan.directories[4] = {0x1A00, 0x20};
+  plan.directories[14] = {0x2000, 0x48};
+  Bytes b = test::BuildPe(plan);
+  test::PutRichHeader(b, 0x80, {{0x01035E3B, 19}, {0x00010000, 173}, {0x00FF5E92, 1}});
+  test::ClrPlan clr;
+  clr.metadataRva = 0x2050;
+  clr.flags = 0x00020003;  // ILONLY | 32BITREQUIRED | 32BITPREFERRED
+  test::PutClrHeader(b, RdataFoa(0x2000), RdataFoa(0x2050), clr);
+  Put32(b, 0x1A00, 0x20);    // WIN_CERTIFICATE.dwLength
+  Put16(b, 0x1A04, 0x0200);  // wRevision
+  Put16(b, 0x1A06, 0x0002);  // wCertificateType: PKCS#7
+  PutString(b, 0x1A20, "appended data");
+  b.resize(0x1A30);
+  return b;
+}
+
 test::ImagePlan PlainPlan() {
   test::ImagePlan plan;
   plan.sections = {

@@ -6,8 +6,11 @@
 
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "header_tables/header_tables.h"
+#include "res/resource_ids.h"
 #include "support/pe_builder.h"
 #include "ui/headless/headless_platform.h"
 #include "viewers/viewer_windows.h"
@@ -17,11 +20,14 @@ namespace {
 
 TEST(DirectoryViewersTest, EachRowOpensItsViewerAndNoOtherRowOpensOne) {
   std::set<pe::DataDirectoryIndex> rows;
+  std::size_t withRow = 0;
   for (const DirectoryViewerEntry& entry : kDirectoryViewers) {
-    rows.insert(entry.row);
-    EXPECT_EQ(ViewerOfRow(header_tables::DataDirectoryName(entry.row)), &entry) << entry.name;
+    if (!entry.row) continue;
+    ++withRow;
+    rows.insert(*entry.row);
+    EXPECT_EQ(ViewerOfRow(header_tables::DataDirectoryName(*entry.row)), &entry) << entry.name;
   }
-  EXPECT_EQ(rows.size(), kDirectoryViewers.size()) << "two viewers share a row";
+  EXPECT_EQ(rows.size(), withRow) << "two viewers share a row";
   for (std::size_t k = 0; k < pe::kNumberOfDirectoryEntries; ++k) {
     const auto index = static_cast<pe::DataDirectoryIndex>(k);
     if (rows.count(index) == 0) {
@@ -30,6 +36,24 @@ TEST(DirectoryViewersTest, EachRowOpensItsViewerAndNoOtherRowOpensOne) {
   }
   EXPECT_EQ(ViewerOfRow(""), nullptr);
   EXPECT_EQ(ViewerOfRow("Export"), nullptr);
+}
+
+// A viewer without a row is opened by its own context-menu command, and only those are; the rows
+// come first and keep the data-directory table's order.
+TEST(DirectoryViewersTest, ViewersWithoutARowHaveACommandAndComeLast) {
+  bool rowless = false;
+  std::set<int> commands;
+  for (const DirectoryViewerEntry& entry : kDirectoryViewers) {
+    EXPECT_EQ(entry.row.has_value(), entry.command == 0) << entry.name;
+    EXPECT_FALSE(rowless && entry.row) << entry.name << " has a row after a viewer without one";
+    rowless = rowless || !entry.row;
+    if (entry.command == 0) continue;
+    EXPECT_TRUE(commands.insert(entry.command).second) << entry.name;
+    EXPECT_EQ(ViewerOfCommand(entry.command), &entry) << entry.name;
+  }
+  EXPECT_EQ(commands, (std::set<int>{res::ID_SHOW_RICH, res::ID_SHOW_OVERLAY}));
+  EXPECT_EQ(ViewerOfCommand(0), nullptr);
+  EXPECT_EQ(ViewerOfCommand(res::ID_OPEN_FILE), nullptr);
 }
 
 TEST(DirectoryViewersTest, EachWindowIsBoundToTheTemplateItsEntryNames) {
@@ -83,6 +107,10 @@ TEST(DirectoryViewersTest, OpensByTheRuleOfEachEntry) {
       {"certificates at the end of the file", D::Certificates, I::Security, 0xC00, 0x10, false},
       {"certificates at .text's RVA, past the file", D::Certificates, I::Security, 0x1000, 0x10, false},
       {"certificates in a PE32+ image", D::Certificates, I::Security, 0x400, 0x10, true, true},
+      {"the .NET header needs a directory in the file", D::Clr, I::Clr, 0x2000, 0x48, true},
+      {"the .NET header placed nowhere", D::Clr, I::Clr, 0x90000, 0x48, false},
+      {"no Rich header in a built image", D::Rich, I::Clr, 0, 0, false},
+      {"no overlay when the sections reach the end", D::Overlay, I::Clr, 0, 0, false},
   };
   for (const Case& c : cases) {
     test::ImagePlan plan = c.pe32Plus ? test::Pe32PlusPlan(test::TwoSectionPlan()) : test::TwoSectionPlan();
@@ -92,6 +120,29 @@ TEST(DirectoryViewersTest, OpensByTheRuleOfEachEntry) {
     ASSERT_EQ(image.ParseImage(), pe::LoadFailure::None) << c.what;
     EXPECT_EQ(ViewerOpens(image, EntryOf(c.viewer)), c.opens) << c.what;
   }
+}
+
+// The Rich header and the overlay open by what the file holds, not by a directory entry.
+TEST(DirectoryViewersTest, RichAndOverlayOpenWhenTheFileHoldsThem) {
+  std::vector<std::uint8_t> bytes = test::BuildPe(test::TwoSectionPlan());
+  pe::LoadedImage plain;
+  plain.AdoptBuffer(bytes);
+  ASSERT_EQ(plain.ParseImage(), pe::LoadFailure::None);
+  bytes.push_back(0xCC);  // one byte past the last section's raw data
+  test::ImagePlan withStub = test::TwoSectionPlan();
+  withStub.e_lfanew = 0x100;
+  std::vector<std::uint8_t> rich = test::BuildPe(withStub);
+  test::PutRichHeader(rich, 0x80, {{0x00FF7809, 1}});
+  for (const auto& [what, image, viewer, opens] :
+       {std::tuple{"overlay", bytes, DirectoryViewer::Overlay, true},
+        std::tuple{"Rich header", rich, DirectoryViewer::Rich, true},
+        std::tuple{"no Rich header", test::BuildPe(withStub), DirectoryViewer::Rich, false}}) {
+    pe::LoadedImage loaded;
+    loaded.AdoptBuffer(image);
+    ASSERT_EQ(loaded.ParseImage(), pe::LoadFailure::None) << what;
+    EXPECT_EQ(ViewerOpens(loaded, EntryOf(viewer)), opens) << what;
+  }
+  EXPECT_FALSE(ViewerOpens(plain, EntryOf(DirectoryViewer::Overlay)));
 }
 
 }  // namespace

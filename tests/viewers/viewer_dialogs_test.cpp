@@ -37,6 +37,7 @@ std::vector<std::uint8_t> AllDirectories() {
   plan.directories[2] = {0x2800, 0x100};
   plan.directories[6] = {0x2A00, 0x38};
   plan.directories[13] = {0x2B00, 0x40};
+  plan.directories[14] = {0x2C00, 0x48};
   auto b = test::BuildPe(plan);
   // Imports: KERNEL32.dll by its lookup table, USER32.dll by its address table only.
   Put32(b, Foa(0x2000) + 0, 0x2100), Put32(b, Foa(0x2000) + 12, 0x2080), Put32(b, Foa(0x2000) + 16, 0x2200);
@@ -84,6 +85,11 @@ std::vector<std::uint8_t> AllDirectories() {
   PutString(b, Foa(0x2B40), "dbghelp.dll");
   Put32(b, Foa(0x2B60), 0x2B80);
   Put16(b, Foa(0x2B80), 7), PutString(b, Foa(0x2B82), "MiniDumpWriteDump");
+  // .NET: a COR20 header and its metadata root with two streams.
+  test::ClrPlan clr;
+  clr.metadataRva = 0x2C50;
+  clr.streams = {{0x6C, 0x100, "#~"}, {0x16C, 0x40, "#Strings"}};
+  test::PutClrHeader(b, Foa(0x2C00), Foa(0x2C50), clr);
   return b;
 }
 
@@ -264,6 +270,23 @@ TEST_F(ViewerDialogsTest, DelayImportViewerListsTheNameTableOfTheClickedDll) {
   auto& keyed = Open("Delay Load Import Descriptors",
                      {[](HeadlessWindow& v) { v.SelectListRowByKeyboard(res::IDC_DELAY_DLLS, 0); }});
   EXPECT_EQ(keyed.List(res::IDC_DELAY_THUNKS).Cells(), names);
+}
+
+TEST_F(ViewerDialogsTest, ClrViewerShowsTheHeaderTheMetadataRootAndItsStreams) {
+  auto& w = Open("COM Runtime Description");
+  EXPECT_EQ(w.caption, ".NET 头");
+  auto& header = w.List(res::IDC_CLR_HEADER);
+  EXPECT_EQ(header.ColumnTitles(), (Row{"成员", "偏移量", "大小", "值", "说明"}));
+  ASSERT_EQ(header.GetItemCount(), 19);
+  EXPECT_EQ(header.Cells()[5], (Row{"Flags", Hex(Foa(0x2C10)), "Dword", "00000001", "ILONLY"}));
+  EXPECT_EQ(header.Cells()[6],
+            (Row{"EntryPointToken", Hex(Foa(0x2C14)), "Dword", "06000001", "MethodDef #1"}));
+  auto& metadata = w.List(res::IDC_CLR_METADATA);
+  ASSERT_EQ(metadata.GetItemCount(), 8);
+  EXPECT_EQ(metadata.Cells()[5], (Row{"Version", Hex(Foa(0x2C60)), "Byte[12]", "v4.0.30319", ""}));
+  EXPECT_EQ(w.List(res::IDC_CLR_STREAMS).Cells(),
+            (std::vector<Row>{{"00000001", "#~", "0000006C", "00000100", Hex(Foa(0x2C50) + 0x6C)},
+                              {"00000002", "#Strings", "0000016C", "00000040", Hex(Foa(0x2C50) + 0x16C)}}));
 }
 
 TEST_F(ViewerDialogsTest, ResourceViewerShowsTheTreeAndTheSelectedItemsBoxes) {
