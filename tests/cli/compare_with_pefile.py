@@ -4,8 +4,11 @@
 sections, the imports (DLLs and each thunk's name or ordinal), the exports, the relocations (each
 block's entries and types), the TLS directory, the x64 exception entries, the debug entries with
 their PDB paths, the delay-load imports (DLLs and entries), the bound
-imports, the load configuration's fields (security cookie, SafeSEH handler count...) and the
-certificate table's entries (offset, dwLength, wRevision, wCertificateType).
+imports, the load configuration's fields (security cookie, SafeSEH handler count...), the
+certificate table's entries (offset, dwLength, wRevision, wCertificateType), the Rich header (key
+and entries), where the overlay starts, and the .NET header: this pefile parses no COR20 header, so
+its fields, the metadata root's version and the stream headers are read from the bytes that
+pefile's get_data gives at the directory's RVA.
 
   compare_with_pefile.py --cli build/default/src/cli/morvane-cli PATH...   (files or folders)
 
@@ -143,6 +146,85 @@ def check_load_config(dump, pe):
     return None
 
 
+def check_rich(dump, pe):
+    viewer = dump["viewers"].get("rich")
+    theirs = getattr(pe, "RICH_HEADER", None)
+    if viewer is None or not viewer["entries"]["rows"]:
+        return None if theirs is None else f"no Rich entries != pefile key {theirs.checksum:08X}"
+    if theirs is None:
+        if viewer["boxes"]["DanSOffset"] != "00000080":
+            return Explained("pefile reads a Rich header only with \"DanS\" at 0x80")
+        return f"Rich header with key {viewer['boxes']['Key']} != pefile none"
+    if hexint(viewer["boxes"]["Key"]) != theirs.checksum:
+        return f"key {viewer['boxes']['Key']} != pefile {theirs.checksum:08X}"
+    mine = [(hexint(row[2]), int(row[5])) for row in viewer["entries"]["rows"]]
+    other = list(zip(theirs.values[0::2], theirs.values[1::2]))
+    if mine != other:
+        return f"entries {mine[:3]} != pefile {other[:3]}"
+    return None
+
+
+def check_overlay(dump, pe):
+    viewer = dump["viewers"].get("overlay")
+    mine = hexint(viewer["boxes"]["Offset"]) if viewer else None
+    theirs = pe.get_overlay_data_start_offset()
+    if mine == theirs:
+        return None
+    size = len(pe.__data__)
+    if mine is None and any(s.PointerToRawData + s.SizeOfRawData > size for s in pe.sections):
+        return Explained("pefile leaves out a section whose raw data run past the end of the file")
+    if theirs is not None and mine is not None and theirs > mine:
+        return Explained("pefile also counts data directories that lie past the sections' raw data")
+    if not pe.sections:
+        return Explained("pefile counts the headers to the optional header's end, not to SizeOfHeaders")
+    return f"overlay at {mine if mine is None else hex(mine)} != pefile {theirs if theirs is None else hex(theirs)}"
+
+
+COR20_FIELDS = ["cb", "MajorRuntimeVersion", "MinorRuntimeVersion", "MetaData.VirtualAddress", "MetaData.Size", "Flags",
+                "EntryPointToken", "Resources.VirtualAddress", "Resources.Size", "StrongNameSignature.VirtualAddress",
+                "StrongNameSignature.Size", "CodeManagerTable.VirtualAddress", "CodeManagerTable.Size",
+                "VTableFixups.VirtualAddress", "VTableFixups.Size", "ExportAddressTableJumps.VirtualAddress",
+                "ExportAddressTableJumps.Size", "ManagedNativeHeader.VirtualAddress", "ManagedNativeHeader.Size"]
+
+
+def metadata_streams(data):
+    """The version string and the (name, offset, size) of each stream header of a metadata root."""
+    (length,) = struct.unpack_from("<I", data, 12)
+    length = (length + 3) & ~3
+    version = data[16:16 + length].split(b"\0")[0].decode("utf-8", "replace")
+    (count,) = struct.unpack_from("<H", data, 18 + length)
+    at, streams = 20 + length, []
+    for _ in range(count):
+        offset, size = struct.unpack_from("<II", data, at)
+        name = data[at + 8:at + 8 + 32].split(b"\0")[0]
+        streams.append((name.decode("ascii", "replace"), offset, size))
+        at += 8 + ((len(name) + 1 + 3) & ~3)
+    return version, streams
+
+
+def check_clr(dump, pe):
+    viewer = dump["viewers"].get("clr")
+    entry = pe.OPTIONAL_HEADER.DATA_DIRECTORY[14] if len(pe.OPTIONAL_HEADER.DATA_DIRECTORY) > 14 else None
+    if viewer is None:
+        return None if entry is None or entry.VirtualAddress == 0 else Explained("a COR20 header outside every section")
+    theirs = dict(zip(COR20_FIELDS, struct.unpack("<IHH16I", pe.get_data(entry.VirtualAddress, 72))))
+    ours = field_values(viewer["header"])
+    ours["EntryPointToken"] = ours.pop("EntryPointRVA", ours.get("EntryPointToken"))
+    for name in COR20_FIELDS:
+        if ours.get(name) != theirs[name]:
+            return f"clr.{name}: {ours.get(name)!r} != {theirs[name]!r} read through pefile"
+    if theirs["MetaData.VirtualAddress"] == 0:
+        return None
+    version, streams = metadata_streams(pe.get_data(theirs["MetaData.VirtualAddress"], theirs["MetaData.Size"]))
+    mine_version = next((row[3] for row in table_rows(viewer["metadata"]) if row[0] == "Version"), None)
+    if mine_version != version:
+        return f"metadata version {mine_version!r} != {version!r} read through pefile"
+    mine = [(row[1], hexint(row[2]), hexint(row[3])) for row in table_rows(viewer["streams"])]
+    if mine != streams:
+        return f"streams {mine[:3]} != {streams[:3]} read through pefile"
+    return None
+
+
 def check_delay_imports(dump, pe):
     return check_imports(dump, pe, "delay-imports", "DIRECTORY_ENTRY_DELAY_IMPORT")
 
@@ -267,7 +349,8 @@ CHECKS = [("format", check_format), ("headers", check_headers), ("directories", 
           ("delay-imports", check_delay_imports), ("bound-imports", check_bound_imports), ("load-config", check_load_config),
           ("exports", check_exports),
           ("relocations", check_relocations), ("tls", check_tls), ("exceptions", check_exceptions),
-          ("debug", check_debug), ("certificates", check_certificates)]
+          ("debug", check_debug), ("certificates", check_certificates), ("clr", check_clr), ("rich", check_rich),
+          ("overlay", check_overlay)]
 
 
 def files_of(paths):

@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
   Write(folder / "cut.dll", CutRichImage());
   Write(folder / "pe64.exe", SixtyFourBit());
   Write(folder / "rich64.dll", testing::BuildRich64Image());
+  // A Rich header, a .NET header and an overlay that holds the certificate table and more.
+  Write(folder / "dotnet.exe", testing::BuildDotNetImage());
   // A function name and the DLL name past 4,096 bytes: a cut cell and a cut box.
   Write(folder / "long-names.dll", testing::LongExportNameImage(5000, 5000));
   // Lists that the budget cuts: 64 lists of about 32,000 rows, 65,536 rows in all.
