@@ -26,6 +26,7 @@
 #include "tools/address_conversion.h"
 #include "viewers/bound_import_model.h"
 #include "viewers/certificate_model.h"
+#include "viewers/clr_model.h"
 #include "viewers/debug_model.h"
 #include "viewers/delay_import_model.h"
 #include "viewers/exception_model.h"
@@ -33,8 +34,10 @@
 #include "viewers/iat_model.h"
 #include "viewers/import_model.h"
 #include "viewers/load_config_model.h"
+#include "viewers/overlay_model.h"
 #include "viewers/relocation_model.h"
 #include "viewers/resource_model.h"
+#include "viewers/rich_model.h"
 #include "viewers/tls_model.h"
 
 namespace {
@@ -104,6 +107,10 @@ void BuildViewerModels(const pe::LoadedImage& image) {
   viewers::BuildLoadConfigModel(image.loadConfigInput());
   viewers::BuildBoundImportTable(image.boundImportInput());
   viewers::BuildIatTable(image.iatInput());
+  viewers::BuildClrModel(image.clrInput());
+  // The context menu opens these two whatever the file holds.
+  viewers::BuildRichModel(image.richInput());
+  viewers::BuildOverlayModel(image.overlayInput());
   const pe::DirectoryInput delayed = image.delayImportInput();
   const table::TableModel delayedDlls = viewers::BuildDelayDllTable(delayed);
   ClickBudget delayClicks(image.fileSize());

@@ -215,6 +215,7 @@ int main(int argc, char** argv) {
   // configuration, bound, delay-load and exception directories besides.
   Write(folder, "rich.dll", morvane::cli::testing::BuildRichImage());
   Write(folder, "rich64.dll", morvane::cli::testing::BuildRich64Image());
+  Write(folder, "dotnet.exe", morvane::cli::testing::BuildDotNetImage());
 #if MORVANE_TEST_SIGNING
   // Authenticode signatures (PKCS#7 SignedData in the certificate table), SHA-256 and SHA-1.
   Write(folder, "signed.exe", morvane::test::SignImage(Full(FullPlan())).bytes);
