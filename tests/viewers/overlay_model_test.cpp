@@ -18,7 +18,7 @@ using Row = std::vector<std::string>;
 using Boxes = std::vector<std::pair<int, std::string>>;
 
 // The two-section image (its raw data end at 0xC00) with `extra` bytes 0x41, 0x42... appended.
-Bytes WithOverlay(std::size_t extra, test::ImagePlan plan = test::TwoSectionPlan()) {
+Bytes WithOverlay(std::size_t extra, const test::ImagePlan& plan = test::TwoSectionPlan()) {
   Bytes bytes = test::BuildPe(plan);
   for (std::size_t k = 0; k < extra; ++k) bytes.push_back(static_cast<std::uint8_t>(0x41 + k % 26));
   return bytes;
