@@ -559,7 +559,8 @@ TEST_F(MainWindowTest, RightClickOffersTheMenusAtThePointerAndTheirCommandsRun) 
   WhenMenuOpens([&](const MenuSeen& menu) {
     items = menu.items;
     EXPECT_EQ(menu.commands, (std::vector<int>{res::ID_ADDRESS_CONVERT, res::ID_ADD_SECTION,
-                                               res::ID_VIEW_BYTES, res::ID_OPEN_FILE}));
+                                               res::ID_VIEW_BYTES, res::ID_SHOW_RICH, res::ID_SHOW_OVERLAY,
+                                               res::ID_OPEN_FILE}));
     WhenWindowOpens(platform, res::IDD_ADDSECTION, [&](Win32DialogWindow& add) {
       EXPECT_EQ(WindowText(GetDlgItem(add.hwnd(), res::IDC_ADDSEC_NAME)), ".Vek");
       WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& seen) {
