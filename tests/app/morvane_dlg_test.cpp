@@ -252,7 +252,8 @@ TEST_F(MainWindowTest, ContextMenuFollowsCaptionAndTreeSelection) {
   window.DropFiles({Good()});
   window.RightClickListEmptyArea(kList, {10, 20});
   ASSERT_EQ(platform.menus.size(), 1u);
-  EXPECT_EQ(platform.menus[0].menuIds, (std::vector<int>{136, res::IDR_MENU_BYTES, res::IDR_MENU_VIEWS, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus[0].menuIds,
+            (std::vector<int>{136, res::IDR_MENU_BYTES, res::IDR_MENU_VIEWS, res::IDR_MENU_OPEN}));
   EXPECT_EQ(platform.menus[0].items, (Row{"地址转换", "在十六进制中查看", "Rich 头", "附加数据", "打开…"}));
   EXPECT_EQ(platform.menus[0].ownerTemplateId, res::IDD_MORVANE_DIALOG);
   EXPECT_EQ(platform.menus[0].screen, window.ClientToScreen(kList, {10, 20}));
@@ -261,12 +262,15 @@ TEST_F(MainWindowTest, ContextMenuFollowsCaptionAndTreeSelection) {
                         tree().Find("节头部"));  // a single click; the table still shows the DOS header
   window.RightClickListRow(kList, 3, {1, 2});
   ASSERT_EQ(platform.menus.size(), 2u);
-  EXPECT_EQ(platform.menus[1].menuIds, (std::vector<int>{133, res::IDR_MENU_BYTES, res::IDR_MENU_VIEWS, res::IDR_MENU_OPEN}));
-  EXPECT_EQ(platform.menus[1].items, (Row{"地址转换", "添加区段", "在十六进制中查看", "Rich 头", "附加数据", "打开…"}));
+  EXPECT_EQ(platform.menus[1].menuIds,
+            (std::vector<int>{133, res::IDR_MENU_BYTES, res::IDR_MENU_VIEWS, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus[1].items,
+            (Row{"地址转换", "添加区段", "在十六进制中查看", "Rich 头", "附加数据", "打开…"}));
 
   window.SelectTreeItem(kTree, tree().Find("数据目录"));
   window.RightClickListEmptyArea(kList, {0, 0});
-  EXPECT_EQ(platform.menus.back().menuIds, (std::vector<int>{136, res::IDR_MENU_BYTES, res::IDR_MENU_VIEWS, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus.back().menuIds,
+            (std::vector<int>{136, res::IDR_MENU_BYTES, res::IDR_MENU_VIEWS, res::IDR_MENU_OPEN}));
 }
 
 // "Rich 头" and "附加数据" open their viewers for the shown image, also when it has neither; they
@@ -342,7 +346,8 @@ TEST_F(MainWindowTest, ContextMenuKeyShowsTheRightClickMenuAtTheSelectedRow) {
   platform.QueueMenuChoice(res::ID_ADDRESS_CONVERT);
   window.PressContextMenuKey(kList);
   ASSERT_EQ(platform.menus.size(), 2u);
-  EXPECT_EQ(platform.menus[1].menuIds, (std::vector<int>{133, res::IDR_MENU_BYTES, res::IDR_MENU_VIEWS, res::IDR_MENU_OPEN}));
+  EXPECT_EQ(platform.menus[1].menuIds,
+            (std::vector<int>{133, res::IDR_MENU_BYTES, res::IDR_MENU_VIEWS, res::IDR_MENU_OPEN}));
   EXPECT_EQ(platform.menus[1].screen, window.ClientToScreen(kList, HeadlessWindow::ListRowPoint(5)));
   ASSERT_NE(platform.LastClosed(res::IDD_CALC), nullptr) << "the chosen command ran";
 }

@@ -83,9 +83,9 @@ TEST(DumpJsonTest, HasTheShapeOfTheWindows) {
   for (const auto& view : json["views"].items()) ExpectTable(view.value(), view.key());
 
   const Json& viewers = json["viewers"];
-  EXPECT_EQ(Keys(viewers), (Strings{"exports", "imports", "resources", "certificates", "relocations", "debug",
-                                    "tls", "load-config", "bound-imports", "iat", "delay-imports", "clr", "rich",
-                                    "overlay"}));
+  EXPECT_EQ(Keys(viewers),
+            (Strings{"exports", "imports", "resources", "certificates", "relocations", "debug", "tls",
+                     "load-config", "bound-imports", "iat", "delay-imports", "clr", "rich", "overlay"}));
   for (const char* absent : {"clr", "rich", "overlay"}) EXPECT_TRUE(viewers[absent].is_null()) << absent;
 
   EXPECT_EQ(Keys(viewers["exports"]), (Strings{"boxes", "functions"}));
@@ -139,7 +139,8 @@ TEST(DumpJsonTest, ShowsTheNetHeaderTheRichHeaderAndTheOverlay) {
   EXPECT_EQ(RowsOf(viewers["overlay"]["bytes"]).size(), 3u);
   EXPECT_EQ(RowsOf(viewers["overlay"]["bytes"])[2],
             (Strings{"00001A20", "61 70 70 65 6E 64 65 64 20 64 61 74 61 00 00 00", "appended data..."}));
-  EXPECT_FALSE(json.contains("notes")) << json["notes"];
+  // The certificate entry holds no signature, which only its own viewer notes.
+  for (const Json& note : json.value("notes", Json::array())) EXPECT_EQ(note["view"], "certificates") << note;
 }
 
 TEST(DumpJsonTest, ShowsTheCellsOfEachHeaderTable) {

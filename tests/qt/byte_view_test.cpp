@@ -81,7 +81,8 @@ TEST_F(MainWindowTest, TheMenuOpensTheByteViewAtTheFieldsBytes) {
   Open(sample);
   bool shown = false;
   WhenMenuOpens([&](QMenu& menu) {
-    EXPECT_EQ(MenuTexts(menu), (std::vector<std::string>{"地址转换", "在十六进制中查看", "打开…"}));
+    EXPECT_EQ(MenuTexts(menu),
+              (std::vector<std::string>{"地址转换", "在十六进制中查看", "Rich 头", "附加数据", "打开…"}));
     WhenWindowOpens(res::IDD_BYTE_VIEW, [&](QtDialogWindow& view) {
       // Row 18 of the DOS header is e_lfanew, four bytes at 0x3C.
       EXPECT_EQ(view.GetDlgItemTextUtf8(res::IDC_BYTES_SELECTION), "偏移量 0000003C 大小 00000004");

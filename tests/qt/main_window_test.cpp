@@ -234,7 +234,8 @@ TEST_F(MainWindowTest, OpenFromTheFileDialogShowsWhatADropShows) {
   // "打开…" after the table's own entries shows the same dialog; cancelled, the file stays.
   bool shown = false;
   WhenMenuOpens([&](QMenu& menu) {
-    EXPECT_EQ(MenuTexts(menu), (std::vector<std::string>{"地址转换", "在十六进制中查看", "Rich 头", "附加数据", "打开…"}));
+    EXPECT_EQ(MenuTexts(menu),
+              (std::vector<std::string>{"地址转换", "在十六进制中查看", "Rich 头", "附加数据", "打开…"}));
     WhenFileDialogOpens([&](QFileDialog& chooser) {
       shown = true;
       chooser.reject();
@@ -269,7 +270,8 @@ TEST_F(MainWindowTest, TheContextMenuKeyShowsTheMenuAtTheSelectedRow) {
       QApplication::sendEvent(list, &menuKey);
     }
     Settle();
-    EXPECT_EQ(items, (std::vector<std::string>{"地址转换", "在十六进制中查看", "Rich 头", "附加数据", "打开…"}));
+    EXPECT_EQ(items,
+              (std::vector<std::string>{"地址转换", "在十六进制中查看", "Rich 头", "附加数据", "打开…"}));
     EXPECT_LE((at - expected).manhattanLength(), 2) << "the menu opens at the row";
   }
 }
@@ -279,7 +281,8 @@ TEST_F(MainWindowTest, RightClickOffersTheConverterAtThePointerAndItConverts) {
   bool converted = false;
   QPoint pointer;
   WhenMenuOpens([&](QMenu& menu) {
-    EXPECT_EQ(MenuTexts(menu), (std::vector<std::string>{"地址转换", "在十六进制中查看", "Rich 头", "附加数据", "打开…"}));
+    EXPECT_EQ(MenuTexts(menu),
+              (std::vector<std::string>{"地址转换", "在十六进制中查看", "Rich 头", "附加数据", "打开…"}));
     // The menu opens at the pointer.
     EXPECT_LE((menu.pos() - pointer).manhattanLength(), 2);
     WhenWindowOpens(res::IDD_CALC, [&](QtDialogWindow& calc) {
@@ -333,8 +336,8 @@ TEST_F(MainWindowTest, WithTheSectionNodeSelectedTheMenuAddsASectionWrittenBesid
 
   std::string message;
   WhenMenuOpens([&](QMenu& menu) {
-    EXPECT_EQ(MenuTexts(menu),
-              (std::vector<std::string>{"地址转换", "添加区段", "在十六进制中查看", "Rich 头", "附加数据", "打开…"}));
+    EXPECT_EQ(MenuTexts(menu), (std::vector<std::string>{"地址转换", "添加区段", "在十六进制中查看",
+                                                         "Rich 头", "附加数据", "打开…"}));
     WhenWindowOpens(res::IDD_ADDSECTION, [&](QtDialogWindow& add) {
       EXPECT_EQ(add.Edit(res::IDC_ADDSEC_NAME)->text(), ".Vek");
       EXPECT_EQ(add.Edit(res::IDC_ADDSEC_SIZE)->text(), "00001000");

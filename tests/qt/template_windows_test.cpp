@@ -34,7 +34,8 @@ constexpr int kTemplates[] = {
     res::IDD_ABOUTBOX, res::IDD_MORVANE_DIALOG, res::IDD_CALC,         res::IDD_ADDSECTION,
     res::IDD_IMPORT,   res::IDD_EXPORT,         res::IDD_RELOCATION,   res::IDD_TLS,
     res::IDD_RESOURCE, res::IDD_DEBUG,          res::IDD_DELAY_IMPORT, res::IDD_BOUND_IMPORT,
-    res::IDD_IAT,      res::IDD_LOAD_CONFIG,    res::IDD_CERTIFICATES, res::IDD_BYTE_VIEW, res::IDD_CLR, res::IDD_RICH, res::IDD_OVERLAY};
+    res::IDD_IAT,      res::IDD_LOAD_CONFIG,    res::IDD_CERTIFICATES, res::IDD_BYTE_VIEW,
+    res::IDD_CLR,      res::IDD_RICH,           res::IDD_OVERLAY};
 
 // Dialog units to pixels as the window framework converts them: the horizontal base is the
 // rounded average width of the 52 Latin letters, the vertical base the font's height, and
