@@ -10,7 +10,8 @@ namespace morvane::viewers {
 
 class COverlayDlg : public ViewerDialog {
  public:
-  explicit COverlayDlg(ui::Platform& platform) : ViewerDialog(res::IDD_OVERLAY, platform) {}
+  explicit COverlayDlg(ui::Platform& platform)
+      : ViewerDialog(res::IDD_OVERLAY, platform, {{res::IDC_OVERLAY_BYTES, 0, -1, 16}}) {}
 
  protected:
   bool OnInitDialog() override;

@@ -9,7 +9,8 @@ namespace morvane::viewers {
 
 class CRichDlg : public ViewerDialog {
  public:
-  explicit CRichDlg(ui::Platform& platform) : ViewerDialog(res::IDD_RICH, platform) {}
+  explicit CRichDlg(ui::Platform& platform)
+      : ViewerDialog(res::IDD_RICH, platform, {{res::IDC_RICH_LIST, 1, -1, 8}}) {}
 
  protected:
   bool OnInitDialog() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "res/resource_ids.h"
 #include "tools/byte_view_dlg.h"
@@ -25,6 +26,16 @@ std::optional<std::uint64_t> SizeOfCell(const std::string& text) {
   } widths[] = {{"Byte", 1}, {"Word", 2}, {"Dword", 4}, {"Qword", 8}};
   for (const auto& width : widths)
     if (text == width.name) return width.bytes;
+  // A run of bytes: "Byte[12]".
+  constexpr std::string_view kRun = "Byte[";
+  if (text.size() > kRun.size() + 1 && text.starts_with(kRun) && text.back() == ']') {
+    std::uint64_t count = 0;
+    const char* first = text.data() + kRun.size();
+    const char* last = text.data() + text.size() - 1;
+    const auto [stop, error] = std::from_chars(first, last, count, 10);
+    if (error == std::errc() && stop == last) return count;
+    return std::nullopt;
+  }
   return HexNumber(text);
 }
 

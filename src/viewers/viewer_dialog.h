@@ -15,8 +15,8 @@
 namespace morvane::viewers {
 
 // A list whose rows stand for bytes of the file: the file offset in one column, the size in
-// another (hexadecimal, or a field's width: Byte, Word, Dword, Qword) or, with sizeColumn -1,
-// fixedSize.
+// another (hexadecimal, or a field's width: Byte, Word, Dword, Qword, Byte[N]) or, with sizeColumn
+// -1, fixedSize.
 struct RowBytes {
   int list;
   int offsetColumn;

@@ -315,7 +315,7 @@ TEST_F(ViewerDialogsTest, ResourceViewerShowsTheTreeAndTheSelectedItemsBoxes) {
 
 // A right-click on a row whose bytes are known offers "在十六进制中查看", which opens the byte
 // view with the row's bytes selected: a thunk, a relocation block, a TLS field, a debug entry, a
-// delay-load name-table entry.
+// delay-load name-table entry, a .NET header field, a run of bytes, a metadata stream.
 TEST_F(ViewerDialogsTest, RightClickOnARowOpensTheByteViewAtItsBytes) {
   const struct {
     const char* row;
@@ -328,6 +328,9 @@ TEST_F(ViewerDialogsTest, RightClickOnARowOpensTheByteViewAtItsBytes) {
       {"Tls Directory", 0, res::IDC_TLS_LIST, 3, Foa(0x270C), 4},
       {"Debug Directory", 0, res::IDC_DEBUG_LIST, 1, Foa(0x2A00) + 28, 28},
       {"Delay Load Import Descriptors", res::IDC_DELAY_DLLS, res::IDC_DELAY_THUNKS, 0, Foa(0x2B60), 4},
+      {"COM Runtime Description", 0, res::IDC_CLR_HEADER, 5, Foa(0x2C10), 4},
+      {"COM Runtime Description", 0, res::IDC_CLR_METADATA, 5, Foa(0x2C60), 12},
+      {"COM Runtime Description", 0, res::IDC_CLR_STREAMS, 1, Foa(0x2C50) + 0x16C, 0x40},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
@@ -383,6 +386,9 @@ TEST(BytesOfCellsTest, OffsetAndSizeInHexOrAFieldWidth) {
       {"00001608", "Word", tools::ByteRange{0x1608, 2}},
       {"00001658", "Qword", tools::ByteRange{0x1658, 8}},
       {"00000E00", "00000010", tools::ByteRange{0xE00, 0x10}},
+      {"00000A60", "Byte[12]", tools::ByteRange{0xA60, 12}},
+      {"00000A60", "Byte[]", std::nullopt},
+      {"00000A60", "Byte[1x]", std::nullopt},
       {"00000000", "", std::nullopt},  // placed nowhere
       {"----", "", std::nullopt},
       {"", "", std::nullopt},
