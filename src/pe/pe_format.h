@@ -58,6 +58,8 @@ struct ImageFileHeader {
   std::uint16_t SizeOfOptionalHeader, Characteristics;
 };
 static_assert(sizeof(ImageFileHeader) == 20);
+// FileHeader.Machine of an x64 image.
+inline constexpr std::uint16_t kMachineAmd64 = 0x8664;
 
 struct ImageDataDirectory {
   std::uint32_t VirtualAddress, Size;

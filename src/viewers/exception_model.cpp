@@ -14,6 +14,17 @@ table::TableModel BuildExceptionTable(const pe::DirectoryInput& input) {
   table::TableModel table;
   table.columns = {"序号", "FOA", "BeginAddress", "EndAddress", "UnwindInfoAddress"};
   if (input.directory == 0 || input.directorySize == 0) return table;
+  // The entries are x64 RUNTIME_FUNCTIONs only in an x64 image: ARM64's are 8 bytes of another
+  // shape, and read as x64 entries they would be a list of wrong addresses.
+  const std::uint16_t machine =
+      input.base
+          .u16(std::uint64_t{input.layout.fileHeader()} + MORVANE_FIELD_OFFSET(pe::ImageFileHeader, Machine))
+          .value_or(0);
+  if (machine != pe::kMachineAmd64) {
+    table.notes.push_back("exception directory: machine " + HexNote(machine) + " is not x64 (" +
+                          HexNote(pe::kMachineAmd64) + "); its entries are not listed");
+    return table;
+  }
 
   constexpr std::uint64_t kEntrySize = sizeof(ImageRuntimeFunctionEntry);
   const pe::ByteView file = input.base;

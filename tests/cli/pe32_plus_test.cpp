@@ -85,6 +85,18 @@ TEST(Pe32PlusTest, DumpReadsEveryViewAtTheImagesWidth) {
             "00000002  0000110C  00001010      00001040    00002738\n");
 }
 
+// An ARM64 image's exception entries have another shape: they are not read as x64 entries.
+TEST(Pe32PlusTest, ExceptionEntriesOfAnotherMachineAreNotListedAndTheNoteSaysWhy) {
+  const test::TempDir dir;
+  std::vector<std::uint8_t> image = testing::BuildRich64Image();
+  test::Put16(image, 0x84, 0xAA64);  // FileHeader.Machine
+  const Json json = DumpJson(dir.Write("arm64.dll", image), {"--view", "exceptions"});
+  EXPECT_EQ(json["viewers"]["exceptions"]["rows"], Json::array());
+  EXPECT_NE(json.dump().find("machine 0x0000AA64 is not x64 (0x00008664); its entries are not listed"),
+            std::string::npos)
+      << json.dump();
+}
+
 TEST(Pe32PlusTest, APe32ImageKeepsItsDumpAndShowsExceptionsOnlyWhenAskedFor) {
   const test::TempDir dir;
   const std::filesystem::path file = dir.Write("rich.dll", testing::BuildRichImage());
