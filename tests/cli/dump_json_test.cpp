@@ -139,8 +139,7 @@ TEST(DumpJsonTest, ShowsTheNetHeaderTheRichHeaderAndTheOverlay) {
   EXPECT_EQ(RowsOf(viewers["overlay"]["bytes"]).size(), 3u);
   EXPECT_EQ(RowsOf(viewers["overlay"]["bytes"])[2],
             (Strings{"00001A20", "61 70 70 65 6E 64 65 64 20 64 61 74 61 00 00 00", "appended data..."}));
-  // The certificate entry holds no signature, which only its own viewer notes.
-  for (const Json& note : json.value("notes", Json::array())) EXPECT_EQ(note["view"], "certificates") << note;
+  EXPECT_FALSE(json.contains("notes")) << json["notes"];
 }
 
 TEST(DumpJsonTest, ShowsTheCellsOfEachHeaderTable) {

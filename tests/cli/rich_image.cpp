@@ -284,7 +284,9 @@ std::vector<std::uint8_t> BuildDotNetImage() {
   test::PutClrHeader(b, RdataFoa(0x2000), RdataFoa(0x2050), clr);
   Put32(b, 0x1A00, 0x20);    // WIN_CERTIFICATE.dwLength
   Put16(b, 0x1A04, 0x0200);  // wRevision
-  Put16(b, 0x1A06, 0x0002);  // wCertificateType: PKCS#7
+  // wCertificateType X.509: no signature to decode, so that the builds without OpenSSL (Windows)
+  // print the same dump.
+  Put16(b, 0x1A06, 0x0001);
   PutString(b, 0x1A20, "appended data");
   b.resize(0x1A30);
   return b;

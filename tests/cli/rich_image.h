@@ -41,7 +41,8 @@ std::vector<std::uint8_t> BuildRichImageWithEveryDirectory();
 std::vector<std::uint8_t> BuildRich64Image();
 // PlainPlan with its NT headers at 0x100, a Rich header at 0x80 (three entries, the right
 // checksum), a .NET header at RVA 0x2000 with its metadata root at RVA 0x2050 (three streams), and
-// 0x30 bytes past the sections at 0x1A00: a certificate table of 0x20 bytes and 0x10 more.
+// 0x30 bytes past the sections at 0x1A00: a certificate table of 0x20 bytes (one X.509 entry) and
+// 0x10 more.
 std::vector<std::uint8_t> BuildDotNetImage();
 // Rewrites DataDirectory[index] of an image whose e_lfanew is 0x80.
 void SetDirectory(std::vector<std::uint8_t>& image, std::size_t index, std::uint32_t rva, std::uint32_t size);
