@@ -15,7 +15,8 @@ std::string ByteRows::CellText(int row, int column) const {
   if (row < 0 || row >= RowCount()) return {};
   const std::uint64_t begin = std::uint64_t{static_cast<std::uint32_t>(row)} * table::kHexRowBytes;
   if (column == kOffsetColumn) return table::Hex8(static_cast<std::uint32_t>(begin));
-  const std::size_t count = std::min<std::uint64_t>(table::kHexRowBytes, file_.size() - begin);
+  const auto count =
+      static_cast<std::size_t>(std::min<std::uint64_t>(table::kHexRowBytes, file_.size() - begin));
   const std::span<const std::uint8_t> bytes(file_.data() + begin, count);
   std::string text;
   if (column == kHexColumn)
