@@ -6,9 +6,7 @@ namespace morvane::header_tables {
 
 void ShowTable(ui::ListView& list, const table::TableModel& table) {
   ui::ClearTable(list);
-  ui::SetColumns(list, table.columns);
-  ui::AddRows(list, table);
-  ui::AutosizeColumns(list);
+  ui::FillList(list, table);
 }
 
 }  // namespace morvane::header_tables

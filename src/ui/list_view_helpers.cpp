@@ -32,4 +32,10 @@ void AddRows(ListView& list, const table::TableModel& table) {
   for (const auto& row : table.rows) AddRow(list, index++, row);
 }
 
+void FillList(ListView& list, const table::TableModel& table) {
+  SetColumns(list, table.columns);
+  AddRows(list, table);
+  AutosizeColumns(list);
+}
+
 }  // namespace morvane::ui

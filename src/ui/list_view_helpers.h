@@ -21,5 +21,7 @@ void AddRow(ListView& list, int index, const std::vector<std::string>& cells);
 void AutosizeColumns(ListView& list);
 // Adds every row of the model at indexes 0, 1, ...
 void AddRows(ListView& list, const table::TableModel& table);
+// An empty list shown whole from its model: its columns, every row, the columns sized.
+void FillList(ListView& list, const table::TableModel& table);
 
 }  // namespace morvane::ui

@@ -30,10 +30,7 @@ ui::Dialog::MessageMap CCertificateDlg::ViewerMessages() const {
 
 bool CCertificateDlg::OnInitDialog() {
   table_ = BuildCertificateTable(input);
-  ui::ListView& list = List(kCertificateList);
-  ui::SetColumns(list, table_.columns);
-  ui::AddRows(list, table_);
-  ui::AutosizeColumns(list);
+  ui::FillList(List(kCertificateList), table_);
   // The first signature's details until a row is chosen.
   for (std::size_t row = 0; row < table_.rows.size(); ++row)
     if (!table_.rows[row][certificate_column::kDigestAlgorithm].empty()) {

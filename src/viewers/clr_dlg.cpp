@@ -10,10 +10,7 @@ bool CClrDlg::OnInitDialog() {
   for (const auto& [id, table] :
        {std::pair{kClrHeaderList, &model.header}, std::pair{kClrMetadataList, &model.metadata},
         std::pair{kClrStreamList, &model.streams}}) {
-    ui::ListView& list = List(id);
-    ui::SetColumns(list, table->columns);
-    ui::AddRows(list, *table);
-    ui::AutosizeColumns(list);
+    ui::FillList(List(id), *table);
   }
   return true;
 }

@@ -6,10 +6,7 @@ namespace morvane::viewers {
 
 bool ListViewerDlg::OnInitDialog() {
   const table::TableModel table = build_(input);
-  ui::ListView& list = List(listId_);
-  ui::SetColumns(list, table.columns);
-  ui::AddRows(list, table);
-  ui::AutosizeColumns(list);
+  ui::FillList(List(listId_), table);
   return true;
 }
 

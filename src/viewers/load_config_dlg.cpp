@@ -9,10 +9,7 @@ bool CLoadConfigDlg::OnInitDialog() {
   const LoadConfigModel model = BuildLoadConfigModel(input);
   for (const auto& [id, table] :
        {std::pair{kLoadConfigFieldList, &model.fields}, std::pair{kLoadConfigHandlerList, &model.handlers}}) {
-    ui::ListView& list = List(id);
-    ui::SetColumns(list, table->columns);
-    ui::AddRows(list, *table);
-    ui::AutosizeColumns(list);
+    ui::FillList(List(id), *table);
   }
   return true;
 }

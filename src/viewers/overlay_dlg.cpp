@@ -8,10 +8,7 @@ namespace morvane::viewers {
 bool COverlayDlg::OnInitDialog() {
   const OverlayModel model = BuildOverlayModel(input);
   for (const auto& [box, text] : model.boxes) SetDlgItemTextUtf8(box, text);
-  ui::ListView& list = List(kOverlayBytesList);
-  ui::SetColumns(list, model.bytes.columns);
-  ui::AddRows(list, model.bytes);
-  ui::AutosizeColumns(list);
+  ui::FillList(List(kOverlayBytesList), model.bytes);
   return true;
 }
 

@@ -20,10 +20,7 @@ bool CRelocationDlg::OnInitDialog() {
 
 void CRelocationDlg::ShowBlockList() {
   const table::TableModel blocks = BuildRelocationBlockTable(input);
-  ui::ListView& list = List(res::IDC_RELOC_BLOCKS);
-  ui::SetColumns(list, blocks.columns);
-  ui::AddRows(list, blocks);
-  ui::AutosizeColumns(list);
+  ui::FillList(List(res::IDC_RELOC_BLOCKS), blocks);
 }
 
 void CRelocationDlg::OnClickBlockList(ui::Message& message) {

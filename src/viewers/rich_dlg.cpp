@@ -8,10 +8,7 @@ namespace morvane::viewers {
 bool CRichDlg::OnInitDialog() {
   const RichModel model = BuildRichModel(input);
   for (const auto& [box, text] : model.boxes) SetDlgItemTextUtf8(box, text);
-  ui::ListView& list = List(kRichList);
-  ui::SetColumns(list, model.entries.columns);
-  ui::AddRows(list, model.entries);
-  ui::AutosizeColumns(list);
+  ui::FillList(List(kRichList), model.entries);
   return true;
 }
 

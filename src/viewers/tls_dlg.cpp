@@ -7,10 +7,7 @@ namespace morvane::viewers {
 
 bool CTlsDlg::FillTlsTable() {
   const table::TableModel table = BuildTlsTable(input);
-  ui::ListView& list = List(res::IDC_TLS_LIST);
-  ui::SetColumns(list, table.columns);
-  ui::AddRows(list, table);
-  ui::AutosizeColumns(list);
+  ui::FillList(List(res::IDC_TLS_LIST), table);
   return true;
 }
 
