@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/file_dump.h"
+#include "cut_when_written.h"
 #include "rich_image.h"
 #include "run_cli.h"
 #include "support/pe_builder.h"
@@ -160,28 +161,11 @@ std::vector<std::uint8_t> ManyRelocationBlocksImage() {
   return b;
 }
 
-// Cuts the file short when the dump first writes, as another program might while we read it.
-class CutWhenWritten : public std::stringbuf {
- public:
-  explicit CutWhenWritten(std::filesystem::path path) : path_(std::move(path)) {}
-
- protected:
-  std::streamsize xsputn(const char* text, std::streamsize count) override {
-    if (!cut_) std::filesystem::resize_file(path_, 4096);
-    cut_ = true;
-    return std::stringbuf::xsputn(text, count);
-  }
-
- private:
-  std::filesystem::path path_;
-  bool cut_ = false;
-};
-
 TEST(DumpScaleTest, AFileCutShorterWhileItIsDumpedIsReportedAsUnread) {
   const test::TempDir dir;
   const std::filesystem::path file = dir.Write("cut.dll", ManyRelocationBlocksImage());
   ViewSet all;
-  CutWhenWritten buffer(file);
+  testing::CutWhenWritten buffer(file);
   std::ostream stream(&buffer);
   const FileDump dump = DumpFile(file.string(), {true, all.set(), true}, &stream);
   EXPECT_FALSE(dump.opened);

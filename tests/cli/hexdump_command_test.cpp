@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/hexdump_command.h"
+#include "cut_when_written.h"
 #include "rich_image.h"
 #include "run_cli.h"
 #include "support/pe_builder.h"
@@ -154,30 +155,13 @@ TEST(HexdumpCommandTest, TheProgramDumpsTheSampleAsXxdDoes) {
   EXPECT_EQ(run.out, Xxd(MORVANE_SAMPLE_DLL, {}));
 }
 
-// Cuts the file short when the dump first writes, as another program might while we read it.
-class CutWhenWritten : public std::stringbuf {
- public:
-  explicit CutWhenWritten(std::filesystem::path path) : path_(std::move(path)) {}
-
- protected:
-  std::streamsize xsputn(const char* text, std::streamsize count) override {
-    if (!cut_) std::filesystem::resize_file(path_, 4096);
-    cut_ = true;
-    return std::stringbuf::xsputn(text, count);
-  }
-
- private:
-  std::filesystem::path path_;
-  bool cut_ = false;
-};
-
 // The mapped file's pages past its new end read as zeros: none of them may be printed as its bytes.
 TEST(HexdumpCommandTest, AFileCutShorterWhileItIsDumpedStopsBeforeTheBytesItLost) {
   std::vector<std::uint8_t> bytes(1 << 20);
   for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<std::uint8_t>(k % 251 + 1);
   const test::TempDir dir;
   const std::filesystem::path file = dir.Write("cut.bin", bytes);
-  CutWhenWritten buffer(file);
+  testing::CutWhenWritten buffer(file);
   std::ostream out(&buffer);
   std::ostringstream err;
   HexdumpOptions whole;
