@@ -167,30 +167,22 @@ void PutDebug(Bytes& b, const char* pdb) {
   PutString(b, RdataFoa(kDebugRva + 0x58), pdb);
 }
 
-// dbghelp.dll loaded late: its name table names MiniDumpWriteDump, then ordinal 3.
-void PutDelayImports64(Bytes& b) {
+// dbghelp.dll loaded late (the RVA form): its name table names MiniDumpWriteDump, then ordinal 3,
+// in entries of 8 bytes in a PE32+ image (`wide`) and of 4 in a 32-bit one.
+void PutDelayImports(Bytes& b, bool wide) {
   const std::size_t d = RdataFoa(kDelayImportRva);
   Put32(b, d, 1);
   Put32(b, d + 4, kDelayImportRva + 0x40);
   Put32(b, d + 12, kDelayImportRva + 0x50);
   Put32(b, d + 16, kDelayImportRva + 0x60);
   PutString(b, RdataFoa(kDelayImportRva + 0x40), "dbghelp.dll");
-  test::Put64(b, RdataFoa(kDelayImportRva + 0x60), kDelayImportRva + 0x80);
-  test::Put64(b, RdataFoa(kDelayImportRva + 0x68), 0x8000000000000003);
-  Put16(b, RdataFoa(kDelayImportRva + 0x80), 7);
-  PutString(b, RdataFoa(kDelayImportRva + 0x82), "MiniDumpWriteDump");
-}
-
-// The same in the RVA form of a 32-bit image: name-table entries of 4 bytes.
-void PutDelayImports32(Bytes& b) {
-  const std::size_t d = RdataFoa(kDelayImportRva);
-  Put32(b, d, 1);
-  Put32(b, d + 4, kDelayImportRva + 0x40);
-  Put32(b, d + 12, kDelayImportRva + 0x50);
-  Put32(b, d + 16, kDelayImportRva + 0x60);
-  PutString(b, RdataFoa(kDelayImportRva + 0x40), "dbghelp.dll");
-  Put32(b, RdataFoa(kDelayImportRva + 0x60), kDelayImportRva + 0x80);
-  Put32(b, RdataFoa(kDelayImportRva + 0x64), 0x80000003);
+  if (wide) {
+    test::Put64(b, RdataFoa(kDelayImportRva + 0x60), kDelayImportRva + 0x80);
+    test::Put64(b, RdataFoa(kDelayImportRva + 0x68), 0x8000000000000003);
+  } else {
+    Put32(b, RdataFoa(kDelayImportRva + 0x60), kDelayImportRva + 0x80);
+    Put32(b, RdataFoa(kDelayImportRva + 0x64), 0x80000003);
+  }
   Put16(b, RdataFoa(kDelayImportRva + 0x80), 7);
   PutString(b, RdataFoa(kDelayImportRva + 0x82), "MiniDumpWriteDump");
 }
@@ -241,7 +233,7 @@ std::vector<std::uint8_t> BuildRichImageWithEveryDirectory() {
   PutDebug(b, "rich32.pdb");
   PutLoadConfig32(b);
   PutBoundImports(b);
-  PutDelayImports32(b);
+  PutDelayImports(b, false);
   return b;
 }
 
@@ -262,7 +254,7 @@ std::vector<std::uint8_t> BuildRich64Image() {
   PutLoadConfig64(b);
   PutExports(b);
   PutImports64(b);
-  PutDelayImports64(b);
+  PutDelayImports(b, true);
   PutExceptions(b);
   PutRelocations64(b);
   PutTls64(b);
