@@ -1,7 +1,5 @@
 #include "viewers/res_table_dlg.h"
 
-#include "tools/byte_view_dlg.h"
-
 #include "viewers/resource_model.h"
 
 namespace morvane::viewers {
@@ -60,10 +58,7 @@ void CResTableDlg::OnRclickTree(ui::Message& message) {
   // The boxes show the data of the selected item when it is a resource's data entry.
   const std::optional<tools::ByteRange> bytes =
       BytesOfCells(GetDlgItemTextUtf8(res::IDC_RES_ITEM_FOA), GetDlgItemTextUtf8(res::IDC_RES_ITEM_SIZE), 0);
-  if (!bytes) return;
-  const ui::Point screen = window()->ClientToScreen(res::IDC_RES_TREE, message.point);
-  if (platform().TrackPopupMenu({res::IDR_MENU_BYTES}, screen, *this) != res::ID_VIEW_BYTES) return;
-  tools::ShowBytes(platform(), input.layout, bytes->offset, bytes->size);
+  if (bytes) OfferByteView(res::IDC_RES_TREE, message.point, *bytes);
 }
 
 }  // namespace morvane::viewers

@@ -72,10 +72,13 @@ void ViewerDialog::OnRclickRowBytes(ui::Message& message) {
       list.GetItemText(row, rows->offsetColumn),
       rows->sizeColumn < 0 ? std::string() : list.GetItemText(row, rows->sizeColumn), rows->fixedSize);
   // A row whose bytes no offset places offers no menu.
-  if (!bytes) return;
-  const ui::Point screen = window()->ClientToScreen(rows->list, message.point);
+  if (bytes) OfferByteView(rows->list, message.point, *bytes);
+}
+
+void ViewerDialog::OfferByteView(int controlId, ui::Point point, const tools::ByteRange& bytes) {
+  const ui::Point screen = window()->ClientToScreen(controlId, point);
   if (platform().TrackPopupMenu({res::IDR_MENU_BYTES}, screen, *this) != res::ID_VIEW_BYTES) return;
-  tools::ShowBytes(platform(), input.layout, bytes->offset, bytes->size);
+  tools::ShowBytes(platform(), input.layout, bytes.offset, bytes.size);
 }
 
 }  // namespace morvane::viewers

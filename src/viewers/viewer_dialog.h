@@ -42,6 +42,9 @@ class ViewerDialog : public ui::Dialog {
   const MessageMap& GetMessageMap() const final;
   // "在十六进制中查看" at the row, then the byte view with the row's bytes selected.
   void OnRclickRowBytes(ui::Message& message);
+  // "在十六进制中查看" at a point of a control (its client coordinates); when chosen, the byte view
+  // with bytes selected.
+  void OfferByteView(int controlId, ui::Point point, const tools::ByteRange& bytes);
 
  private:
   std::vector<RowBytes> rowBytes_;
