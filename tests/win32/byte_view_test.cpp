@@ -15,16 +15,6 @@ namespace morvane::test::win32 {
 
 namespace {
 
-std::string CellText(HWND list, int row, int column) {
-  wchar_t text[128] = {};
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = text;
-  item.cchTextMax = 128;
-  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  return pe::Utf16ToUtf8(text);
-}
-
 std::string ClipboardText() {
   std::string text;
   if (!OpenClipboard(nullptr)) return text;
@@ -57,10 +47,10 @@ TEST_F(Win32FrontEndTest, TheByteViewIsAnOwnerDataListThatRealKeysMove) {
   EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & LVS_OWNERDATA);
   EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0xC1);
   EXPECT_EQ(ListTitles(list), (std::vector<std::string>{"偏移量", "十六进制", "文本"}));
-  EXPECT_EQ(CellText(list, 0x40, 0), "00000400");
-  EXPECT_EQ(CellText(list, 0x40, 1).substr(0, 14), "48 65 6C 6C 6F");
-  EXPECT_EQ(CellText(list, 0x40, 2).substr(0, 5), "Hello");
-  EXPECT_EQ(CellText(list, 0xC0, 1), "00 00 00 00 00");
+  EXPECT_EQ(ListCellText(list, 0x40, 0), "00000400");
+  EXPECT_EQ(ListCellText(list, 0x40, 1).substr(0, 14), "48 65 6C 6C 6F");
+  EXPECT_EQ(ListCellText(list, 0x40, 2).substr(0, 5), "Hello");
+  EXPECT_EQ(ListCellText(list, 0xC0, 1), "00 00 00 00 00");
   EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 0x40);
 
   SetFocus(list);

@@ -186,21 +186,24 @@ std::vector<std::string> ListTitles(HWND list) {
   return titles;
 }
 
+std::string ListCellText(HWND list, int row, int column) {
+  wchar_t buffer[1024] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = buffer;
+  item.cchTextMax = 1024;
+  SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return Utf16ToUtf8(buffer);
+}
+
 std::vector<std::vector<std::string>> ListCells(HWND list) {
   std::vector<std::vector<std::string>> rows;
   const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
   const auto columns = ListTitles(list).size();
   for (int row = 0; row < count; ++row) {
     std::vector<std::string> cells;
-    for (std::size_t column = 0; column < columns; ++column) {
-      wchar_t buffer[1024] = {};
-      LVITEMW item{};
-      item.iSubItem = static_cast<int>(column);
-      item.pszText = buffer;
-      item.cchTextMax = 1024;
-      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-      cells.push_back(Utf16ToUtf8(buffer));
-    }
+    for (std::size_t column = 0; column < columns; ++column)
+      cells.push_back(ListCellText(list, row, static_cast<int>(column)));
     rows.push_back(std::move(cells));
   }
   return rows;

@@ -31,6 +31,8 @@ std::string WindowText(HWND window);
 std::string ClassName(HWND window);
 // Column titles (HDM_GETITEMW of the list's header) and cells (LVM_GETITEMTEXTW) of a list.
 std::vector<std::string> ListTitles(HWND list);
+// One cell's text, as the list gives it (an owner-data list asks its source).
+std::string ListCellText(HWND list, int row, int column);
 std::vector<std::vector<std::string>> ListCells(HWND list);
 // What a window shows in its client area now, pixel by pixel (0x00RRGGBB), row by row.
 std::vector<std::uint32_t> ClientPixels(HWND window);
