@@ -44,7 +44,8 @@ int RowOf(const QtListView& list, const std::string& text) {
 
 void Viewer(QtListView& table, const std::string& row, int templateId, const char* name,
             const std::function<void(QtDialogWindow&)>& prepare) {
-  if (RowOf(table, row) < 0) {
+  const int at = RowOf(table, row);
+  if (at < 0) {
     ReportFailure("no row " + row);
     return;
   }
@@ -53,7 +54,7 @@ void Viewer(QtListView& table, const std::string& row, int templateId, const cha
     Shoot(viewer, name);
     viewer.close();
   });
-  DoubleClickRow(table, RowOf(table, row));
+  DoubleClickRow(table, at);
   Settle();
 }
 
