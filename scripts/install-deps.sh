@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libssl-dev
   qt6-base-dev fonts-wqy-microhei xvfb xauth
-  python3-jsonschema python3-pefile xxd
+  python3-jsonschema python3-pefile xxd osslsigncode openssl
 )
 for extra in "$@"; do
   case "$extra" in
