@@ -224,7 +224,7 @@ struct OpenFailure {
 };
 
 std::vector<OpenFailure> OpenFailures() {
-  auto write = [](std::vector<std::uint8_t> bytes) {
+  auto write = [](const std::vector<std::uint8_t>& bytes) {
     return [bytes](const test::TempDir& dir) { return dir.Write("image.exe", bytes).string(); };
   };
   std::vector<std::uint8_t> badSignature = testing::BuildRichImage();
@@ -293,8 +293,10 @@ TEST(CommandLineTest, AFileThatDoesNotOpenIsNamedWithTheReasonOnStandardError) {
       const std::string hint = args[0] == "hexdump" && std::string(c.message) == "不是有效的PE文件"
                                    ? " (--rva needs a PE image; --foa reads any file)"
                                    : "";
-      EXPECT_EQ(run.err, "morvane-cli: " + file + ": " + c.message + ": " + c.reason + hint + "\n")
-          << c.what << ": " << args[0];
+      std::string line = "morvane-cli: " + file + ": " + c.message + ": ";
+      line += c.reason;
+      line += hint;
+      EXPECT_EQ(run.err, line + "\n") << c.what << ": " << args[0];
     }
   }
 }

@@ -241,7 +241,7 @@ TEST(DumpScaleTest, ManyFilesGiveOneLineEachEqualToTheirSingleFileDump) {
   EXPECT_NE(text.err.find((folder / "sub" / "c.dll").string() + ": 不是有效的PE文件"), std::string::npos)
       << text.err;
   // A file that did not open: its line on standard error, and its message and reason under its header.
-  const std::string missing = expectedFiles.back();
+  const std::string& missing = expectedFiles.back();
   EXPECT_NE(text.err.find("morvane-cli: " + missing + ": 打开PE文件失败: no such file\n"), std::string::npos)
       << text.err;
   EXPECT_NE(text.out.find("==> " + missing + " <==\n(打开PE文件失败: no such file)\n"), std::string::npos)
