@@ -284,10 +284,10 @@ TEST(HexdumpCommandTest, AnRvaOrVaNeedsAPeImageWhileAFileOffsetReadsAnyFile) {
       const testing::CliRun run = RunInProcess({"hexdump", path, option, "10"});
       EXPECT_EQ(run.exitCode, 1);
       EXPECT_EQ(run.out, "");
-      const std::string reason =
-          path == empty ? "the file is empty" : "not a PE file: it does not start with \"MZ\"";
-      EXPECT_EQ(run.err, "morvane-cli: " + path + ": 不是有效的PE文件: " + reason + " (" + option +
-                             " needs a PE image; --foa reads any file)\n");
+      std::string line = "morvane-cli: " + path + ": 不是有效的PE文件: ";
+      line += path == empty ? "the file is empty" : "not a PE file: it does not start with \"MZ\"";
+      line += std::string(" (") + option + " needs a PE image; --foa reads any file)\n";
+      EXPECT_EQ(run.err, line);
     }
   }
   const testing::CliRun byOffset = RunInProcess({"hexdump", file, "--foa", "10", "--size", "2"});
