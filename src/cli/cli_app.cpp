@@ -10,6 +10,7 @@
 #include "cli/convert_command.h"
 #include "cli/dump_command.h"
 #include "cli/exit_codes.h"
+#include "cli/hex_option.h"
 #include "cli/hexdump_command.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal_text.h"
@@ -30,8 +31,15 @@ std::vector<std::string> ViewNames() {
 }
 
 constexpr const char* kNumberNote =
-    "Numbers are hexadecimal, read as the dialogs read them: an optional 0x, digits up to the first "
-    "other character; no digits gives 0.";
+    "Numbers are hexadecimal: an optional 0x, then hexadecimal digits and nothing else, no wider than "
+    "their field (an RVA, a file offset, a section size and characteristics 32 bits, a fill byte 8, a "
+    "VA the image's width, a hexdump size 64). Any other text is refused with exit status 2.";
+
+// Checks that an option's text is a hexadecimal number of at most `bits` bits (hex_option.h); CLI11
+// puts the option's name before the reason.
+CLI::Validator HexNumber(unsigned bits) {
+  return CLI::Validator([bits](const std::string& text) { return HexOptionError(text, bits); }, "");
+}
 
 constexpr const char* kManyFilesNote =
     "Several paths, or a folder (walked recursively, its files sorted by path): every file in the "
@@ -110,13 +118,15 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
   addCommand->add_option("FILE", add.file, "The PE file")->required();
   addCommand->add_option("--name", add.name, "Section name; at most its first 8 bytes (GBK) are used")
       ->capture_default_str();
-  addCommand->add_option("--size", add.size, "Section size, hexadecimal")->capture_default_str();
-  addCommand->add_option("--fill", add.fill, "Fill byte, hexadecimal; its first 2 characters count")
-      ->capture_default_str();
-  addCommand
-      ->add_option("--characteristics", add.characteristics,
-                   "Characteristics, hexadecimal; its first 8 characters count")
-      ->capture_default_str();
+  addCommand->add_option("--size", add.size, "Section size, hexadecimal")
+      ->capture_default_str()
+      ->check(HexNumber(32));
+  addCommand->add_option("--fill", add.fill, "Fill byte, hexadecimal")
+      ->capture_default_str()
+      ->check(HexNumber(8));
+  addCommand->add_option("--characteristics", add.characteristics, "Characteristics, hexadecimal")
+      ->capture_default_str()
+      ->check(HexNumber(32));
   addCommand->add_flag(
       "--aligned", add.aligned,
       "Place the section as the Windows loader requires: its address and sizes rounded up to "
@@ -137,11 +147,16 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       convert.text = text;
     };
   };
-  source->add_option_function<std::string>("--rva", from(tools::AddressSource::Rva),
-                                           "A relative virtual address");
-  source->add_option_function<std::string>("--foa", from(tools::AddressSource::Foa), "A file offset");
-  source->add_option_function<std::string>("--va", from(tools::AddressSource::Va),
-                                           "A virtual address (ImageBase + RVA)");
+  source
+      ->add_option_function<std::string>("--rva", from(tools::AddressSource::Rva),
+                                         "A relative virtual address")
+      ->check(HexNumber(32));
+  source->add_option_function<std::string>("--foa", from(tools::AddressSource::Foa), "A file offset")
+      ->check(HexNumber(32));
+  source
+      ->add_option_function<std::string>("--va", from(tools::AddressSource::Va),
+                                         "A virtual address (ImageBase + RVA)")
+      ->check(HexNumber(64));
   source->require_option(1);
   convertCommand->footer(kNumberNote);
 
@@ -157,16 +172,23 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
       hexdump.address = text;
     };
   };
-  start->add_option_function<std::string>("--foa", startAt(tools::AddressSource::Foa), "A file offset");
-  start->add_option_function<std::string>("--rva", startAt(tools::AddressSource::Rva),
-                                          "A relative virtual address, converted as the converter does");
-  start->add_option_function<std::string>(
-      "--va", startAt(tools::AddressSource::Va),
-      "A virtual address (ImageBase + RVA), converted as the converter does");
+  start->add_option_function<std::string>("--foa", startAt(tools::AddressSource::Foa), "A file offset")
+      ->check(HexNumber(32));
+  start
+      ->add_option_function<std::string>("--rva", startAt(tools::AddressSource::Rva),
+                                         "A relative virtual address, converted as the converter does")
+      ->check(HexNumber(32));
+  start
+      ->add_option_function<std::string>(
+          "--va", startAt(tools::AddressSource::Va),
+          "A virtual address (ImageBase + RVA), converted as the converter does")
+      ->check(HexNumber(64));
   start->require_option(0, 1);
-  hexdumpCommand->add_option_function<std::string>(
-      "--size", [&hexdump](const std::string& text) { hexdump.size = text; },
-      "Bytes to print, hexadecimal (default: to the file's end)");
+  hexdumpCommand
+      ->add_option_function<std::string>(
+          "--size", [&hexdump](const std::string& text) { hexdump.size = text; },
+          "Bytes to print, hexadecimal (default: to the file's end)")
+      ->check(HexNumber(64));
   hexdumpCommand->add_flag("--json", hexdump.json,
                            "One JSON object instead: {\"offset\": N, \"size\": N, \"hex\": \"4d5a...\"}, the "
                            "numbers in decimal, the bytes in lower-case hex without blanks");

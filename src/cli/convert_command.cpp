@@ -1,6 +1,9 @@
 #include "cli/convert_command.h"
 
 #include "cli/exit_codes.h"
+#include "cli/hex_option.h"
+#include "cli/open_failure.h"
+#include "cli/terminal_text.h"
 #include "cli/utf8_path.h"
 #include "pe/loaded_image.h"
 
@@ -11,11 +14,23 @@ int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& e
   const pe::LoadFailure failure =
       image.Load(PathFromUtf8(options.file), pe::FileAccess::Copy, pe::ImageWidths::Pe32AndPe32Plus);
   if (failure != pe::LoadFailure::None) {
-    err << pe::LoadFailureText(failure) << '\n';
+    err << RefusalLine(options.file, ExplainLoadFailure(options.file, failure, image)) << '\n';
     return kExitFailure;
+  }
+  if (const std::string tooWide = VaWidthError(options.file, image.layout(), options.source, options.text);
+      !tooWide.empty()) {
+    err << tooWide << '\n';
+    return kExitUsage;
   }
   out << ConverterBoxesText(tools::ConvertAddress(image.layout(), options.source, options.text));
   return kExitSuccess;
+}
+
+std::string VaWidthError(const std::string& file, const pe::PeLayout& layout, tools::AddressSource source,
+                         std::string_view text) {
+  if (source != tools::AddressSource::Va || layout.pe32Plus() || ParseHexOption(text, 32)) return {};
+  return "morvane-cli: " + TerminalPath(file) + ": --va: " + HexOptionError(text, 32) +
+         ", the width of a PE32 image's VA";
 }
 
 std::string ConverterBoxesText(const tools::ConvertedAddress& boxes) {

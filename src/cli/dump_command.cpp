@@ -51,9 +51,9 @@ int RunDump(const DumpOptions& options, std::ostream& out, std::ostream& err) {
         out << dump.out;
         if (!dump.err.empty()) {
           bar.Clear();
-          err << (dump.opened || options.json ? "" : TerminalPath(path) + ": ") << dump.err;
+          err << dump.err;
         }
-        if (!dump.opened && !options.json) out << "(" << dump.err.substr(0, dump.err.size() - 1) << ")\n";
+        if (!dump.opened && !options.json) out << "(" << dump.refusal << ")\n";
         anyFailed = anyFailed || !dump.opened;
         bar.Update(++done);
       });

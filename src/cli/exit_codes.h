@@ -6,6 +6,8 @@ namespace morvane::cli {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure =
     1;  // the file did not open, the section was not added, or an address has no file offset
-constexpr int kExitUsage = 2;  // unknown option, missing argument, bad --view name
+// unknown option, missing argument, bad --view name, a number that is not wholly hexadecimal or is
+// wider than its field
+constexpr int kExitUsage = 2;
 
 }  // namespace morvane::cli

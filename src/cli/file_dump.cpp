@@ -6,6 +6,7 @@
 
 #include "cli/image_dump.h"
 #include "cli/json_dump.h"
+#include "cli/open_failure.h"
 #include "cli/terminal_text.h"
 #include "cli/text_dump.h"
 #include "cli/utf8_path.h"
@@ -39,12 +40,12 @@ std::string CutNote(const std::string& path, const ImageDump& dump) {
 
 FileDump DumpFile(const std::string& path, const FileDumpOptions& options, std::ostream* stream) {
   FileDump result;
-  auto refuse = [&](pe::LoadFailure failure) {
-    const std::string_view message = pe::LoadFailureText(failure);
+  auto refuse = [&](const OpenRefusal& refusal) {
     if (options.json)
-      result.out = JsonText(ErrorToJson(path, message)) + '\n';
+      result.out = JsonText(ErrorToJson(path, refusal)) + '\n';
     else
-      result.err = std::string(message) + '\n';
+      result.err = RefusalLine(path, refusal) + '\n';
+    result.refusal = std::string(refusal.message) + ": " + refusal.reason;
     return result;
   };
   // A dump is done within moments and reads a small part of a large file: mapped, the rest is never read.
@@ -52,7 +53,7 @@ FileDump DumpFile(const std::string& path, const FileDumpOptions& options, std::
   if (const pe::LoadFailure failure =
           image.Load(PathFromUtf8(path), pe::FileAccess::Map, pe::ImageWidths::Pe32AndPe32Plus);
       failure != pe::LoadFailure::None)
-    return refuse(failure);
+    return refuse(ExplainLoadFailure(path, failure, image));
   const ImageDump dump = BuildImageDump(image, options.views, options.limited);
   if (options.json) {
     if (stream)
@@ -66,9 +67,10 @@ FileDump DumpFile(const std::string& path, const FileDumpOptions& options, std::
   // zeros for some of its bytes: that is no dump of it.
   if (image.block().cutShort()) {
     result.out.clear();
-    if (!stream) return refuse(pe::LoadFailure::ReadFailed);
-    result.err = NoteAbout(path) + std::string(pe::LoadFailureText(pe::LoadFailure::ReadFailed)) +
-                 ": the file was cut shorter while it was dumped, so the output above is not what it holds\n";
+    const OpenRefusal cut{pe::LoadFailureText(pe::LoadFailure::ReadFailed),
+                          "the file was cut shorter while it was dumped"};
+    if (!stream) return refuse(cut);
+    result.err = RefusalLine(path, cut) + ", so the output above is not what it holds\n";
     return result;
   }
   result.opened = true;

@@ -6,6 +6,7 @@
 
 #include "cli/convert_command.h"
 #include "cli/exit_codes.h"
+#include "cli/open_failure.h"
 #include "cli/terminal_text.h"
 #include "cli/utf8_path.h"
 #include "pe/loaded_image.h"
@@ -92,12 +93,18 @@ int RunHexdump(const HexdumpOptions& options, std::ostream& out, std::ostream& e
   if (failure == pe::LoadFailure::ReadFailed && IsEmptyFile(path))
     failure = needsImage ? pe::LoadFailure::NotValidPe : pe::LoadFailure::None;
   if (failure != pe::LoadFailure::None) {
-    err << pe::LoadFailureText(failure);
+    err << RefusalLine(options.file, ExplainLoadFailure(options.file, failure, image));
     if (needsImage && failure == pe::LoadFailure::NotValidPe)
       err << " (--" << (options.source == tools::AddressSource::Rva ? "rva" : "va")
           << " needs a PE image; --foa reads any file)";
     err << '\n';
     return kExitFailure;
+  }
+
+  if (const std::string tooWide = VaWidthError(options.file, image.layout(), options.source, options.address);
+      !tooWide.empty()) {
+    err << tooWide << '\n';
+    return kExitUsage;
   }
 
   std::uint64_t offset = 0;

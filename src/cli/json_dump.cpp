@@ -231,11 +231,12 @@ void AppendDumpJson(std::string& text, std::string_view path, const ImageDump& d
   WriteJson(json, path, dump);
 }
 
-Json ErrorToJson(std::string_view path, std::string_view message) {
+Json ErrorToJson(std::string_view path, const OpenRefusal& refusal) {
   Json json = Json::object();
   json["schema"] = kJsonSchema;
   json["path"] = std::string(path);
-  json["error"] = std::string(message);
+  json["error"] = std::string(refusal.message);
+  json["reason"] = refusal.reason;
   return json;
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/image_dump.h"
+#include "cli/open_failure.h"
 
 namespace morvane::cli {
 
@@ -24,8 +25,8 @@ constexpr int kJsonSchema = 2;
 void WriteDumpJson(std::ostream& out, std::string_view path, const ImageDump& dump);
 // The same JSON and newline, added to the end of `text`.
 void AppendDumpJson(std::string& text, std::string_view path, const ImageDump& dump);
-// {"schema": 2, "path": ..., "error": ...}
-Json ErrorToJson(std::string_view path, std::string_view message);
+// {"schema": 2, "path": ..., "error": MESSAGE, "reason": REASON}: a file that did not open.
+Json ErrorToJson(std::string_view path, const OpenRefusal& refusal);
 // UTF-8 on one line; a byte sequence that is not UTF-8 (a path, say) becomes U+FFFD.
 std::string JsonText(const Json& json);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "pe/file_block.h"
+#include "pe/header_fault.h"
 #include "pe/output_path.h"
 #include "pe/pe_format.h"
 
@@ -76,21 +77,15 @@ void LoadedImage::clearPositions() {
 LoadFailure LoadedImage::ParseImage() {
   clearPositions();
   const ByteView block = view();
-  constexpr LoadFailure kBad = LoadFailure::NotValidPe;
+  if (FindHeaderFault(block) != HeaderFault::None) return LoadFailure::NotValidPe;
 
-  if (!block.canRead(0, sizeof(ImageDosHeader)) || *block.u16(0) != kDosSignature) return kBad;
+  // FindHeaderFault has checked that every header read here lies in the block.
   const std::uint32_t lfanew = *block.u32(MORVANE_FIELD_OFFSET(ImageDosHeader, e_lfanew));
-  if (block.u32(lfanew).value_or(0) != kNtSignature) return kBad;
-
   const std::uint64_t fileHeaderAt = std::uint64_t{lfanew} + offsetof(ImageNtHeaders32, FileHeader);
   const std::uint64_t optionalAt = std::uint64_t{lfanew} + offsetof(ImageNtHeaders32, OptionalHeader);
-  if (!block.canRead(lfanew, sizeof(ImageNtHeaders32))) return kBad;
   const std::uint16_t sizeOfOptional =
       *block.u16(fileHeaderAt + MORVANE_FIELD_OFFSET(ImageFileHeader, SizeOfOptionalHeader));
-  const std::uint16_t sections =
-      *block.u16(fileHeaderAt + MORVANE_FIELD_OFFSET(ImageFileHeader, NumberOfSections));
   const std::uint64_t sectionTableAt = optionalAt + sizeOfOptional;
-  if (!block.canRead(sectionTableAt, std::uint64_t{sections} * sizeof(ImageSectionHeader))) return kBad;
 
   // Every position now lies inside a block of at most 4 GiB, so it fits 32 bits.
   dosHeader_ = 0;

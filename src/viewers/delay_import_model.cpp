@@ -28,12 +28,15 @@ std::optional<Descriptor> ReadDescriptor(pe::ByteView file, std::uint64_t at) {
   return d;
 }
 
-// The RVA that a field names: itself, or in the old form the virtual address less ImageBase (0
-// when it lies below ImageBase or more than 4 GiB above it).
+// What the old form's addresses are taken from: ImageBase; the RVA form's are RVAs already.
+std::uint64_t AddressBase(const pe::DirectoryInput& input, const Descriptor& d) {
+  return (d[kAttributes] & kRvaBased) ? 0 : input.layout.wideImageBase();
+}
+
+// The RVA that a field names, placed as the name table's entries are (AddressRva): in the old form a
+// virtual address less ImageBase, or below ImageBase an RVA as it stands; 0 when it fits neither.
 std::uint32_t FieldRva(const pe::DirectoryInput& input, const Descriptor& d, std::uint32_t value) {
-  if (d[kAttributes] & kRvaBased) return value;
-  const std::uint64_t base = input.layout.wideImageBase();
-  return value >= base && value - base <= UINT32_MAX ? static_cast<std::uint32_t>(value - base) : 0;
+  return AddressRva(value, AddressBase(input, d)).value_or(0);
 }
 
 }  // namespace
@@ -94,11 +97,10 @@ table::TableModel BuildDelayThunkTable(const pe::DirectoryInput& input, int row,
   const std::optional<Descriptor> d =
       ReadDescriptor(input.base, input.directory + kDescriptorSize * static_cast<std::uint64_t>(row));
   if (!d) return table;
-  // The old form's name-table entries are virtual addresses too.
-  const std::uint64_t base = ((*d)[kAttributes] & kRvaBased) ? 0 : input.layout.wideImageBase();
+  // Each entry is placed as the DLL name is: the old form's virtual addresses lose ImageBase.
   return BuildThunkTable(input, FieldRva(input, *d, (*d)[kNameTable]),
                          "delay-load name table of row " + std::to_string(row + std::int64_t{1}), budget,
-                         base);
+                         AddressBase(input, *d));
 }
 
 }  // namespace morvane::viewers

@@ -16,7 +16,8 @@ constexpr int kDelayThunkList = res::IDC_DELAY_THUNKS;
 // "ImportAddressTableRVA", "ImportNameTableRVA", "BoundImportAddressTableRVA",
 // "UnloadInformationTableRVA", "TimeDateStamp", one row per 32-byte descriptor from the directory
 // up to the one whose DllNameRVA is 0. A descriptor whose Attributes lack bit 0 is of the old form:
-// its fields are virtual addresses, and ImageBase is taken off before they are placed. The walk
+// its fields are virtual addresses, and ImageBase is taken off before they are placed (a field
+// below ImageBase is taken as an RVA, as its name table's entries are). The walk
 // also ends, with a note, at a descriptor cut by the end of the file or a name that cannot be
 // placed. Names are cut as the import viewer cuts them.
 table::TableModel BuildDelayDllTable(const pe::DirectoryInput& input, OutputBudget& budget);

@@ -81,6 +81,12 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget&
   return list;
 }
 
+std::optional<std::uint32_t> AddressRva(std::uint64_t value, std::uint64_t addressBase) {
+  const std::uint64_t rva = value >= addressBase ? value - addressBase : value;
+  if (rva > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(rva);
+}
+
 ThunkName NameOfThunk(pe::ByteView file, const RvaTranslator& translate, std::uint64_t value, bool wide,
                       std::uint64_t addressBase, OutputBudget& budget) {
   ThunkName name;
@@ -88,9 +94,8 @@ ThunkName NameOfThunk(pe::ByteView file, const RvaTranslator& translate, std::ui
     name.name = "Ordinal:" + HexPlain(value & 0xFFFF);
     return name;
   }
-  const std::uint32_t byName = value >= addressBase && value - addressBase <= UINT32_MAX
-                                   ? translate(static_cast<std::uint32_t>(value - addressBase))
-                                   : 0;
+  const std::optional<std::uint32_t> rva = AddressRva(value, addressBase);
+  const std::uint32_t byName = rva ? translate(*rva) : 0;
   if (byName == 0) return name;
   if (const auto hint = file.u16(byName)) {
     name.hint = Hex4(*hint);

@@ -2,6 +2,8 @@
 // What the import directory viewer (CImportTableDlg) shows: one upper-list row per import
 // descriptor, and in the lower list the thunk entries of the descriptor that was clicked.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,9 +49,14 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget&
 // thunk entries never spends.
 table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark);
 
+// The RVA that an address names once `addressBase` is taken off. An address below the base cannot
+// be a virtual address: it is taken as the RVA it is (the old delay-load form holds either). None
+// when the difference does not fit 32 bits.
+std::optional<std::uint32_t> AddressRva(std::uint64_t value, std::uint64_t addressBase);
+
 // What one thunk entry names: "Ordinal:N" (hint "----"), or the hint and name of the hint/name
-// entry that its value places (once `addressBase` is taken off); "----" and no name when the value
-// places nowhere. `cut` says the name was cut as ReadFileText cuts it.
+// entry that its value places (through AddressRva); "----" and no name when the value places
+// nowhere. `cut` says the name was cut as ReadFileText cuts it.
 struct ThunkName {
   std::string hint = "----";
   std::string name;
@@ -62,8 +69,8 @@ ThunkName NameOfThunk(pe::ByteView file, const RvaTranslator& translate, std::ui
 const std::vector<std::string>& ThunkColumns();
 // The entries of the thunk array at `rva` as the lower list shows them, up to the zero entry, the
 // end of the file or the budget; `listName` begins the array's notes. A value that names a
-// hint/name entry is an RVA once `addressBase` is taken off (0 for RVAs; ImageBase for the old
-// delay-load form, whose values are virtual addresses).
+// hint/name entry is placed by AddressRva with `addressBase` (0 for RVAs; ImageBase for the old
+// delay-load form, whose values are virtual addresses or, below ImageBase, RVAs).
 table::TableModel BuildThunkTable(const pe::DirectoryInput& input, std::uint32_t rva,
                                   const std::string& listName, OutputBudget& budget,
                                   std::uint64_t addressBase = 0);

@@ -88,7 +88,10 @@ TEST(AddSectionCommandTest, DumpOfTheOutputShowsOneMoreSection) {
   EXPECT_EQ(FieldValue(after["optional"], "SizeOfImage"), "00004000");
 }
 
-TEST(AddSectionCommandTest, ReadsTheValuesAsTheDialogDoes) {
+// The numbers are whole hexadecimal texts (the refusals are in command_line_test.cpp): a 0x prefix
+// counts for the fill byte and the characteristics too, where the dialog keeps only their first
+// characters.
+TEST(AddSectionCommandTest, ReadsTheValuesOfTheOptions) {
   struct Case {
     Strings options;
     std::string name, size, characteristics;
@@ -96,19 +99,19 @@ TEST(AddSectionCommandTest, ReadsTheValuesAsTheDialogDoes) {
   };
   const Case cases[] = {
       {{}, ".Vek", "00001000", "600000E0", 0x00},
-      {{"--size", "0x20", "--fill", "FFF", "--characteristics", "0x600000E0"},
+      {{"--size", "0x20", "--fill", "FF", "--characteristics", "0x600000E0"},
        ".Vek",
        "00000020",
-       "00600000",
+       "600000E0",
        0xFF},
-      {{"--size", "1000h", "--fill", "0x41", "--characteristics", "C0000040"},
+      {{"--size", "0X1000", "--fill", "0x41", "--characteristics", "c0000040"},
        ".Vek",
        "00001000",
        "C0000040",
-       0},
-      {{"--size", "100000000", "--characteristics", "100000000"}, ".Vek", "FFFFFFFF", "10000000", 0},
-      {{"--size=10", "--fill=-1"}, ".Vek", "00000010", "600000E0", 0xFF},
-      {{"--size", "zz", "--fill", "7"}, ".Vek", "00000000", "600000E0", 0x07},
+       0x41},
+      {{"--size", "FFFFFFFF", "--characteristics", "0000000010000000"}, ".Vek", "FFFFFFFF", "10000000", 0},
+      {{"--size=10", "--fill=7"}, ".Vek", "00000010", "600000E0", 0x07},
+      {{"--size", "0", "--fill", "0x0"}, ".Vek", "00000000", "600000E0", 0},
       {{"--name", ".toolongname", "--size", "8"}, ".toolong", "00000008", "600000E0", 0},
       {{"--name", "", "--size", "8"}, "", "00000008", "600000E0", 0},
       {{"--name", "数据节", "--size", "8"}, "数据节", "00000008", "600000E0", 0},  // 6 GBK bytes
@@ -295,10 +298,11 @@ TEST(AddSectionCommandTest, HelpExplainsAligned) {
 
 TEST(AddSectionCommandTest, AFileThatDoesNotOpenGivesItsMessage) {
   const test::TempDir dir;
-  const testing::CliRun run = RunProgram({"add-section", (dir.path() / "absent.exe").string()});
+  const std::string absent = (dir.path() / "absent.exe").string();
+  const testing::CliRun run = RunProgram({"add-section", absent});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "打开PE文件失败\n");
+  EXPECT_EQ(run.err, "morvane-cli: " + absent + ": 打开PE文件失败: no such file\n");
 }
 
 }  // namespace

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "rich_image.h"
 #include "run_cli.h"
@@ -144,52 +151,203 @@ TEST(CommandLineTest, UsageErrorsExitWithTwoAndSayWhatIsWrong) {
   }
 }
 
+// A number that is not wholly hexadecimal, or wider than its field, is refused before the file is
+// read: the option, the text and why, then CLI11's pointer to --help.
+TEST(CommandLineTest, ANumberThatIsNotWhollyHexadecimalOrTooWideIsRefused) {
+  const test::TempDir dir;
+  const std::string file = dir.Write("image.exe", testing::BuildRichImage()).string();
+  const std::string notHex = " is not a hexadecimal number (digits 0-9 and A-F only, after an optional 0x)";
+  auto wider = [](int bits, const char* largest) {
+    return " is wider than " + std::to_string(bits) + " bits (at most " + largest + ")";
+  };
+  struct Case {
+    Strings args;
+    std::string says;  // the first line of standard error
+  };
+  const Case cases[] = {
+      {{"convert", file, "--rva", "ZZ"}, "--rva: \"ZZ\"" + notHex},
+      {{"convert", file, "--foa", "12G34"}, "--foa: \"12G34\"" + notHex},
+      {{"convert", file, "--va", "0x"}, "--va: \"0x\"" + notHex},
+      {{"convert", file, "--va=-1"}, "--va: \"-1\"" + notHex},
+      {{"convert", file, "--rva", " 10"}, "--rva: \" 10\"" + notHex},
+      {{"convert", file, "--rva", ""}, "--rva: \"\"" + notHex},
+      {{"convert", file, "--rva", "1000h"}, "--rva: \"1000h\"" + notHex},
+      {{"convert", file, "--rva", "100000000"}, "--rva: \"100000000\"" + wider(32, "FFFFFFFF")},
+      {{"convert", file, "--foa", "0x1FFFFFFFF"}, "--foa: \"0x1FFFFFFFF\"" + wider(32, "FFFFFFFF")},
+      {{"convert", file, "--va", "10000000000000000"},
+       "--va: \"10000000000000000\"" + wider(64, "FFFFFFFFFFFFFFFF")},
+      {{"hexdump", file, "--rva", "ZZZ"}, "--rva: \"ZZZ\"" + notHex},
+      {{"hexdump", file, "--foa", "1x"}, "--foa: \"1x\"" + notHex},
+      {{"hexdump", file, "--va", "40\x1b[0m"}, "--va: \"40\\x1b[0m\"" + notHex},  // shown escaped
+      {{"hexdump", file, "--size", "-10"}, "--size: \"-10\"" + notHex},
+      {{"hexdump", file, "--size", "10000000000000000"},
+       "--size: \"10000000000000000\"" + wider(64, "FFFFFFFFFFFFFFFF")},
+      {{"add-section", file, "--size", "zz"}, "--size: \"zz\"" + notHex},
+      {{"add-section", file, "--size", "100000000"}, "--size: \"100000000\"" + wider(32, "FFFFFFFF")},
+      {{"add-section", file, "--fill", "FFF"}, "--fill: \"FFF\"" + wider(8, "FF")},
+      {{"add-section", file, "--fill", "0x"}, "--fill: \"0x\"" + notHex},
+      {{"add-section", file, "--characteristics", "0x1600000E0"},
+       "--characteristics: \"0x1600000E0\"" + wider(32, "FFFFFFFF")},
+      {{"add-section", file, "--characteristics", "E0 "}, "--characteristics: \"E0 \"" + notHex},
+  };
+  for (const Case& c : cases) {
+    const testing::CliRun run = testing::RunInProcess(c.args);
+    const std::string shown = c.args[0] + " " + c.args[2] + " " + c.args.back();
+    EXPECT_EQ(run.exitCode, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err, c.says + "\nRun with --help for more information.\n") << shown;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "image_New.exe")) << "add-section wrote nothing";
+}
+
+// A PE32 image's VA has 32 bits: a wider --va is refused once the image shows its width.
+TEST(CommandLineTest, AVaWiderThanThePe32ImagesIsRefused) {
+  const test::TempDir dir;
+  const std::string file = dir.Write("image.exe", testing::BuildRichImage()).string();
+  for (const char* command : {"convert", "hexdump"}) {
+    const testing::CliRun run = testing::RunInProcess({command, file, "--va", "0x100400000"});
+    EXPECT_EQ(run.exitCode, 2) << command;
+    EXPECT_EQ(run.out, "") << command;
+    EXPECT_EQ(run.err, "morvane-cli: " + file +
+                           ": --va: \"0x100400000\" is wider than 32 bits (at most FFFFFFFF), the width of a "
+                           "PE32 image's VA\n")
+        << command;
+  }
+}
+
 struct OpenFailure {
   const char* what;
-  std::vector<std::uint8_t> bytes;  // nothing is written when `missing`
-  bool missing;
-  const char* message;
+  std::function<std::string(const test::TempDir&)> make;  // the path to give, made in the folder
+  const char* message;                                    // the window's text
+  std::string reason;
+  Strings tellOtherwise = {};  // the commands that do not take this case as a file that did not open
 };
 
 std::vector<OpenFailure> OpenFailures() {
+  auto write = [](const std::vector<std::uint8_t>& bytes) {
+    return [bytes](const test::TempDir& dir) { return dir.Write("image.exe", bytes).string(); };
+  };
   std::vector<std::uint8_t> badSignature = testing::BuildRichImage();
   test::Put32(badSignature, 0x80, 0x00004551);
+  std::vector<std::uint8_t> farSignature = testing::BuildRichImage();
+  test::Put32(farSignature, 0x3C, 0x10000);
+  std::vector<std::uint8_t> cutHeaders = testing::BuildRichImage();
+  cutHeaders.resize(0x80 + 100);
+  std::vector<std::uint8_t> cutSectionTable = testing::BuildRichImage();
+  cutSectionTable.resize(0x80 + 248 + 20);
+  const std::vector<std::uint8_t> dosHeaderOnly(cutHeaders.begin(), cutHeaders.begin() + 40);
   return {
-      {"a file that does not exist", {}, true, "打开PE文件失败"},
-      {"an empty file", {}, false, "读取文件失败"},
-      {"a file without MZ", {'P', 'K', 3, 4}, false, "不是有效的PE文件"},
-      {"a wrong NT signature", badSignature, false, "不是有效的PE文件"},
+      {"a file that does not exist",
+       [](const test::TempDir& dir) { return (dir.path() / "absent.exe").string(); }, "打开PE文件失败",
+       "no such file"},
+      {"a folder",
+       [](const test::TempDir& dir) { return dir.path().string(); },
+       "打开PE文件失败",
+       "it is a folder",
+       {"dump"}},  // dump walks a folder
+      // hexdump dumps an empty file as nothing, and with --rva tells it as no PE image (its own test)
+      {"an empty file", write({}), "读取文件失败", "the file is empty", {"hexdump"}},
+      {"a file without MZ", write({'P', 'K', 3, 4}), "不是有效的PE文件",
+       "not a PE file: it does not start with \"MZ\""},
+      {"a file shorter than a DOS header", write(dosHeaderOnly), "不是有效的PE文件",
+       "too short to be a PE file: 40 bytes, less than the 64 of a DOS header"},
+      {"e_lfanew past the end", write(farSignature), "不是有效的PE文件",
+       "too short to be a PE file: its NT headers at e_lfanew 0x00010000 lie past its end (" +
+           std::to_string(farSignature.size()) + " bytes)"},
+      {"a wrong NT signature", write(badSignature), "不是有效的PE文件",
+       "not a PE file: no \"PE\\0\\0\" signature at e_lfanew 0x00000080"},
+      {"NT headers cut short", write(cutHeaders), "不是有效的PE文件",
+       "too short to be a PE file: its NT headers at e_lfanew 0x00000080 run past its end (228 bytes)"},
+      {"a section table cut short", write(cutSectionTable), "不是有效的PE文件",
+       "too short to be a PE file: its section table runs past its end (396 bytes)"},
   };
 }
 
 TEST(CommandLineTest, AFileThatDoesNotOpenPrintsTheErrorObjectAndExitsWithOne) {
   for (const OpenFailure& c : OpenFailures()) {
+    if (std::ranges::find(c.tellOtherwise, "dump") != c.tellOtherwise.end()) continue;
     const test::TempDir dir;
-    const std::string file =
-        c.missing ? (dir.path() / "absent.exe").string() : dir.Write("image.exe", c.bytes).string();
+    const std::string file = c.make(dir);
     const testing::CliRun run = RunProgram({"dump", "--json", file});
     EXPECT_EQ(run.exitCode, 1) << c.what;
     EXPECT_EQ(run.err, "") << c.what;
-    const nlohmann::ordered_json expected = {{"schema", 2}, {"path", file}, {"error", c.message}};
+    const nlohmann::ordered_json expected = {
+        {"schema", 2}, {"path", file}, {"error", c.message}, {"reason", c.reason}};
     EXPECT_EQ(nlohmann::ordered_json::parse(run.out, nullptr, false), expected) << c.what << ": " << run.out;
   }
 }
 
-TEST(CommandLineTest, AFileThatDoesNotOpenPrintsTheMessageOnStandardErrorInTextMode) {
+TEST(CommandLineTest, AFileThatDoesNotOpenIsNamedWithTheReasonOnStandardError) {
   for (const OpenFailure& c : OpenFailures()) {
     const test::TempDir dir;
-    const std::string file =
-        c.missing ? (dir.path() / "absent.exe").string() : dir.Write("image.exe", c.bytes).string();
-    for (const char* command : {"dump", "convert"}) {
-      Strings args{command, file};
-      if (std::string(command) == "convert") args.insert(args.end(), {"--rva", "1000"});
+    const std::string file = c.make(dir);
+    const std::vector<Strings> runs = {{"dump", file},
+                                       {"convert", file, "--rva", "1000"},
+                                       {"add-section", file},
+                                       {"hexdump", file, "--rva", "0"}};
+    for (const Strings& args : runs) {
+      if (std::ranges::find(c.tellOtherwise, args[0]) != c.tellOtherwise.end()) continue;
       const testing::CliRun run = RunProgram(args);
-      EXPECT_EQ(run.exitCode, 1) << c.what;
-      EXPECT_EQ(run.out, "") << c.what;
-      EXPECT_EQ(run.err, std::string(c.message) + "\n") << c.what;
+      EXPECT_EQ(run.exitCode, 1) << c.what << ": " << args[0];
+      EXPECT_EQ(run.out, "") << c.what << ": " << args[0];
+      const std::string hint = args[0] == "hexdump" && std::string(c.message) == "不是有效的PE文件"
+                                   ? " (--rva needs a PE image; --foa reads any file)"
+                                   : "";
+      std::string line = "morvane-cli: " + file + ": " + c.message + ": ";
+      line += c.reason;
+      line += hint;
+      EXPECT_EQ(run.err, line + "\n") << c.what << ": " << args[0];
     }
   }
 }
+
+#ifndef _WIN32
+// The effective user nobody while it lives: root reads a file whatever its mode, so a test of a file
+// without read permission runs the command line as a user whom the mode keeps out.
+class AsNobody {
+ public:
+  AsNobody() : root_(::geteuid() == 0) {
+    if (root_) changed_ = ::seteuid(kNobody) == 0;
+  }
+  ~AsNobody() {
+    if (changed_ && ::seteuid(0) != 0) ADD_FAILURE() << "the effective user stays nobody";
+  }
+  AsNobody(const AsNobody&) = delete;
+  AsNobody& operator=(const AsNobody&) = delete;
+  // False when running as root and the user could not be changed.
+  bool ready() const { return !root_ || changed_; }
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  bool root_;
+  bool changed_ = false;
+};
+
+TEST(CommandLineTest, AFileWithoutReadPermissionIsNotTakenForAMissingOne) {
+  const test::TempDir dir;
+  const std::string file = dir.Write("secret.exe", testing::BuildRichImage()).string();
+  // The folder open to everyone, the file to no one.
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  std::filesystem::permissions(file, std::filesystem::perms::none);
+  const std::string line = "morvane-cli: " + file + ": 打开PE文件失败: no permission to read it\n";
+  const std::vector<Strings> runs = {{"dump", file}, {"convert", file, "--rva", "1000"}, {"hexdump", file}};
+  for (const Strings& args : runs) {
+    testing::CliRun run;
+    {
+      const AsNobody nobody;
+      if (!nobody.ready()) GTEST_SKIP() << "running as root, and the effective user cannot become nobody";
+      run = testing::RunInProcess(args);
+    }
+    EXPECT_EQ(run.exitCode, 1) << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
+    EXPECT_EQ(run.err, line) << args[0];
+  }
+  const AsNobody nobody;
+  const testing::CliRun json = testing::RunInProcess({"dump", "--json", file});
+  EXPECT_EQ(nlohmann::ordered_json::parse(json.out, nullptr, false).value("reason", ""),
+            "no permission to read it");
+}
+#endif
 
 }  // namespace
 }  // namespace morvane::cli

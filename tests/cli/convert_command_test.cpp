@@ -24,16 +24,18 @@ TEST(ConvertCommandTest, PrintsTheThreeBoxesOfTheConverter) {
       {"--rva", "1a", "0000001A", "0000001A", "0040001A"},  // below SizeOfHeaders: the same number
       {"--rva", "1010", "00001010", "00000410", "00401010"},
       {"--rva", "0x1010", "00001010", "00000410", "00401010"},
-      {"--rva", "0", "00000000", "00000000", "00400000"},   // an input of 0 shows its zeros
-      {"--rva", "zz", "00000000", "00000000", "00400000"},  // no digits: 0
-      {"--rva", "900", "00000900", "", "00400900"},         // in no section, below SizeOfImage
-      {"--rva", "5000", "00005000", "", ""},                // in no section, beyond SizeOfImage
+      {"--rva", "0X1010", "00001010", "00000410", "00401010"},
+      {"--rva", "000000001010", "00001010", "00000410", "00401010"},  // leading zeros are no wider
+      {"--rva", "0", "00000000", "00000000", "00400000"},             // an input of 0 shows its zeros
+      {"--rva", "900", "00000900", "", "00400900"},                   // in no section, below SizeOfImage
+      {"--rva", "5000", "00005000", "", ""},                          // in no section, beyond SizeOfImage
+      {"--rva", "FFFFFFFF", "FFFFFFFF", "", ""},                      // the widest RVA
       {"--foa", "410", "00001010", "00000410", "00401010"},
       {"--foa", "5000", "", "00005000", "00400000"},  // in no section: RVA 0 gives ImageBase
       {"--va", "401010", "00001010", "00000410", "00401010"},
       {"--va", "400000", "", "", "00400000"},
       {"--va", "0", "", "", ""},
-      {"--va", "-1", "FFBFFFFF", "", "FFFFFFFF"},  // minus one is FFFFFFFF
+      {"--va", "ffffffff", "FFBFFFFF", "", "FFFFFFFF"},  // the widest VA of a PE32 image
   };
   const test::TempDir dir;
   const std::string file = dir.Write("image.exe", testing::BuildRichImage()).string();

@@ -230,7 +230,8 @@ TEST(DumpScaleTest, ManyFilesGiveOneLineEachEqualToTheirSingleFileDump) {
     EXPECT_EQ(k, expectedFiles.size());
   }
 
-  const testing::CliRun text = RunProgram({"dump", given, folder.string(), "--view", "dos"});
+  const testing::CliRun text =
+      RunProgram({"dump", given, folder.string(), expectedFiles.back(), "--view", "dos"});
   EXPECT_EQ(text.exitCode, 1);
   std::size_t from = 0;
   for (std::size_t k = 0; k + 1 < expectedFiles.size(); ++k) {
@@ -239,6 +240,12 @@ TEST(DumpScaleTest, ManyFilesGiveOneLineEachEqualToTheirSingleFileDump) {
   }
   EXPECT_NE(text.err.find((folder / "sub" / "c.dll").string() + ": 不是有效的PE文件"), std::string::npos)
       << text.err;
+  // A file that did not open: its line on standard error, and its message and reason under its header.
+  const std::string& missing = expectedFiles.back();
+  EXPECT_NE(text.err.find("morvane-cli: " + missing + ": 打开PE文件失败: no such file\n"), std::string::npos)
+      << text.err;
+  EXPECT_NE(text.out.find("==> " + missing + " <==\n(打开PE文件失败: no such file)\n"), std::string::npos)
+      << text.out;
 
   const testing::CliRun good = RunProgram({"dump", "--json", (folder / "b.dll").string(), given});
   EXPECT_EQ(good.exitCode, 0);

@@ -284,8 +284,10 @@ TEST(HexdumpCommandTest, AnRvaOrVaNeedsAPeImageWhileAFileOffsetReadsAnyFile) {
       const testing::CliRun run = RunInProcess({"hexdump", path, option, "10"});
       EXPECT_EQ(run.exitCode, 1);
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err,
-                std::string("不是有效的PE文件 (") + option + " needs a PE image; --foa reads any file)\n");
+      std::string line = "morvane-cli: " + path + ": 不是有效的PE文件: ";
+      line += path == empty ? "the file is empty" : "not a PE file: it does not start with \"MZ\"";
+      line += std::string(" (") + option + " needs a PE image; --foa reads any file)\n";
+      EXPECT_EQ(run.err, line);
     }
   }
   const testing::CliRun byOffset = RunInProcess({"hexdump", file, "--foa", "10", "--size", "2"});
@@ -294,7 +296,8 @@ TEST(HexdumpCommandTest, AnRvaOrVaNeedsAPeImageWhileAFileOffsetReadsAnyFile) {
 
   const testing::CliRun missing = RunInProcess({"hexdump", (dir.path() / "missing.bin").string()});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.err, "打开PE文件失败\n");
+  EXPECT_EQ(missing.err,
+            "morvane-cli: " + (dir.path() / "missing.bin").string() + ": 打开PE文件失败: no such file\n");
 }
 
 }  // namespace

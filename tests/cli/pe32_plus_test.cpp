@@ -133,9 +133,9 @@ TEST(Pe32PlusTest, AddSectionTakesAPe32PlusImageOnlyWithAligned) {
 
   const testing::CliRun refused = RunProgram({"add-section", file.string()});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(
-      refused.err,
-      "此为64位PE文件,本工具仅支持32位PE文件解析\nadd-section --aligned adds a section to a 64-bit image\n");
+  EXPECT_EQ(refused.err, "morvane-cli: " + file.string() +
+                             ": 此为64位PE文件,本工具仅支持32位PE文件解析: a PE32+ image\n"
+                             "add-section --aligned adds a section to a 64-bit image\n");
   EXPECT_FALSE(std::filesystem::exists(output));
 
   const testing::CliRun added = RunProgram({"add-section", file.string(), "--aligned", "--size", "300"});

@@ -63,6 +63,39 @@ TEST(DelayImportModelTest, ReadsTheRvaFormAndTheOldVirtualAddressForm) {
   EXPECT_TRUE(BuildDelayThunkTable(image.delayImportInput(), -1).rows.empty());
 }
 
+// The old form's DLL name and each name-table entry are placed one way: a virtual address loses
+// ImageBase, and an address below ImageBase, which no VA of the image can be, is an RVA as it
+// stands. Linkers have written old-form descriptors whose entries (or fields) are RVAs.
+TEST(DelayImportModelTest, TheOldFormPlacesItsDllNameAndEachEntryAlike) {
+  struct Case {
+    const char* what;
+    std::uint32_t dllName, nameTable;
+    std::vector<std::uint32_t> entries;
+  };
+  const Case cases[] = {
+      {"virtual addresses throughout", 0x402110, 0x4021A0, {0x402120}},
+      {"virtual-address fields, RVA entries", 0x402110, 0x4021A0, {0x2120}},
+      {"RVA fields and entries", 0x2110, 0x21A0, {0x2120}},
+      {"entries of both kinds", 0x402110, 0x21A0, {0x2120, 0x402120}},
+  };
+  for (const Case& c : cases) {
+    Bytes b = DelayImage();
+    PutDescriptor(b, 0, {0, c.dllName, 0, 0, c.nameTable, 0, 0, 0});
+    for (std::size_t k = 0; k < c.entries.size(); ++k) Put32(b, DataFoa(0x21A0) + 4 * k, c.entries[k]);
+    const auto image = Load(b);
+    const table::TableModel dlls = BuildDelayDllTable(image.delayImportInput());
+    ASSERT_EQ(dlls.rows.size(), 1u) << c.what;
+    EXPECT_EQ(dlls.rows[0][0], "old.dll") << c.what;
+    const table::TableModel thunks = BuildDelayThunkTable(image.delayImportInput(), 0);
+    ASSERT_EQ(thunks.rows.size(), c.entries.size()) << c.what;
+    for (std::size_t k = 0; k < c.entries.size(); ++k) {
+      EXPECT_EQ(thunks.rows[k][0], k == 0 ? "000021A0" : "000021A4") << c.what;
+      EXPECT_EQ(thunks.rows[k][3], "0007") << c.what;
+      EXPECT_EQ(thunks.rows[k][4], "MiniDumpWriteDump") << c.what;
+    }
+  }
+}
+
 TEST(DelayImportModelTest, APe32PlusImageHasNameTableEntriesOfEightBytes) {
   Bytes b = DelayImage(true);
   PutDescriptor(b, 0, {1, 0x2100, 0, 0x2098, 0x2180, 0, 0, 0});
@@ -93,12 +126,18 @@ TEST(DelayImportModelTest, WhereTheDescriptorWalkEnds) {
        },
        0,
        {"delay-load descriptor 1: DllNameRVA 0x00009000 is outside every section; the list ends here"}},
-      {"an old-form name below ImageBase",
+      {"an old-form name that is neither a VA nor an RVA in a section",
        [](Bytes& b) {
-         PutDescriptor(b, 0, {0, 0x2100});
+         PutDescriptor(b, 0, {0, 0x9000});
        },
        0,
-       {"delay-load descriptor 1: DllNameRVA 0x00002100 is outside every section; the list ends here"}},
+       {"delay-load descriptor 1: DllNameRVA 0x00009000 is outside every section; the list ends here"}},
+      {"an old-form name past the image's VAs",
+       [](Bytes& b) {
+         PutDescriptor(b, 0, {0, 0x409000});
+       },
+       0,
+       {"delay-load descriptor 1: DllNameRVA 0x00409000 is outside every section; the list ends here"}},
       {"descriptors up to the end of the file",
        [](Bytes& b) {
          for (std::size_t k = 0; k < 16; ++k) PutDescriptor(b, k, {1, 0x2100});
