@@ -372,25 +372,29 @@ TEST(CertificateModelTest, EachSignerInfoIsARowWithItsOwnCertificateMarked) {
   plan.signers = 2;
   const CertificateModel model = ModelOf(test::SignImage(test::BuildPe(test::TwoSectionPlan()), plan).bytes);
   ASSERT_EQ(model.signatures.rows.size(), 2u);
-  const Row& first = model.signatures.rows[0];
-  const Row& second = model.signatures.rows[1];
-  EXPECT_EQ(Row(first.begin(), first.begin() + 6), Row(second.begin(), second.begin() + 6));
-  EXPECT_EQ((Row{first[column::kSigner], first[column::kSerialNumber], first[column::kNesting]}),
-            (Row{"O=Morvane,CN=Morvane Test Signer", "1234ABCD", "主签名"}));
-  EXPECT_EQ((Row{second[column::kSigner], second[column::kSerialNumber], second[column::kNesting]}),
-            (Row{"O=Morvane,CN=Morvane Test Signer 2", "1234ABCE", "主签名"}));
-  EXPECT_EQ(Checks(first), kGood);
-  EXPECT_EQ(Checks(second), kGood);
   ASSERT_EQ(model.certificates.size(), 2u);
-  const auto roles = [](const table::TableModel& list) {
+  // DER sorts a SET by its members' bytes, which differ with each run's keys: the rows in the
+  // SignerInfos' order, whichever that is.
+  const std::size_t first = model.signatures.rows[0][column::kSerialNumber] == "1234ABCD" ? 0 : 1;
+  const Row& one = model.signatures.rows[first];
+  const Row& two = model.signatures.rows[1 - first];
+  EXPECT_EQ(Row(one.begin(), one.begin() + 6), Row(two.begin(), two.begin() + 6));
+  EXPECT_EQ((Row{one[column::kSigner], one[column::kSerialNumber], one[column::kNesting]}),
+            (Row{"O=Morvane,CN=Morvane Test Signer", "1234ABCD", "主签名"}));
+  EXPECT_EQ((Row{two[column::kSigner], two[column::kSerialNumber], two[column::kNesting]}),
+            (Row{"O=Morvane,CN=Morvane Test Signer 2", "1234ABCE", "主签名"}));
+  EXPECT_EQ(Checks(one), kGood);
+  EXPECT_EQ(Checks(two), kGood);
+  // Each row's list marks its own signer's certificate.
+  const auto signerOf = [](const table::TableModel& list) {
     Row marked;
-    for (const Row& row : list.rows) marked.push_back(row[kCertificateRoleColumn] + row[4]);
+    for (const Row& row : list.rows)
+      if (row[kCertificateRoleColumn] == "签名者") marked.push_back(row[4]);
     return marked;
   };
-  EXPECT_EQ(roles(model.certificates[0]), (Row{"签名者O=Morvane,CN=Morvane Test Signer",
-                                               "O=Morvane,CN=Morvane Test Signer 2", "CN=Morvane Test CA"}));
-  EXPECT_EQ(roles(model.certificates[1]), (Row{"O=Morvane,CN=Morvane Test Signer",
-                                               "签名者O=Morvane,CN=Morvane Test Signer 2", "CN=Morvane Test CA"}));
+  EXPECT_EQ(model.certificates[first].rows.size(), 3u);
+  EXPECT_EQ(signerOf(model.certificates[first]), (Row{"O=Morvane,CN=Morvane Test Signer"}));
+  EXPECT_EQ(signerOf(model.certificates[1 - first]), (Row{"O=Morvane,CN=Morvane Test Signer 2"}));
   EXPECT_TRUE(model.signatures.notes.empty());
 }
 
