@@ -170,7 +170,7 @@ TEST(CommandLineTest, AFileThatDoesNotOpenPrintsTheErrorObjectAndExitsWithOne) {
     const testing::CliRun run = RunProgram({"dump", "--json", file});
     EXPECT_EQ(run.exitCode, 1) << c.what;
     EXPECT_EQ(run.err, "") << c.what;
-    const nlohmann::ordered_json expected = {{"schema", 2}, {"path", file}, {"error", c.message}};
+    const nlohmann::ordered_json expected = {{"schema", 3}, {"path", file}, {"error", c.message}};
     EXPECT_EQ(nlohmann::ordered_json::parse(run.out, nullptr, false), expected) << c.what << ": " << run.out;
   }
 }
