@@ -84,8 +84,8 @@ std::optional<std::vector<std::uint8_t>> DigestOfRanges(pe::ByteView file, const
   if (!hasher) return std::nullopt;
   for (const auto& [begin, end] : ranges) {
     if (!file.canRead(begin, end - begin)) return std::nullopt;
-    hasher->Update(pe::ByteView(file.data() + static_cast<std::size_t>(begin),
-                                static_cast<std::size_t>(end - begin)));
+    hasher->Update(
+        pe::ByteView(file.data() + static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
   }
   return hasher->Finish();
 }
@@ -130,7 +130,7 @@ std::string KeyAlgorithmText(const Element& publicKeyInfo) {
   Reader identifier(algorithm->content);
   const auto oid = identifier.Expect(tag::kOid);
   if (!oid) return {};
-  const std::string dotted = der::OidText(oid->content);
+  std::string dotted = der::OidText(oid->content);
   if (dotted == kRsaKey) {
     // RSAPublicKey ::= SEQUENCE { modulus INTEGER, publicExponent INTEGER }, after the bit
     // string's count of unused bits.
@@ -144,7 +144,8 @@ std::string KeyAlgorithmText(const Element& publicKeyInfo) {
     while (first < n.size() && n.data()[first] == 0) ++first;
     if (first == n.size()) return "RSA";
     std::size_t bits = (n.size() - first) * 8;
-    for (std::uint8_t top = n.data()[first]; (top & 0x80) == 0; top = static_cast<std::uint8_t>(top << 1)) --bits;
+    for (std::uint8_t top = n.data()[first]; (top & 0x80) == 0; top = static_cast<std::uint8_t>(top << 1))
+      --bits;
     return "RSA " + std::to_string(bits);
   }
   if (dotted == kEcKey) {
@@ -295,7 +296,8 @@ std::string SigningTimeOf(const SignerInfo& signer) {
 CarriedCertificate* FindCertificate(std::span<CarriedCertificate> certificates, const SignerInfo& signer) {
   if (!signer.issuer || !signer.serial) return nullptr;
   for (CarriedCertificate& certificate : certificates)
-    if (Equal(certificate.issuerDer, signer.issuer->whole) && Equal(certificate.serialDer, signer.serial->content))
+    if (Equal(certificate.issuerDer, signer.issuer->whole) &&
+        Equal(certificate.serialDer, signer.serial->content))
       return &certificate;
   return nullptr;
 }
@@ -310,7 +312,8 @@ struct Check {
 // with the certificate's key. Without attributes the signature is over the content itself.
 Check CheckSigner(const SignerInfo& signer, pe::ByteView content, const CarriedCertificate* certificate) {
   const auto algorithm = crypto::DigestAlgorithmOfOid(signer.digestOid);
-  if (!algorithm) return {SignatureCheck::Unchecked, "its digest algorithm " + signer.digestOid + " is unknown"};
+  if (!algorithm)
+    return {SignatureCheck::Unchecked, "its digest algorithm " + signer.digestOid + " is unknown"};
   std::vector<std::uint8_t> message;
   if (signer.signedAttributes) {
     const auto digests = AttributeValues(signer.signedAttributes, kMessageDigest);
@@ -328,8 +331,8 @@ Check CheckSigner(const SignerInfo& signer, pe::ByteView content, const CarriedC
   }
   if (certificate == nullptr)
     return {SignatureCheck::Unchecked, "its signer certificate is not among the certificates"};
-  switch (crypto::VerifySignature(certificate->publicKeyInfo, *algorithm, pe::ByteView(message.data(), message.size()),
-                                  signer.signature)) {
+  switch (crypto::VerifySignature(certificate->publicKeyInfo, *algorithm,
+                                  pe::ByteView(message.data(), message.size()), signer.signature)) {
     case crypto::Verification::Valid:
       return {SignatureCheck::Valid, {}};
     case crypto::Verification::Invalid:
@@ -390,8 +393,9 @@ class Decoder {
     }
     for (const Element& element : data->signerInfos) {
       if (out_.signatures.size() == kMostSignatures) {
-        if (!cutNoted_) out_.notes.push_back("more than " + std::to_string(kMostSignatures) +
-                                             " signatures; the rest are not shown");
+        if (!cutNoted_)
+          out_.notes.push_back("more than " + std::to_string(kMostSignatures) +
+                               " signatures; the rest are not shown");
         cutNoted_ = true;
         return true;
       }
@@ -426,8 +430,11 @@ class Decoder {
           break;
         }
         std::string nestedWhy;
-        if (!Decode(nested.whole, depth + 1, nestedWhy))
-          out_.notes.push_back(number + "a nested signature is no Authenticode signature (" + nestedWhy + ")");
+        if (!Decode(nested.whole, depth + 1, nestedWhy)) {
+          std::string note = number;
+          note.append("a nested signature is no Authenticode signature (").append(nestedWhy).append(")");
+          out_.notes.push_back(std::move(note));
+        }
       }
     }
     return true;
@@ -461,7 +468,8 @@ class Decoder {
     for (const Element& value : AttributeValues(signer.unsignedAttributes, kTimeStampToken)) {
       auto token = ReadSignedData(value.whole);
       std::optional<Element> tstInfo;
-      if (token && token->contentType == kTstInfo && token->content && token->content->tag == tag::kOctetString)
+      if (token && token->contentType == kTstInfo && token->content &&
+          token->content->tag == tag::kOctetString)
         tstInfo = der::ReadWhole(token->content->content, tag::kSequence);
       if (!tstInfo || token->signerInfos.empty()) {
         out_.notes.push_back(number + "its time-stamp token does not decode");
@@ -499,7 +507,7 @@ class Decoder {
       } else if (!ImprintMatches(imprint, signer.signature)) {
         why = "its messageImprint is not the digest of the signature";
       }
-      if (!why.empty()) out_.notes.push_back(number + "its time-stamp token does not check: " + why);
+      if (!why.empty()) out_.notes.push_back(number + "its time-stamp token does not check: " += why);
     }
   }
 

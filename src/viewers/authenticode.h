@@ -38,9 +38,9 @@ std::optional<std::vector<std::uint8_t>> DigestOfRanges(
 // What a certificate that a signature carries says about itself.
 struct CarriedCertificate {
   enum class Role { None, Signer, TimestampAuthority };
-  pe::ByteView der;  // the whole certificate, inside the bytes that were decoded
-  std::string subject, issuer;  // RFC 2253
-  std::string serialNumber;     // hexadecimal
+  pe::ByteView der;                 // the whole certificate, inside the bytes that were decoded
+  std::string subject, issuer;      // RFC 2253
+  std::string serialNumber;         // hexadecimal
   std::string notBefore, notAfter;  // "YYYY-MM-DD HH:MM:SS UTC"
   std::string keyAlgorithm;         // "RSA 2048", "EC P-256", or the algorithm's identifier
   Role role = Role::None;           // for the signature whose certificates these are
@@ -57,9 +57,9 @@ enum class SignatureCheck {
 
 // One signature: a SignerInfo, with the DigestInfo of the content it signs.
 struct SignatureInfo {
-  int depth = 0;  // 0 for a signer of the WIN_CERTIFICATE's SignedData, 1 for one nested in it, ...
-  std::string signer;           // the signer certificate's subject (RFC 2253); empty when not carried
-  std::string issuer;           // the SignerInfo's issuer (RFC 2253)
+  int depth = 0;       // 0 for a signer of the WIN_CERTIFICATE's SignedData, 1 for one nested in it, ...
+  std::string signer;  // the signer certificate's subject (RFC 2253); empty when not carried
+  std::string issuer;  // the SignerInfo's issuer (RFC 2253)
   std::string serialNumber;     // the SignerInfo's serial number, hexadecimal
   std::string digestAlgorithm;  // the DigestInfo's algorithm, as "SHA256", or its identifier
   std::optional<crypto::DigestAlgorithm> algorithm;  // the same, when it is one this build knows

@@ -113,7 +113,8 @@ const char* CertificateTypeName(std::uint16_t type) {
 
 table::TableModel EmptyCertificateList() {
   table::TableModel list;
-  list.columns = {"序号", "FOA", "大小", "角色", "主题", "颁发者", "序列号", "有效期自", "有效期至", "密钥算法"};
+  list.columns = {"序号",   "FOA",    "大小",     "角色",     "主题",
+                  "颁发者", "序列号", "有效期自", "有效期至", "密钥算法"};
   return list;
 }
 
@@ -125,9 +126,9 @@ CertificateModel BuildCertificateModel(const pe::DirectoryInput& input) {
 CertificateModel BuildCertificateModel(const pe::DirectoryInput& input, OutputBudget& budget) {
   CertificateModel model;
   table::TableModel& table = model.signatures;
-  table.columns = {"序号",     "FOA",      "dwLength", "wRevision", "wCertificateType", "类型",
-                   "签名者",   "颁发者",   "序列号",   "摘要算法",  "签名时间",         "签名摘要",
-                   "映像摘要", "摘要",     "签名",     "结论",      "时间戳机构",       "签名层次"};
+  table.columns = {"序号",     "FOA",    "dwLength", "wRevision", "wCertificateType", "类型",
+                   "签名者",   "颁发者", "序列号",   "摘要算法",  "签名时间",         "签名摘要",
+                   "映像摘要", "摘要",   "签名",     "结论",      "时间戳机构",       "签名层次"};
   if (input.directory == 0 || input.directorySize == 0) return model;
   const pe::ByteView file = input.base;
   const std::uint64_t start = input.directory;
@@ -197,7 +198,7 @@ CertificateModel BuildCertificateModel(const pe::DirectoryInput& input, OutputBu
       if (!decoded.why.empty())
         table.notes.push_back(entry + ": its PKCS_SIGNED_DATA is no Authenticode signature (" + decoded.why +
                               ")");
-      for (const std::string& note : decoded.notes) table.notes.push_back(entry + ": " + note);
+      for (const std::string& note : decoded.notes) table.notes.push_back(entry + ": " += note);
     }
     if (decoded.signatures.empty()) addPlainRow();
     for (SignatureInfo& signature : decoded.signatures) {

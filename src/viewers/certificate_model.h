@@ -59,7 +59,8 @@ inline constexpr CellValue kRoleSigner{"签名者", "signer"};
 inline constexpr CellValue kRoleTimestampAuthority{"时间戳机构", "timestamp authority"};
 
 inline constexpr CellValue kDigestCheckValues[] = {kDigestMatches, kDigestDoesNotMatch};
-inline constexpr CellValue kSignatureCheckValues[] = {kSignatureValid, kSignatureInvalid, kSignatureUnchecked};
+inline constexpr CellValue kSignatureCheckValues[] = {kSignatureValid, kSignatureInvalid,
+                                                      kSignatureUnchecked};
 inline constexpr CellValue kVerdictValues[] = {kVerdictGood, kVerdictBad, kVerdictUnchecked};
 inline constexpr CellValue kNestingValues[] = {kOuterSignature, kNestedSignature};
 inline constexpr CellValue kRoleValues[] = {kRoleSigner, kRoleTimestampAuthority};

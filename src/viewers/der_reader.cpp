@@ -200,7 +200,7 @@ std::string OidText(pe::ByteView content) {
   }
   if (inArc) return {};
   const std::uint64_t head = arcs.front();
-  std::string text = head < 40 ? "0." + std::to_string(head)
+  std::string text = head < 40   ? "0." + std::to_string(head)
                      : head < 80 ? "1." + std::to_string(head - 40)
                                  : "2." + std::to_string(head - 80);
   for (std::size_t k = 1; k < arcs.size(); ++k) text += "." + std::to_string(arcs[k]);
@@ -219,8 +219,7 @@ std::string IntegerHex(pe::ByteView content) {
   std::size_t first = 0;
   while (first < magnitude.size() && magnitude[first] == 0) ++first;
   if (first == magnitude.size()) return "0";
-  return (negative ? "-" : "") +
-         HexBytes(pe::ByteView(magnitude.data() + first, magnitude.size() - first));
+  return (negative ? "-" : "") + HexBytes(pe::ByteView(magnitude.data() + first, magnitude.size() - first));
 }
 
 std::string TimeText(const Element& element) {
@@ -250,7 +249,8 @@ std::string TimeText(const Element& element) {
   if (at + 1 != c.size() || c.data()[at] != 'Z') return {};
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return {};
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", year, month, day, hour, minute, second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", year, month, day, hour, minute,
+                second);
   return text;
 }
 

@@ -234,8 +234,9 @@ ViewerContents CertificateContents(const pe::LoadedImage& image, const std::shar
                              {certificate_column::kSignatureCheck, kSignatureCheckValues},
                              {certificate_column::kVerdict, kVerdictValues},
                              {certificate_column::kNesting, kNestingValues}}});
-  contents.parts.push_back(
-      {"certificates", LowerLists::Of(std::move(model.certificates)), {{kCertificateRoleColumn, kRoleValues}}});
+  contents.parts.push_back({"certificates",
+                            LowerLists::Of(std::move(model.certificates)),
+                            {{kCertificateRoleColumn, kRoleValues}}});
   return contents;
 }
 

@@ -291,11 +291,20 @@ TEST(DumpJsonTest, CertificatesShowEachSignatureItsChecksInStableValuesAndItsCer
   sha1.digest = "SHA1";
   sha1.signingTime = false;
   const Case cases[] = {
-      {"PE32", BuildRichImage(), {}, false,
+      {"PE32",
+       BuildRichImage(),
+       {},
+       false,
        {"SHA256", "2026-12-17 12:34:56 UTC", "matches", "valid", "consistent, chain not checked", "signer"}},
-      {"PE32+", testing::BuildRich64Image(), sha1, false,
+      {"PE32+",
+       testing::BuildRich64Image(),
+       sha1,
+       false,
        {"SHA1", "", "matches", "valid", "consistent, chain not checked", "signer"}},
-      {"PE32+ changed", testing::BuildRich64Image(), sha1, true,
+      {"PE32+ changed",
+       testing::BuildRich64Image(),
+       sha1,
+       true,
        {"SHA1", "", "does not match", "valid", "inconsistent", "signer"}},
   };
   for (const Case& c : cases) {

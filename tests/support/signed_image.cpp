@@ -200,6 +200,7 @@ std::vector<std::uint8_t> SignedData(const std::vector<std::uint8_t>& content, c
   Check(caKey != nullptr, "keys");
   Certificate ca = MakeCertificate(caKey.get(), plan.issuer, "", 1, nullptr, caKey.get());
   std::vector<Party> signers;
+  signers.reserve(static_cast<std::size_t>(plan.signers));
   for (int k = 0; k < plan.signers; ++k)
     signers.push_back(MakeParty(k == 0 ? plan.signer : plan.signer + " " + std::to_string(k + 1),
                                 plan.serialNumber + k, plan.rsa, ca.get(), caKey.get()));

@@ -18,8 +18,8 @@ struct SigningPlan {
   long serialNumber = 0x1234ABCD;
   std::string signer = "Morvane Test Signer";  // the signer's CN; O is "Morvane"
   std::string issuer = "Morvane Test CA";      // the issuing CA's CN
-  bool rsa = false;  // the signer's key: RSA 2048 rather than EC P-256
-  int signers = 1;   // SignerInfos, each with a certificate of its own ("... Signer 2" for the second)
+  bool rsa = false;                            // the signer's key: RSA 2048 rather than EC P-256
+  int signers = 1;  // SignerInfos, each with a certificate of its own ("... Signer 2" for the second)
   // A PKCS #9 countersignature of the first signer's signature by "Morvane Test TSA" (issued by the
   // CA, carried among the certificates), with a signingTime of 2026-12-18 01:02:03 UTC.
   bool countersignature = false;

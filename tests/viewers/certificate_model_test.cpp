@@ -230,9 +230,9 @@ TEST(CertificateModelTest, ShowsTheSignatureItsChecksAndTheCertificatesItCarries
             (Row{"00000001", "00000C00", table::Hex8(*image.view().u32(0xC00)), "0200", "0002",
                  "PKCS_SIGNED_DATA"}));
   const std::string digest = test::HexText(signed_.digest);
-  EXPECT_EQ(SignatureCells(row),
-            (Row{"O=Morvane,CN=Morvane Test Signer", "CN=Morvane Test CA", "1234ABCD", "SHA256",
-                 "2026-12-17 12:34:56 UTC", digest, digest, "一致", "签名有效", "一致（未检查证书链）", "", "主签名"}));
+  EXPECT_EQ(SignatureCells(row), (Row{"O=Morvane,CN=Morvane Test Signer", "CN=Morvane Test CA", "1234ABCD",
+                                      "SHA256", "2026-12-17 12:34:56 UTC", digest, digest, "一致", "签名有效",
+                                      "一致（未检查证书链）", "", "主签名"}));
   EXPECT_TRUE(table.notes.empty());
 
   // The signer's certificate and the CA's, where they lie in the file.
@@ -297,20 +297,45 @@ TEST(CertificateModelTest, TheVerdictIsGoodOnlyWhenTheDigestMatchesAndTheSignatu
   const Case cases[] = {
       {"unchanged", false, [](test::SignedImage&) {}, kGood, {}},
       {"unchanged, an RSA key", true, [](test::SignedImage&) {}, kGood, {}},
-      {"CheckSum changed", false, [](test::SignedImage& s) { Put32(s.bytes, kCheckSum, 0x12345678); }, kGood, {}},
-      {"a byte of a section changed", false, [](test::SignedImage& s) { s.bytes[0x500] ^= 1; },
-       {"不一致", "签名有效", "不一致"}, {}},
-      {"forged", false, forge, {"一致", "签名无效", "不一致"},
+      {"CheckSum changed",
+       false,
+       [](test::SignedImage& s) { Put32(s.bytes, kCheckSum, 0x12345678); },
+       kGood,
+       {}},
+      {"a byte of a section changed",
+       false,
+       [](test::SignedImage& s) { s.bytes[0x500] ^= 1; },
+       {"不一致", "签名有效", "不一致"},
+       {}},
+      {"forged",
+       false,
+       forge,
+       {"一致", "签名无效", "不一致"},
        {entry + "its messageDigest is not the digest of the signed content"}},
-      {"forged, an RSA key", true, forge, {"一致", "签名无效", "不一致"},
+      {"forged, an RSA key",
+       true,
+       forge,
+       {"一致", "签名无效", "不一致"},
        {entry + "its messageDigest is not the digest of the signed content"}},
-      {"an authenticated attribute changed", false, changeSigningTime, {"一致", "签名无效", "不一致"},
+      {"an authenticated attribute changed",
+       false,
+       changeSigningTime,
+       {"一致", "签名无效", "不一致"},
        {entry + "its signature does not verify with the signer certificate's key"}},
-      {"an authenticated attribute changed, an RSA key", true, changeSigningTime, {"一致", "签名无效", "不一致"},
+      {"an authenticated attribute changed, an RSA key",
+       true,
+       changeSigningTime,
+       {"一致", "签名无效", "不一致"},
        {entry + "its signature does not verify with the signer certificate's key"}},
-      {"the messageDigest changed", false, changeMessageDigest, {"一致", "签名无效", "不一致"},
+      {"the messageDigest changed",
+       false,
+       changeMessageDigest,
+       {"一致", "签名无效", "不一致"},
        {entry + "its messageDigest is not the digest of the signed content"}},
-      {"no certificate for the signer", false, changeCertificateSerial, {"一致", "无法验证", "无法验证"},
+      {"no certificate for the signer",
+       false,
+       changeCertificateSerial,
+       {"一致", "无法验证", "无法验证"},
        {entry + "its signer certificate is not among the certificates"}},
   };
   for (const Case& c : cases) {
@@ -425,9 +450,10 @@ TEST(CertificateModelTest, NestedSignaturesAreRowsOfTheirOwnUpToADepth) {
   model = ModelOf(test::SignImage(test::BuildPe(test::TwoSectionPlan()), plan).bytes);
   ASSERT_EQ(model.signatures.rows.size(), static_cast<std::size_t>(kDeepestNesting) + 1);
   for (const Row& row : model.signatures.rows) EXPECT_EQ(Checks(row), kGood);
-  EXPECT_EQ(model.signatures.notes,
-            (std::vector<std::string>{"certificate entry 1 at 0x00000C00: signature 5: signatures nested more "
-                                      "than 4 deep are not shown"}));
+  EXPECT_EQ(
+      model.signatures.notes,
+      (std::vector<std::string>{"certificate entry 1 at 0x00000C00: signature 5: signatures nested more "
+                                "than 4 deep are not shown"}));
 }
 
 TEST(CertificateModelTest, ACountersignatureGivesTheSigningTimeAndTheAuthority) {
@@ -441,7 +467,10 @@ TEST(CertificateModelTest, ACountersignatureGivesTheSigningTimeAndTheAuthority) 
   const Case cases[] = {
       {"the countersignature's time", false, false, "2026-12-18 01:02:03 UTC", {}},
       {"the signer's own time first", true, false, "2026-12-17 12:34:56 UTC", {}},
-      {"a countersignature that does not check", false, true, "2027-12-18 01:02:03 UTC",
+      {"a countersignature that does not check",
+       false,
+       true,
+       "2027-12-18 01:02:03 UTC",
        {"certificate entry 1 at 0x00000C00: signature 1: its countersignature does not check: its signature "
         "does not verify with the signer certificate's key"}},
   };

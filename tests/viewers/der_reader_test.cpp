@@ -58,7 +58,8 @@ TEST(DerReaderTest, ReadsElementsOnlyWhenTheyFitAndAreDefinite) {
     if (!element) continue;
     EXPECT_EQ(element->content.size(), *c.content) << c.what;
     EXPECT_EQ(element->whole.data(), c.bytes.data()) << c.what;
-    EXPECT_EQ(element->content.data() + element->content.size(), element->whole.data() + element->whole.size())
+    EXPECT_EQ(element->content.data() + element->content.size(),
+              element->whole.data() + element->whole.size())
         << c.what;
   }
 }
@@ -93,16 +94,22 @@ TEST(DerReaderTest, TextsOfIdentifiersIntegersAndTimes) {
       {{0x55, 0x04, 0x03}, "2.5.4.3"},
       {{0x09, 0x92, 0x26}, "0.9.2342"},
       {{0x88, 0x37}, "2.999"},
-      {{0x2A, 0x86}, ""},                                                  // cut in an arc
-      {{0x2A, 0x80, 0x01}, ""},                                            // a padded arc
+      {{0x2A, 0x86}, ""},                                                        // cut in an arc
+      {{0x2A, 0x80, 0x01}, ""},                                                  // a padded arc
       {{0x2A, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, ""},  // wider than 64 bits
       {{}, ""},
   };
   for (const auto& [bytes, text] : oids) EXPECT_EQ(OidText(View(bytes)), text) << text;
 
   const std::pair<Bytes, std::string> integers[] = {
-      {{0x12, 0x34, 0xAB, 0xCD}, "1234ABCD"}, {{0x00, 0x80}, "80"}, {{0x01}, "01"}, {{0x00}, "0"},
-      {{0xFF}, "-01"},  {{0x80, 0x00}, "-8000"}, {{0xFF, 0x7F}, "-81"}, {{}, ""},
+      {{0x12, 0x34, 0xAB, 0xCD}, "1234ABCD"},
+      {{0x00, 0x80}, "80"},
+      {{0x01}, "01"},
+      {{0x00}, "0"},
+      {{0xFF}, "-01"},
+      {{0x80, 0x00}, "-8000"},
+      {{0xFF, 0x7F}, "-81"},
+      {{}, ""},
   };
   for (const auto& [bytes, text] : integers) EXPECT_EQ(IntegerHex(View(bytes)), text) << text;
 
@@ -111,9 +118,9 @@ TEST(DerReaderTest, TextsOfIdentifiersIntegersAndTimes) {
       {Der(tag::kUtcTime, Ascii("500101000000Z")), "1950-01-01 00:00:00 UTC"},
       {Der(tag::kGeneralizedTime, Ascii("20301231235959Z")), "2030-12-31 23:59:59 UTC"},
       {Der(tag::kGeneralizedTime, Ascii("20301231235959.123Z")), "2030-12-31 23:59:59 UTC"},
-      {Der(tag::kUtcTime, Ascii("2612171234Z")), ""},          // no seconds
-      {Der(tag::kUtcTime, Ascii("261217123456+0100")), ""},    // not in UTC
-      {Der(tag::kUtcTime, Ascii("261317123456Z")), ""},        // month 13
+      {Der(tag::kUtcTime, Ascii("2612171234Z")), ""},        // no seconds
+      {Der(tag::kUtcTime, Ascii("261217123456+0100")), ""},  // not in UTC
+      {Der(tag::kUtcTime, Ascii("261317123456Z")), ""},      // month 13
       {Der(tag::kGeneralizedTime, Ascii("2030123123595xZ")), ""},
       {Der(tag::kOctetString, Ascii("261217123456Z")), ""},
   };
@@ -150,7 +157,8 @@ TEST(DerReaderTest, NamesAsRfc2253WritesThem) {
       {Rdn({{email, Der(0x16, Ascii("a@b.example"))}}), "emailAddress=a@b.example"},
       {Rdn({{unknown, printable("x")}}), "1.2.3=#130178"},
       {Rdn({{cn, Der(0x02, {0x05})}}), "CN=#020105"},  // a value that is no string
-      {Concat({Rdn({{c, printable("CN")}}), Rdn({{cn, printable("a")}, {o, printable("b")}})}), "O=b+CN=a,C=CN"},
+      {Concat({Rdn({{c, printable("CN")}}), Rdn({{cn, printable("a")}, {o, printable("b")}})}),
+       "O=b+CN=a,C=CN"},
       {{}, ""},
       {Der(0x30, {}), ""},                    // an RDN that is no SET
       {Rdn({{cn, {0x13, 0x05, 0x41}}}), ""},  // a value cut short

@@ -447,10 +447,9 @@ TEST_F(ViewerDialogsTest, CertificateViewerListsTheEntriesAndShowsTheSelectedSig
                  3);
   EXPECT_EQ(w.caption, "证书表");
   auto& list = w.List(res::IDC_CERT_LIST);
-  EXPECT_EQ(list.ColumnTitles(),
-            (Row{"序号", "FOA", "dwLength", "wRevision", "wCertificateType", "类型", "签名者", "颁发者",
-                 "序列号", "摘要算法", "签名时间", "签名摘要", "映像摘要", "摘要", "签名", "结论", "时间戳机构",
-                 "签名层次"}));
+  EXPECT_EQ(list.ColumnTitles(), (Row{"序号", "FOA", "dwLength", "wRevision", "wCertificateType", "类型",
+                                      "签名者", "颁发者", "序列号", "摘要算法", "签名时间", "签名摘要",
+                                      "映像摘要", "摘要", "签名", "结论", "时间戳机构", "签名层次"}));
   ASSERT_EQ(list.GetItemCount(), 2);
   const Row first = list.Cells()[0];
   EXPECT_EQ(first[5], "PKCS_SIGNED_DATA");
@@ -458,8 +457,9 @@ TEST_F(ViewerDialogsTest, CertificateViewerListsTheEntriesAndShowsTheSelectedSig
             (Row{"一致", "签名有效", "一致（未检查证书链）", "", "主签名"}));
   EXPECT_EQ(list.Cells()[1], (Row{"00000002", Hex(second), "00000008", "0200", "0001", "X509", "", "", "", "",
                                   "", "", "", "", "", "", "", ""}));
-  EXPECT_EQ(w.List(res::IDC_CERT_CERTIFICATES).ColumnTitles(),
-            (Row{"序号", "FOA", "大小", "角色", "主题", "颁发者", "序列号", "有效期自", "有效期至", "密钥算法"}));
+  EXPECT_EQ(
+      w.List(res::IDC_CERT_CERTIFICATES).ColumnTitles(),
+      (Row{"序号", "FOA", "大小", "角色", "主题", "颁发者", "序列号", "有效期自", "有效期至", "密钥算法"}));
   for (const auto& [box, text] : details) EXPECT_EQ(w.EditText(box), text) << box;
 }
 #endif
