@@ -271,8 +271,11 @@ std::optional<SignerInfo> ReadSignerInfo(const Element& element) {
   return signer;
 }
 
-// The values of each attribute of `type` among Attributes (SEQUENCE { type, values SET }).
-std::vector<Element> AttributeValues(const std::optional<Element>& attributes, std::string_view type) {
+// The values of each attribute of `type` among Attributes (SEQUENCE { type, values SET }), the
+// first `most` of them: each countersignature or token costs a signature check, so a file cannot
+// ask for thousands.
+std::vector<Element> AttributeValues(const std::optional<Element>& attributes, std::string_view type,
+                                     std::size_t most) {
   std::vector<Element> values;
   if (!attributes) return values;
   Reader each(attributes->content);
@@ -282,13 +285,16 @@ std::vector<Element> AttributeValues(const std::optional<Element>& attributes, s
     const auto set = fields.Expect(tag::kSet);
     if (!oid || !set || der::OidText(oid->content) != type) continue;
     Reader members(set->content);
-    while (const auto value = members.Next()) values.push_back(*value);
+    while (const auto value = members.Next()) {
+      if (values.size() == most) return values;
+      values.push_back(*value);
+    }
   }
   return values;
 }
 
 std::string SigningTimeOf(const SignerInfo& signer) {
-  const auto times = AttributeValues(signer.signedAttributes, kSigningTime);
+  const auto times = AttributeValues(signer.signedAttributes, kSigningTime, 1);
   return times.empty() ? std::string() : der::TimeText(times.front());
 }
 
@@ -316,7 +322,7 @@ Check CheckSigner(const SignerInfo& signer, pe::ByteView content, const CarriedC
     return {SignatureCheck::Unchecked, "its digest algorithm " + signer.digestOid + " is unknown"};
   std::vector<std::uint8_t> message;
   if (signer.signedAttributes) {
-    const auto digests = AttributeValues(signer.signedAttributes, kMessageDigest);
+    const auto digests = AttributeValues(signer.signedAttributes, kMessageDigest, 2);
     if (digests.size() != 1 || digests.front().tag != tag::kOctetString)
       return {SignatureCheck::Invalid, "it has no single messageDigest attribute"};
     const auto computed = crypto::Digest(*algorithm, content);
@@ -368,7 +374,7 @@ void MarkRole(CarriedCertificate* certificate, CarriedCertificate::Role role) {
 
 class Decoder {
  public:
-  explicit Decoder(DecodedSignatures& out) : out_(out) {}
+  Decoder(DecodedSignatures& out, std::size_t most) : out_(out), most_(most) {}
 
   // The signatures of an Authenticode SignedData; false with `why` when it is none.
   bool Decode(pe::ByteView contentInfo, int depth, std::string& why) {
@@ -392,11 +398,8 @@ class Decoder {
       return false;
     }
     for (const Element& element : data->signerInfos) {
-      if (out_.signatures.size() == kMostSignatures) {
-        if (!cutNoted_)
-          out_.notes.push_back("more than " + std::to_string(kMostSignatures) +
-                               " signatures; the rest are not shown");
-        cutNoted_ = true;
+      if (out_.signatures.size() == most_) {
+        out_.cut = true;
         return true;
       }
       const std::string number = "signature " + std::to_string(out_.signatures.size() + 1) + ": ";
@@ -423,7 +426,8 @@ class Decoder {
       ReadCountersignatures(*signer, signature, number);
       ReadTimeStampTokens(*signer, signature, number);
       out_.signatures.push_back(std::move(signature));
-      for (const Element& nested : AttributeValues(signer->unsignedAttributes, kNestedSignature)) {
+      for (const Element& nested :
+           AttributeValues(signer->unsignedAttributes, kNestedSignature, kMostSignatures)) {
         if (depth + 1 > kDeepestNesting) {
           out_.notes.push_back(number + "signatures nested more than " + std::to_string(kDeepestNesting) +
                                " deep are not shown");
@@ -444,7 +448,8 @@ class Decoder {
   // A countersignature (PKCS #9): a SignerInfo whose messageDigest is that of the signature value,
   // signed by a time-stamp authority among the outer certificates.
   void ReadCountersignatures(const SignerInfo& signer, SignatureInfo& signature, const std::string& number) {
-    for (const Element& value : AttributeValues(signer.unsignedAttributes, kCountersignature)) {
+    for (const Element& value :
+         AttributeValues(signer.unsignedAttributes, kCountersignature, kMostTimeStamps)) {
       const auto counter = ReadSignerInfo(value);
       if (!counter) {
         out_.notes.push_back(number + "its countersignature does not decode");
@@ -465,7 +470,8 @@ class Decoder {
   // messageImprint SEQUENCE { AlgorithmIdentifier, OCTET STRING }, serialNumber, genTime, ... }
   // whose imprint is the digest of the signature value. Its certificates join the signature's.
   void ReadTimeStampTokens(const SignerInfo& signer, SignatureInfo& signature, const std::string& number) {
-    for (const Element& value : AttributeValues(signer.unsignedAttributes, kTimeStampToken)) {
+    for (const Element& value :
+         AttributeValues(signer.unsignedAttributes, kTimeStampToken, kMostTimeStamps)) {
       auto token = ReadSignedData(value.whole);
       std::optional<Element> tstInfo;
       if (token && token->contentType == kTstInfo && token->content &&
@@ -523,14 +529,14 @@ class Decoder {
   }
 
   DecodedSignatures& out_;
-  bool cutNoted_ = false;
+  std::size_t most_;
 };
 
 }  // namespace
 
-DecodedSignatures DecodeSignatures(pe::ByteView der) {
+DecodedSignatures DecodeSignatures(pe::ByteView der, std::size_t most) {
   DecodedSignatures decoded;
-  Decoder decoder(decoded);
+  Decoder decoder(decoded, most);
   if (!decoder.Decode(der, 0, decoded.why)) decoded.signatures.clear();
   return decoded;
 }

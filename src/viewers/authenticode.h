@@ -72,20 +72,25 @@ struct SignatureInfo {
   std::vector<CarriedCertificate> certificates;  // those of its SignedData, then its token's
 };
 
+// How many signatures a certificate table may show: real files hold one to three. Each costs a
+// signature check, as does each of its countersignatures and time-stamp tokens (the first
+// kMostTimeStamps of each kind), so that a hostile table cannot ask for thousands.
+constexpr std::size_t kMostSignatures = 64;
+constexpr std::size_t kMostTimeStamps = 2;
+constexpr int kDeepestNesting = 4;
+constexpr std::size_t kMostCertificates = 64;  // of one SignedData
+
 // The signatures in `der` (a WIN_CERTIFICATE's bCertificate), in order, a nested signature after
-// the one whose attribute holds it; and short notes on what does not decode or does not check
-// ("signature 2: its messageDigest is not the digest of the signed content"). `why` is set, and no
-// signature given, when `der` is no Authenticode SignedData at all. At most kMostSignatures are
-// read, nested kDeepestNesting deep.
+// the one whose attribute holds it, at most `most` of them (`cut` when there were more) and nested
+// kDeepestNesting deep; and short notes on what does not decode or does not check ("signature 2:
+// its messageDigest is not the digest of the signed content"). `why` is set, and no signature
+// given, when `der` is no Authenticode SignedData at all.
 struct DecodedSignatures {
   std::vector<SignatureInfo> signatures;
   std::vector<std::string> notes;
   std::string why;
+  bool cut = false;
 };
-DecodedSignatures DecodeSignatures(pe::ByteView der);
-
-constexpr std::size_t kMostSignatures = 64;
-constexpr int kDeepestNesting = 4;
-constexpr std::size_t kMostCertificates = 64;  // of one SignedData
+DecodedSignatures DecodeSignatures(pe::ByteView der, std::size_t most = kMostSignatures);
 
 }  // namespace morvane::viewers

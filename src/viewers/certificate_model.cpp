@@ -156,6 +156,14 @@ CertificateModel BuildCertificateModel(const pe::DirectoryInput& input, OutputBu
     return found->second;
   };
   NameCells names{table, budget};
+  std::size_t signaturesLeft = kMostSignatures;
+  bool cutNoted = false;
+  const auto noteCut = [&] {
+    if (!cutNoted)
+      table.notes.push_back("the certificate table holds more than " + std::to_string(kMostSignatures) +
+                            " signatures; the rest are not shown");
+    cutNoted = true;
+  };
 
   std::uint64_t at = start;
   for (std::uint32_t number = 1; at < end; ++number) {
@@ -192,9 +200,14 @@ CertificateModel BuildCertificateModel(const pe::DirectoryInput& input, OutputBu
       break;
     }
     DecodedSignatures decoded;
-    if (type == kPkcsSignedData && DecodesSignatures()) {
+    if (type == kPkcsSignedData && DecodesSignatures() && signaturesLeft == 0) {
+      noteCut();
+    } else if (type == kPkcsSignedData && DecodesSignatures()) {
       decoded = DecodeSignatures(pe::ByteView(file.data() + static_cast<std::size_t>(at + kHeaderSize),
-                                              static_cast<std::size_t>(length - kHeaderSize)));
+                                              static_cast<std::size_t>(length - kHeaderSize)),
+                                 signaturesLeft);
+      signaturesLeft -= decoded.signatures.size();
+      if (decoded.cut) noteCut();
       if (!decoded.why.empty())
         table.notes.push_back(entry + ": its PKCS_SIGNED_DATA is no Authenticode signature (" + decoded.why +
                               ")");

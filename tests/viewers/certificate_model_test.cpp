@@ -543,6 +543,30 @@ TEST(CertificateModelTest, HostileSignaturesAreRefusedWithAReason) {
   }
 }
 
+TEST(CertificateModelTest, ATableOfManySignaturesShowsTheFirstOnes) {
+  test::SigningPlan plan;
+  plan.signers = 2;
+  test::SignedImage signed_ = test::SignImage(test::BuildPe(test::TwoSectionPlan()), plan);
+  const Bytes entry(signed_.bytes.begin() + signed_.tableOffset, signed_.bytes.end());
+  constexpr std::uint32_t kEntries = 40;  // 80 signatures
+  for (std::uint32_t k = 1; k < kEntries; ++k)
+    signed_.bytes.insert(signed_.bytes.end(), entry.begin(), entry.end());
+  Put32(signed_.bytes, kSecurityEntry + 4, signed_.tableSize * kEntries);
+  const CertificateModel model = ModelOf(signed_.bytes);
+  // 32 entries give their 64 signatures; the other 8 a row each without one.
+  ASSERT_EQ(model.signatures.rows.size(), kMostSignatures + 8);
+  EXPECT_EQ(Checks(model.signatures.rows[kMostSignatures - 1]), kGood);
+  EXPECT_EQ(model.signatures.rows[kMostSignatures][0], "00000021");
+  EXPECT_EQ(model.signatures.rows[kMostSignatures][column::kSigner], "");
+  EXPECT_EQ(model.signatures.notes,
+            (std::vector<std::string>{
+                "the certificate table holds more than 64 signatures; the rest are not shown"}));
+
+  const DecodedSignatures one = DecodeSignatures(pe::ByteView(entry.data() + 8, entry.size() - 8), 1);
+  EXPECT_EQ(one.signatures.size(), 1u);
+  EXPECT_TRUE(one.cut);
+}
+
 TEST(CertificateModelTest, LongNamesAreCutByTheBudget) {
   test::SigningPlan plan;
   plan.signer = std::string(60, 'x');
