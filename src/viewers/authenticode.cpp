@@ -457,12 +457,14 @@ class Decoder {
       }
       CarriedCertificate* authority = FindCertificate(signature.certificates, *counter);
       MarkRole(authority, CarriedCertificate::Role::TimestampAuthority);
-      if (signature.timestampAuthority.empty() && authority != nullptr)
-        signature.timestampAuthority = authority->subject;
-      if (signature.signingTime.empty()) signature.signingTime = SigningTimeOf(*counter);
       const Check check = CheckSigner(*counter, signer.signature, authority);
       if (check.result != SignatureCheck::Valid)
         out_.notes.push_back(number + "its countersignature does not check: " + check.why);
+      // A countersignature that is not the authority's gives neither a time nor an authority.
+      if (check.result == SignatureCheck::Invalid) continue;
+      if (signature.timestampAuthority.empty() && authority != nullptr)
+        signature.timestampAuthority = authority->subject;
+      if (signature.signingTime.empty()) signature.signingTime = SigningTimeOf(*counter);
     }
   }
 
@@ -487,7 +489,6 @@ class Decoder {
       const auto imprint = fields.Expect(tag::kSequence);
       fields.Expect(tag::kInteger);
       const auto genTime = fields.Expect(tag::kGeneralizedTime);
-      if (signature.signingTime.empty() && genTime) signature.signingTime = der::TimeText(*genTime);
 
       const std::size_t first = signature.certificates.size();
       signature.certificates.insert(signature.certificates.end(), token->certificates.begin(),
@@ -501,19 +502,26 @@ class Decoder {
         if (authority == nullptr) authority = FindCertificate(all.first(first), *tokenSigner);
       }
       MarkRole(authority, CarriedCertificate::Role::TimestampAuthority);
-      if (signature.timestampAuthority.empty() && authority != nullptr)
-        signature.timestampAuthority = authority->subject;
 
       std::string why;
+      bool invalid = true;
       if (!tokenSigner) {
         why = "its SignerInfo does not decode";
       } else if (const Check check = CheckSigner(*tokenSigner, token->content->content, authority);
                  check.result != SignatureCheck::Valid) {
         why = check.why;
+        invalid = check.result == SignatureCheck::Invalid;
       } else if (!ImprintMatches(imprint, signer.signature)) {
         why = "its messageImprint is not the digest of the signature";
+      } else {
+        invalid = false;
       }
       if (!why.empty()) out_.notes.push_back(number + "its time-stamp token does not check: " += why);
+      // A token that does not hold, or is not for this signature, gives neither a time nor an authority.
+      if (invalid) continue;
+      if (signature.timestampAuthority.empty() && authority != nullptr)
+        signature.timestampAuthority = authority->subject;
+      if (signature.signingTime.empty() && genTime) signature.signingTime = der::TimeText(*genTime);
     }
   }
 

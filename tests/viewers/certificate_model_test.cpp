@@ -467,10 +467,10 @@ TEST(CertificateModelTest, ACountersignatureGivesTheSigningTimeAndTheAuthority) 
   const Case cases[] = {
       {"the countersignature's time", false, false, "2026-12-18 01:02:03 UTC", {}},
       {"the signer's own time first", true, false, "2026-12-17 12:34:56 UTC", {}},
-      {"a countersignature that does not check",
+      {"a countersignature that does not check gives no time and no authority",
        false,
        true,
-       "2027-12-18 01:02:03 UTC",
+       "",
        {"certificate entry 1 at 0x00000C00: signature 1: its countersignature does not check: its signature "
         "does not verify with the signer certificate's key"}},
   };
@@ -488,7 +488,7 @@ TEST(CertificateModelTest, ACountersignatureGivesTheSigningTimeAndTheAuthority) 
     ASSERT_EQ(model.signatures.rows.size(), 1u) << c.what;
     const Row& row = model.signatures.rows[0];
     EXPECT_EQ(row[column::kSigningTime], c.time) << c.what;
-    EXPECT_EQ(row[column::kTimestampAuthority], "O=Morvane,CN=Morvane Test TSA") << c.what;
+    EXPECT_EQ(row[column::kTimestampAuthority], c.tamper ? "" : "O=Morvane,CN=Morvane Test TSA") << c.what;
     EXPECT_EQ(Checks(row), kGood) << c.what;  // the time stamp is no part of the signature's check
     EXPECT_EQ(model.signatures.notes, c.notes) << c.what;
     Row roles;
