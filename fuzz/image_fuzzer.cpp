@@ -24,6 +24,7 @@
 #include "pe/pe_format.h"
 #include "pe/rva_lookup.h"
 #include "tools/address_conversion.h"
+#include "viewers/authenticode.h"
 #include "viewers/bound_import_model.h"
 #include "viewers/certificate_model.h"
 #include "viewers/clr_model.h"
@@ -101,8 +102,9 @@ void BuildViewerModels(const pe::LoadedImage& image) {
   }
 
   viewers::BuildExceptionTable(image.exceptionInput());
-  // The certificate table's walk, each signature's PKCS#7 decoded and the image's digest computed.
-  viewers::BuildCertificateTable(image.certificateInput());
+  // The certificate table's walk, each signature's PKCS#7 decoded and checked and the image's digest
+  // computed.
+  viewers::BuildCertificateModel(image.certificateInput());
   viewers::BuildDebugTable(image.debugInput());
   viewers::BuildLoadConfigModel(image.loadConfigInput());
   viewers::BuildBoundImportTable(image.boundImportInput());
@@ -283,6 +285,9 @@ void DumpBothWays(const pe::LoadedImage& image, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The bytes as a signature too: the DER reader and the signature's decoding see every input, not
+  // only those that reach a certificate table.
+  viewers::DecodeSignatures(pe::ByteView(data, size));
   pe::LoadedImage image;
   image.AdoptBuffer(std::vector<std::uint8_t>(data, data + size));
   if (image.ParseImage() != pe::LoadFailure::None) return 0;

@@ -223,6 +223,12 @@ int main(int argc, char** argv) {
   sha1.digest = "SHA1";
   Write(folder, "signed64.exe",
         morvane::test::SignImage(Full(morvane::test::Pe32PlusPlan(FullPlan())), sha1).bytes);
+  // Two signers, a countersignature and a nested signature.
+  morvane::test::SigningPlan dual;
+  dual.signers = 2;
+  dual.countersignature = true;
+  dual.nested = 1;
+  Write(folder, "dual-signed.exe", morvane::test::SignImage(Full(FullPlan()), dual).bytes);
 #endif
   full = FullPlan();
   full.sizeOfOptionalHeader = 0x60;

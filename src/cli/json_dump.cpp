@@ -85,11 +85,19 @@ void WriteString(JsonOut& out, const std::string& text) {
     out << std::string_view(JsonText(Json(text)));
 }
 
-void WriteRow(JsonOut& out, const std::vector<std::string>& cells) {
+using ColumnValues = std::vector<viewers::ColumnValues>;
+
+// A row's cells, each in the column's stable JSON value where the column has them.
+void WriteRow(JsonOut& out, const std::vector<std::string>& cells, const ColumnValues& values) {
   out << '[';
   for (std::size_t c = 0; c < cells.size(); ++c) {
     if (c > 0) out << ',';
-    WriteString(out, cells[c]);
+    const auto column = std::find_if(values.begin(), values.end(),
+                                     [c](const viewers::ColumnValues& v) { return v.column == c; });
+    if (column == values.end())
+      WriteString(out, cells[c]);
+    else
+      WriteString(out, std::string(viewers::JsonValueOf(*column, cells[c])));
   }
   out << ']';
 }
@@ -97,12 +105,12 @@ void WriteRow(JsonOut& out, const std::vector<std::string>& cells) {
 // A TABLE a row at a time: the JSON values of one row are all that is held at once. A table that
 // was cut says so after its rows: "truncated": {"rows": true} when rows were left out, and
 // "cells": [[row, column], ...] for texts cut short.
-void WriteTable(JsonOut& out, const table::TableModel& table) {
+void WriteTable(JsonOut& out, const table::TableModel& table, const ColumnValues& values = {}) {
   out << std::string_view("{\"columns\":") << std::string_view(JsonText(table.columns))
       << std::string_view(",\"rows\":[");
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     if (r > 0) out << ',';
-    WriteRow(out, table.rows[r]);
+    WriteRow(out, table.rows[r], values);
   }
   out << ']';
   if (table.rowsCut || !table.cutCells.empty()) {
@@ -135,7 +143,9 @@ class ObjectWriter {
     return out_ << std::string_view(JsonText(Json(std::string(key)))) << ':';
   }
   void Member(std::string_view key, const Json& value) { Key(key) << std::string_view(JsonText(value)); }
-  void Member(std::string_view key, const table::TableModel& table) { WriteTable(Key(key), table); }
+  void Member(std::string_view key, const table::TableModel& table, const ColumnValues& values = {}) {
+    WriteTable(Key(key), table, values);
+  }
 
  private:
   JsonOut& out_;
@@ -143,11 +153,11 @@ class ObjectWriter {
 };
 
 // Each list is built, written and dropped before the next.
-void WriteTables(JsonOut& out, const viewers::LowerLists& tables) {
+void WriteTables(JsonOut& out, const viewers::LowerLists& tables, const ColumnValues& values) {
   out << '[';
   for (std::size_t k = 0; k < tables.size(); ++k) {
     if (k > 0) out << ',';
-    WriteTable(out, tables.Build(k));
+    WriteTable(out, tables.Build(k), values);
   }
   out << ']';
 }
@@ -162,7 +172,8 @@ void WriteViewer(ObjectWriter& viewers, JsonOut& out, viewers::DirectoryViewer v
     return;
   }
   if (contents->singleList) {
-    viewers.Member(key, std::get<table::TableModel>(contents->parts.front().value));
+    const viewers::ViewerPart& list = contents->parts.front();
+    viewers.Member(key, std::get<table::TableModel>(list.value), list.jsonValues);
     return;
   }
   viewers.Key(key);
@@ -171,10 +182,10 @@ void WriteViewer(ObjectWriter& viewers, JsonOut& out, viewers::DirectoryViewer v
     if (const auto* boxes = std::get_if<viewers::Boxes>(&part.value)) {
       object.Member(part.key, BoxesJson(*boxes));
     } else if (const auto* table = std::get_if<table::TableModel>(&part.value)) {
-      object.Member(part.key, *table);
+      object.Member(part.key, *table, part.jsonValues);
     } else if (const auto* lower = std::get_if<viewers::LowerLists>(&part.value)) {
       object.Key(part.key);
-      WriteTables(out, *lower);
+      WriteTables(out, *lower, part.jsonValues);
     } else if (const auto* tree = std::get_if<viewers::Tree>(&part.value)) {
       Json nodes = Json::array();
       for (const viewers::TreeNode& node : tree->nodes) nodes.push_back(Node(node));

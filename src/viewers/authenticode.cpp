@@ -2,22 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
-#include <ctime>
-#include <limits>
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "pe/pe_format.h"
-
-#if MORVANE_HAVE_OPENSSL
-#include <openssl/asn1.h>
-#include <openssl/bio.h>
-#include <openssl/bn.h>
-#include <openssl/evp.h>
-#include <openssl/objects.h>
-#include <openssl/pkcs7.h>
-#include <openssl/x509.h>
-#endif
+#include "viewers/der_reader.h"
 
 namespace morvane::viewers {
 
@@ -88,168 +78,475 @@ Ranges AuthenticodeRanges(const pe::DirectoryInput& image, std::uint64_t tableOf
   return ranges;
 }
 
-#if MORVANE_HAVE_OPENSSL
+std::optional<std::vector<std::uint8_t>> DigestOfRanges(pe::ByteView file, const Ranges& ranges,
+                                                        crypto::DigestAlgorithm algorithm) {
+  std::unique_ptr<crypto::Hasher> hasher = crypto::MakeHasher(algorithm);
+  if (!hasher) return std::nullopt;
+  for (const auto& [begin, end] : ranges) {
+    if (!file.canRead(begin, end - begin)) return std::nullopt;
+    hasher->Update(
+        pe::ByteView(file.data() + static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+  }
+  return hasher->Finish();
+}
+
+bool DecodesSignatures() {
+  return crypto::Available();
+}
 
 namespace {
 
-template <class T, void (*Free)(T*)>
-struct Deleter {
-  void operator()(T* p) const { Free(p); }
-};
-template <class T, void (*Free)(T*)>
-using Owned = std::unique_ptr<T, Deleter<T, Free>>;
+using der::Element;
+using der::Reader;
+namespace tag = der::tag;
 
-// SPC_INDIRECT_DATA_OBJID: the content type of an Authenticode signature.
-constexpr const char* kSpcIndirectData = "1.3.6.1.4.1.311.2.1.4";
+constexpr std::string_view kSignedData = "1.2.840.113549.1.7.2";
+constexpr std::string_view kSpcIndirectData = "1.3.6.1.4.1.311.2.1.4";
+constexpr std::string_view kTstInfo = "1.2.840.113549.1.9.16.1.4";
+constexpr std::string_view kMessageDigest = "1.2.840.113549.1.9.4";
+constexpr std::string_view kSigningTime = "1.2.840.113549.1.9.5";
+constexpr std::string_view kCountersignature = "1.2.840.113549.1.9.6";
+constexpr std::string_view kTimeStampToken = "1.3.6.1.4.1.311.3.3.1";
+constexpr std::string_view kNestedSignature = "1.3.6.1.4.1.311.2.4.1";
+constexpr std::string_view kRsaKey = "1.2.840.113549.1.1.1";
+constexpr std::string_view kEcKey = "1.2.840.10045.2.1";
 
-// A name as RFC 2253 writes it, with its non-ASCII characters in UTF-8 as they are.
-std::string NameText(const X509_NAME* name) {
-  if (name == nullptr) return {};
-  Owned<BIO, BIO_free_all> bio(BIO_new(BIO_s_mem()));
-  if (!bio || X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0) return {};
-  char* data = nullptr;
-  const long length = BIO_get_mem_data(bio.get(), &data);
-  return length > 0 ? std::string(data, static_cast<std::size_t>(length)) : std::string();
+bool Equal(pe::ByteView a, pe::ByteView b) {
+  return a.size() == b.size() && std::equal(a.data(), a.data() + a.size(), b.data());
 }
 
-std::string SerialText(const ASN1_INTEGER* serial) {
-  if (serial == nullptr) return {};
-  Owned<BIGNUM, BN_free> number(ASN1_INTEGER_to_BN(serial, nullptr));
-  if (!number) return {};
-  char* hex = BN_bn2hex(number.get());
-  if (hex == nullptr) return {};
-  std::string text(hex);
-  OPENSSL_free(hex);
-  return text;
+// An AlgorithmIdentifier's algorithm, as its dotted identifier.
+std::string AlgorithmOid(const Element& identifier) {
+  Reader fields(identifier.content);
+  const auto oid = fields.Expect(tag::kOid);
+  return oid ? der::OidText(oid->content) : std::string();
 }
 
-std::string TimeText(const ASN1_TYPE* value) {
-  if (value == nullptr || (value->type != V_ASN1_UTCTIME && value->type != V_ASN1_GENERALIZEDTIME)) return {};
-  std::tm time{};
-  if (ASN1_TIME_to_tm(value->value.generalizedtime, &time) != 1) return {};
-  char text[80];  // room for any int in each field, so that the compiler sees no truncation
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", time.tm_year + 1900, time.tm_mon + 1,
-                time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
-  return text;
-}
-
-// The signer's signingTime attribute, or that of a countersignature (a time-stamp authority's).
-std::string SigningTime(PKCS7_SIGNER_INFO* signer) {
-  std::string time = TimeText(PKCS7_get_signed_attribute(signer, NID_pkcs9_signingTime));
-  if (!time.empty()) return time;
-  const ASN1_TYPE* counter = PKCS7_get_attribute(signer, NID_pkcs9_countersignature);
-  if (counter == nullptr || counter->type != V_ASN1_SEQUENCE) return {};
-  const unsigned char* p = counter->value.sequence->data;
-  Owned<PKCS7_SIGNER_INFO, PKCS7_SIGNER_INFO_free> countersigner(
-      d2i_PKCS7_SIGNER_INFO(nullptr, &p, counter->value.sequence->length));
-  return countersigner ? TimeText(PKCS7_get_signed_attribute(countersigner.get(), NID_pkcs9_signingTime))
-                       : "";
-}
-
-// SpcIndirectDataContent ::= SEQUENCE { data SpcAttributeTypeAndOptionalValue, messageDigest
-// DigestInfo }: the DigestInfo's algorithm and digest, into the signature.
-bool ReadIndirectData(const ASN1_STRING* sequence, Signature& signature) {
-  const unsigned char* p = sequence->data;
-  long length = 0;
-  int tag = 0, kind = 0;
-  // Definite lengths only (DER); 0x80 flags an error, 0x01 an indefinite length.
-  int read = ASN1_get_object(&p, &length, &tag, &kind, sequence->length);
-  if ((read & 0x81) != 0 || tag != V_ASN1_SEQUENCE) return false;
-  const unsigned char* const end = p + length;
-  read = ASN1_get_object(&p, &length, &tag, &kind, end - p);
-  if ((read & 0x81) != 0 || tag != V_ASN1_SEQUENCE) return false;
-  p += length;
-  Owned<X509_SIG, X509_SIG_free> digestInfo(d2i_X509_SIG(nullptr, &p, end - p));
-  if (!digestInfo) return false;
-  const X509_ALGOR* algorithm = nullptr;
-  const ASN1_OCTET_STRING* digest = nullptr;
-  X509_SIG_get0(digestInfo.get(), &algorithm, &digest);
-  const ASN1_OBJECT* object = nullptr;
-  X509_ALGOR_get0(&object, nullptr, nullptr, algorithm);
-  const int nid = OBJ_obj2nid(object);
-  if (nid != NID_undef) {
-    signature.digestAlgorithm = OBJ_nid2sn(nid);
-  } else {
-    char dotted[80];
-    OBJ_obj2txt(dotted, sizeof dotted, object, 1);
-    signature.digestAlgorithm = dotted;
+std::string KeyAlgorithmText(const Element& publicKeyInfo) {
+  Reader fields(publicKeyInfo.content);
+  const auto algorithm = fields.Expect(tag::kSequence);
+  const auto key = fields.Expect(tag::kBitString);
+  if (!algorithm || !key) return {};
+  Reader identifier(algorithm->content);
+  const auto oid = identifier.Expect(tag::kOid);
+  if (!oid) return {};
+  std::string dotted = der::OidText(oid->content);
+  if (dotted == kRsaKey) {
+    // RSAPublicKey ::= SEQUENCE { modulus INTEGER, publicExponent INTEGER }, after the bit
+    // string's count of unused bits.
+    if (key->content.size() < 1) return "RSA";
+    const auto rsa = der::ReadElement(pe::ByteView(key->content.data() + 1, key->content.size() - 1));
+    if (!rsa || rsa->tag != tag::kSequence) return "RSA";
+    const auto modulus = Reader(rsa->content).Expect(tag::kInteger);
+    if (!modulus) return "RSA";
+    const pe::ByteView n = modulus->content;
+    std::size_t first = 0;
+    while (first < n.size() && n.data()[first] == 0) ++first;
+    if (first == n.size()) return "RSA";
+    std::size_t bits = (n.size() - first) * 8;
+    for (std::uint8_t top = n.data()[first]; (top & 0x80) == 0; top = static_cast<std::uint8_t>(top << 1))
+      --bits;
+    return "RSA " + std::to_string(bits);
   }
-  const unsigned char* bytes = ASN1_STRING_get0_data(digest);
-  signature.signedDigest.assign(bytes, bytes + ASN1_STRING_length(digest));
+  if (dotted == kEcKey) {
+    const auto curve = identifier.NextIf(tag::kOid);
+    const std::string named = curve ? der::OidText(curve->content) : std::string();
+    if (named == "1.2.840.10045.3.1.7") return "EC P-256";
+    if (named == "1.3.132.0.34") return "EC P-384";
+    if (named == "1.3.132.0.35") return "EC P-521";
+    return named.empty() ? "EC" : "EC " + named;
+  }
+  if (dotted == "1.3.101.112") return "Ed25519";
+  if (dotted == "1.2.840.10040.4.1") return "DSA";
+  return dotted;
+}
+
+// Certificate ::= SEQUENCE { tbsCertificate SEQUENCE { [0] version OPTIONAL, serialNumber,
+// signature, issuer, validity, subject, subjectPublicKeyInfo, ... }, ... }
+std::optional<CarriedCertificate> ReadCertificate(const Element& certificate) {
+  const auto tbs = Reader(certificate.content).Expect(tag::kSequence);
+  if (!tbs) return std::nullopt;
+  Reader fields(tbs->content);
+  fields.NextIf(tag::Context(0));
+  const auto serial = fields.Expect(tag::kInteger);
+  fields.Expect(tag::kSequence);
+  const auto issuer = fields.Expect(tag::kSequence);
+  const auto validity = fields.Expect(tag::kSequence);
+  const auto subject = fields.Expect(tag::kSequence);
+  const auto key = fields.Expect(tag::kSequence);
+  if (fields.failed() || !key) return std::nullopt;
+  CarriedCertificate carried;
+  carried.der = certificate.whole;
+  carried.subject = der::NameText(subject->content);
+  carried.issuer = der::NameText(issuer->content);
+  carried.serialNumber = der::IntegerHex(serial->content);
+  Reader times(validity->content);
+  if (const auto notBefore = times.Next()) carried.notBefore = der::TimeText(*notBefore);
+  if (const auto notAfter = times.Next()) carried.notAfter = der::TimeText(*notAfter);
+  carried.keyAlgorithm = KeyAlgorithmText(*key);
+  carried.issuerDer = issuer->whole;
+  carried.serialDer = serial->content;
+  carried.publicKeyInfo = key->whole;
+  return carried;
+}
+
+// SignedData ::= SEQUENCE { version, digestAlgorithms SET, contentInfo SEQUENCE { contentType,
+// [0] EXPLICIT content }, certificates [0] IMPLICIT OPTIONAL, crls [1] IMPLICIT OPTIONAL,
+// signerInfos SET }, inside a ContentInfo ::= SEQUENCE { contentType, [0] EXPLICIT content }.
+struct SignedData {
+  std::string contentType;
+  std::optional<Element> content;  // the element inside the content's [0]
+  std::vector<CarriedCertificate> certificates;
+  bool certificatesCut = false;
+  std::vector<Element> signerInfos;
+};
+
+std::optional<SignedData> ReadSignedData(pe::ByteView contentInfo) {
+  const auto outer = der::ReadElement(contentInfo);
+  if (!outer || outer->tag != tag::kSequence) return std::nullopt;
+  Reader info(outer->content);
+  const auto type = info.Expect(tag::kOid);
+  const auto explicitContent = info.Expect(tag::Context(0));
+  if (!type || !explicitContent || der::OidText(type->content) != kSignedData) return std::nullopt;
+  const auto signedData = der::ReadElement(explicitContent->content);
+  if (!signedData || signedData->tag != tag::kSequence) return std::nullopt;
+  Reader fields(signedData->content);
+  fields.Expect(tag::kInteger);
+  fields.Expect(tag::kSet);
+  const auto encapsulated = fields.Expect(tag::kSequence);
+  const auto certificates = fields.NextIf(tag::Context(0));
+  fields.NextIf(tag::Context(1));
+  const auto signerInfos = fields.Expect(tag::kSet);
+  if (fields.failed() || !signerInfos) return std::nullopt;
+  SignedData data;
+  Reader content(encapsulated->content);
+  if (const auto oid = content.Expect(tag::kOid)) data.contentType = der::OidText(oid->content);
+  if (const auto wrapped = content.NextIf(tag::Context(0))) data.content = der::ReadElement(wrapped->content);
+  if (certificates) {
+    Reader each(certificates->content);
+    while (const auto certificate = each.Next()) {
+      if (certificate->tag != tag::kSequence) continue;  // an attribute certificate or the like
+      if (data.certificates.size() == kMostCertificates) {
+        data.certificatesCut = true;
+        break;
+      }
+      if (auto carried = ReadCertificate(*certificate)) data.certificates.push_back(std::move(*carried));
+    }
+  }
+  Reader signers(signerInfos->content);
+  while (const auto signer = signers.Next())
+    if (signer->tag == tag::kSequence) data.signerInfos.push_back(*signer);
+  return data;
+}
+
+// SignerInfo ::= SEQUENCE { version, issuerAndSerialNumber SEQUENCE { issuer, serialNumber },
+// digestAlgorithm, authenticatedAttributes [0] IMPLICIT OPTIONAL, digestEncryptionAlgorithm,
+// encryptedDigest OCTET STRING, unauthenticatedAttributes [1] IMPLICIT OPTIONAL }
+struct SignerInfo {
+  std::optional<Element> issuer, serial;  // none for a signer named by its key identifier
+  std::string digestOid;
+  std::optional<Element> signedAttributes, unsignedAttributes;
+  pe::ByteView signature;
+};
+
+std::optional<SignerInfo> ReadSignerInfo(const Element& element) {
+  Reader fields(element.content);
+  fields.Expect(tag::kInteger);
+  SignerInfo signer;
+  if (const auto issuerAndSerial = fields.NextIf(tag::kSequence)) {
+    Reader names(issuerAndSerial->content);
+    signer.issuer = names.Expect(tag::kSequence);
+    signer.serial = names.Expect(tag::kInteger);
+  } else {
+    fields.Next();  // [0] subjectKeyIdentifier
+  }
+  const auto digest = fields.Expect(tag::kSequence);
+  signer.signedAttributes = fields.NextIf(tag::Context(0));
+  fields.Expect(tag::kSequence);
+  const auto signature = fields.Expect(tag::kOctetString);
+  signer.unsignedAttributes = fields.NextIf(tag::Context(1));
+  if (fields.failed() || !signature) return std::nullopt;
+  signer.digestOid = AlgorithmOid(*digest);
+  signer.signature = signature->content;
+  return signer;
+}
+
+// The values of each attribute of `type` among Attributes (SEQUENCE { type, values SET }), the
+// first `most` of them: each countersignature or token costs a signature check, so a file cannot
+// ask for thousands.
+std::vector<Element> AttributeValues(const std::optional<Element>& attributes, std::string_view type,
+                                     std::size_t most) {
+  std::vector<Element> values;
+  if (!attributes) return values;
+  Reader each(attributes->content);
+  while (const auto attribute = each.Next()) {
+    Reader fields(attribute->content);
+    const auto oid = fields.Expect(tag::kOid);
+    const auto set = fields.Expect(tag::kSet);
+    if (!oid || !set || der::OidText(oid->content) != type) continue;
+    Reader members(set->content);
+    while (const auto value = members.Next()) {
+      if (values.size() == most) return values;
+      values.push_back(*value);
+    }
+  }
+  return values;
+}
+
+std::string SigningTimeOf(const SignerInfo& signer) {
+  const auto times = AttributeValues(signer.signedAttributes, kSigningTime, 1);
+  return times.empty() ? std::string() : der::TimeText(times.front());
+}
+
+// The certificate among `certificates` that the SignerInfo names by issuer and serial number.
+CarriedCertificate* FindCertificate(std::span<CarriedCertificate> certificates, const SignerInfo& signer) {
+  if (!signer.issuer || !signer.serial) return nullptr;
+  for (CarriedCertificate& certificate : certificates)
+    if (Equal(certificate.issuerDer, signer.issuer->whole) &&
+        Equal(certificate.serialDer, signer.serial->content))
+      return &certificate;
+  return nullptr;
+}
+
+struct Check {
+  SignatureCheck result;
+  std::string why;  // for a note, when not valid
+};
+
+// Whether the SignerInfo signs `content`: the messageDigest attribute is its digest, and the
+// signature over the attributes (their DER with the SET tag that [0] IMPLICIT replaced) verifies
+// with the certificate's key. Without attributes the signature is over the content itself.
+Check CheckSigner(const SignerInfo& signer, pe::ByteView content, const CarriedCertificate* certificate) {
+  const auto algorithm = crypto::DigestAlgorithmOfOid(signer.digestOid);
+  if (!algorithm)
+    return {SignatureCheck::Unchecked, "its digest algorithm " + signer.digestOid + " is unknown"};
+  std::vector<std::uint8_t> message;
+  if (signer.signedAttributes) {
+    const auto digests = AttributeValues(signer.signedAttributes, kMessageDigest, 2);
+    if (digests.size() != 1 || digests.front().tag != tag::kOctetString)
+      return {SignatureCheck::Invalid, "it has no single messageDigest attribute"};
+    const auto computed = crypto::Digest(*algorithm, content);
+    if (!computed) return {SignatureCheck::Unchecked, "this build cannot compute its digest"};
+    const pe::ByteView signedDigest = digests.front().content;
+    if (!Equal(pe::ByteView(computed->data(), computed->size()), signedDigest))
+      return {SignatureCheck::Invalid, "its messageDigest is not the digest of the signed content"};
+    message = signer.signedAttributes->whole.bytes();
+    message.front() = tag::kSet;
+  } else {
+    message = content.bytes();
+  }
+  if (certificate == nullptr)
+    return {SignatureCheck::Unchecked, "its signer certificate is not among the certificates"};
+  switch (crypto::VerifySignature(certificate->publicKeyInfo, *algorithm,
+                                  pe::ByteView(message.data(), message.size()), signer.signature)) {
+    case crypto::Verification::Valid:
+      return {SignatureCheck::Valid, {}};
+    case crypto::Verification::Invalid:
+      return {SignatureCheck::Invalid, "its signature does not verify with the signer certificate's key"};
+    case crypto::Verification::Unsupported:
+      break;
+  }
+  return {SignatureCheck::Unchecked, "this build cannot check its signer certificate's key"};
+}
+
+// The DigestInfo of an SpcIndirectDataContent ::= SEQUENCE { data SEQUENCE, messageDigest
+// DigestInfo SEQUENCE { AlgorithmIdentifier, OCTET STRING } }.
+bool ReadDigestInfo(const Element& indirectData, SignatureInfo& signature) {
+  if (indirectData.tag != tag::kSequence) return false;
+  Reader fields(indirectData.content);
+  fields.Expect(tag::kSequence);
+  const auto digestInfo = fields.Expect(tag::kSequence);
+  if (!digestInfo) return false;
+  Reader info(digestInfo->content);
+  const auto algorithm = info.Expect(tag::kSequence);
+  const auto digest = info.Expect(tag::kOctetString);
+  if (!digest) return false;
+  const std::string oid = AlgorithmOid(*algorithm);
+  signature.algorithm = crypto::DigestAlgorithmOfOid(oid);
+  signature.digestAlgorithm = signature.algorithm ? crypto::DigestAlgorithmName(*signature.algorithm) : oid;
+  signature.signedDigest = digest->content.bytes();
   return true;
 }
+
+void MarkRole(CarriedCertificate* certificate, CarriedCertificate::Role role) {
+  if (certificate != nullptr && certificate->role == CarriedCertificate::Role::None) certificate->role = role;
+}
+
+class Decoder {
+ public:
+  Decoder(DecodedSignatures& out, std::size_t most) : out_(out), most_(most) {}
+
+  // The signatures of an Authenticode SignedData; false with `why` when it is none.
+  bool Decode(pe::ByteView contentInfo, int depth, std::string& why) {
+    auto data = ReadSignedData(contentInfo);
+    if (!data) {
+      why = "not a PKCS#7 SignedData";
+      return false;
+    }
+    if (data->contentType != kSpcIndirectData || !data->content) {
+      why = "its content is not an Authenticode SpcIndirectDataContent";
+      return false;
+    }
+    SignatureInfo shared;
+    shared.depth = depth;
+    if (!ReadDigestInfo(*data->content, shared)) {
+      why = "its SpcIndirectDataContent holds no DigestInfo";
+      return false;
+    }
+    if (data->signerInfos.empty()) {
+      why = "it has no SignerInfo";
+      return false;
+    }
+    for (const Element& element : data->signerInfos) {
+      if (out_.signatures.size() == most_) {
+        out_.cut = true;
+        return true;
+      }
+      const std::string number = "signature " + std::to_string(out_.signatures.size() + 1) + ": ";
+      if (data->certificatesCut)
+        out_.notes.push_back(number + "more than " + std::to_string(kMostCertificates) +
+                             " certificates; the rest are not shown");
+      SignatureInfo signature = shared;
+      signature.certificates = data->certificates;
+      const auto signer = ReadSignerInfo(element);
+      if (!signer) {
+        out_.notes.push_back(number + "its SignerInfo does not decode");
+        out_.signatures.push_back(std::move(signature));
+        continue;
+      }
+      if (signer->issuer) signature.issuer = der::NameText(signer->issuer->content);
+      if (signer->serial) signature.serialNumber = der::IntegerHex(signer->serial->content);
+      CarriedCertificate* certificate = FindCertificate(signature.certificates, *signer);
+      if (certificate != nullptr) signature.signer = certificate->subject;
+      MarkRole(certificate, CarriedCertificate::Role::Signer);
+      const Check check = CheckSigner(*signer, data->content->content, certificate);
+      signature.check = check.result;
+      if (!check.why.empty()) out_.notes.push_back(number + check.why);
+      signature.signingTime = SigningTimeOf(*signer);
+      ReadCountersignatures(*signer, signature, number);
+      ReadTimeStampTokens(*signer, signature, number);
+      out_.signatures.push_back(std::move(signature));
+      for (const Element& nested :
+           AttributeValues(signer->unsignedAttributes, kNestedSignature, kMostSignatures)) {
+        if (depth + 1 > kDeepestNesting) {
+          out_.notes.push_back(number + "signatures nested more than " + std::to_string(kDeepestNesting) +
+                               " deep are not shown");
+          break;
+        }
+        std::string nestedWhy;
+        if (!Decode(nested.whole, depth + 1, nestedWhy)) {
+          std::string note = number;
+          note.append("a nested signature is no Authenticode signature (").append(nestedWhy).append(")");
+          out_.notes.push_back(std::move(note));
+        }
+      }
+    }
+    return true;
+  }
+
+ private:
+  // A countersignature (PKCS #9): a SignerInfo whose messageDigest is that of the signature value,
+  // signed by a time-stamp authority among the outer certificates.
+  void ReadCountersignatures(const SignerInfo& signer, SignatureInfo& signature, const std::string& number) {
+    for (const Element& value :
+         AttributeValues(signer.unsignedAttributes, kCountersignature, kMostTimeStamps)) {
+      const auto counter = ReadSignerInfo(value);
+      if (!counter) {
+        out_.notes.push_back(number + "its countersignature does not decode");
+        continue;
+      }
+      CarriedCertificate* authority = FindCertificate(signature.certificates, *counter);
+      MarkRole(authority, CarriedCertificate::Role::TimestampAuthority);
+      const Check check = CheckSigner(*counter, signer.signature, authority);
+      if (check.result != SignatureCheck::Valid)
+        out_.notes.push_back(number + "its countersignature does not check: " + check.why);
+      // A countersignature that is not the authority's gives neither a time nor an authority.
+      if (check.result == SignatureCheck::Invalid) continue;
+      if (signature.timestampAuthority.empty() && authority != nullptr)
+        signature.timestampAuthority = authority->subject;
+      if (signature.signingTime.empty()) signature.signingTime = SigningTimeOf(*counter);
+    }
+  }
+
+  // An RFC 3161 time-stamp token: a SignedData over a TSTInfo ::= SEQUENCE { version, policy,
+  // messageImprint SEQUENCE { AlgorithmIdentifier, OCTET STRING }, serialNumber, genTime, ... }
+  // whose imprint is the digest of the signature value. Its certificates join the signature's.
+  void ReadTimeStampTokens(const SignerInfo& signer, SignatureInfo& signature, const std::string& number) {
+    for (const Element& value :
+         AttributeValues(signer.unsignedAttributes, kTimeStampToken, kMostTimeStamps)) {
+      auto token = ReadSignedData(value.whole);
+      std::optional<Element> tstInfo;
+      if (token && token->contentType == kTstInfo && token->content &&
+          token->content->tag == tag::kOctetString)
+        tstInfo = der::ReadWhole(token->content->content, tag::kSequence);
+      if (!tstInfo || token->signerInfos.empty()) {
+        out_.notes.push_back(number + "its time-stamp token does not decode");
+        continue;
+      }
+      Reader fields(tstInfo->content);
+      fields.Expect(tag::kInteger);
+      fields.Expect(tag::kOid);
+      const auto imprint = fields.Expect(tag::kSequence);
+      fields.Expect(tag::kInteger);
+      const auto genTime = fields.Expect(tag::kGeneralizedTime);
+
+      const std::size_t first = signature.certificates.size();
+      signature.certificates.insert(signature.certificates.end(), token->certificates.begin(),
+                                    token->certificates.end());
+      const auto tokenSigner = ReadSignerInfo(token->signerInfos.front());
+      CarriedCertificate* authority = nullptr;
+      if (tokenSigner) {
+        // The token's own certificates first, then the signature's.
+        const std::span<CarriedCertificate> all(signature.certificates);
+        authority = FindCertificate(all.subspan(first), *tokenSigner);
+        if (authority == nullptr) authority = FindCertificate(all.first(first), *tokenSigner);
+      }
+      MarkRole(authority, CarriedCertificate::Role::TimestampAuthority);
+
+      std::string why;
+      bool invalid = true;
+      if (!tokenSigner) {
+        why = "its SignerInfo does not decode";
+      } else if (const Check check = CheckSigner(*tokenSigner, token->content->content, authority);
+                 check.result != SignatureCheck::Valid) {
+        why = check.why;
+        invalid = check.result == SignatureCheck::Invalid;
+      } else if (!ImprintMatches(imprint, signer.signature)) {
+        why = "its messageImprint is not the digest of the signature";
+      } else {
+        invalid = false;
+      }
+      if (!why.empty()) out_.notes.push_back(number + "its time-stamp token does not check: " += why);
+      // A token that does not hold, or is not for this signature, gives neither a time nor an authority.
+      if (invalid) continue;
+      if (signature.timestampAuthority.empty() && authority != nullptr)
+        signature.timestampAuthority = authority->subject;
+      if (signature.signingTime.empty() && genTime) signature.signingTime = der::TimeText(*genTime);
+    }
+  }
+
+  static bool ImprintMatches(const std::optional<Element>& imprint, pe::ByteView signatureValue) {
+    if (!imprint) return false;
+    Reader fields(imprint->content);
+    const auto algorithm = fields.Expect(tag::kSequence);
+    const auto digest = fields.Expect(tag::kOctetString);
+    if (!digest) return false;
+    const auto known = crypto::DigestAlgorithmOfOid(AlgorithmOid(*algorithm));
+    const auto computed = known ? crypto::Digest(*known, signatureValue) : std::nullopt;
+    return computed && Equal(pe::ByteView(computed->data(), computed->size()), digest->content);
+  }
+
+  DecodedSignatures& out_;
+  std::size_t most_;
+};
 
 }  // namespace
 
-bool DecodesSignatures() {
-  return true;
+DecodedSignatures DecodeSignatures(pe::ByteView der, std::size_t most) {
+  DecodedSignatures decoded;
+  Decoder decoder(decoded, most);
+  if (!decoder.Decode(der, 0, decoded.why)) decoded.signatures.clear();
+  return decoded;
 }
-
-SignatureOrWhy DecodeSignature(pe::ByteView der) {
-  if (der.size() > static_cast<std::size_t>(std::numeric_limits<long>::max()))
-    return {std::nullopt, "too long"};
-  const unsigned char* p = der.data();
-  Owned<PKCS7, PKCS7_free> p7(d2i_PKCS7(nullptr, &p, static_cast<long>(der.size())));
-  if (!p7 || !PKCS7_type_is_signed(p7.get()) || p7->d.sign == nullptr)
-    return {std::nullopt, "not a PKCS#7 SignedData"};
-  const PKCS7* content = p7->d.sign->contents;
-  Owned<ASN1_OBJECT, ASN1_OBJECT_free> spc(OBJ_txt2obj(kSpcIndirectData, 1));
-  if (content == nullptr || content->type == nullptr || OBJ_cmp(content->type, spc.get()) != 0 ||
-      content->d.other == nullptr || content->d.other->type != V_ASN1_SEQUENCE)
-    return {std::nullopt, "its content is not an Authenticode SpcIndirectDataContent"};
-  Signature signature;
-  if (!ReadIndirectData(content->d.other->value.sequence, signature))
-    return {std::nullopt, "its SpcIndirectDataContent holds no DigestInfo"};
-  STACK_OF(PKCS7_SIGNER_INFO)* signers = PKCS7_get_signer_info(p7.get());
-  if (signers == nullptr || sk_PKCS7_SIGNER_INFO_num(signers) < 1)
-    return {std::nullopt, "it has no SignerInfo"};
-  PKCS7_SIGNER_INFO* signer = sk_PKCS7_SIGNER_INFO_value(signers, 0);
-  if (signer->issuer_and_serial != nullptr) {
-    X509_NAME* issuer = signer->issuer_and_serial->issuer;
-    ASN1_INTEGER* serial = signer->issuer_and_serial->serial;
-    signature.issuer = NameText(issuer);
-    signature.serialNumber = SerialText(serial);
-    if (p7->d.sign->cert != nullptr)
-      if (X509* certificate = X509_find_by_issuer_and_serial(p7->d.sign->cert, issuer, serial))
-        signature.signer = NameText(X509_get_subject_name(certificate));
-  }
-  signature.signingTime = SigningTime(signer);
-  return {std::move(signature), {}};
-}
-
-std::optional<std::vector<std::uint8_t>> DigestOfRanges(pe::ByteView file, const Ranges& ranges,
-                                                        const std::string& algorithm) {
-  const EVP_MD* md = EVP_get_digestbyname(algorithm.c_str());
-  if (md == nullptr) return std::nullopt;
-  Owned<EVP_MD_CTX, EVP_MD_CTX_free> context(EVP_MD_CTX_new());
-  if (!context || EVP_DigestInit_ex(context.get(), md, nullptr) != 1) return std::nullopt;
-  for (const auto& [begin, end] : ranges) {
-    if (!file.canRead(begin, end - begin)) return std::nullopt;
-    if (EVP_DigestUpdate(context.get(), file.data() + static_cast<std::size_t>(begin),
-                         static_cast<std::size_t>(end - begin)) != 1)
-      return std::nullopt;
-  }
-  std::vector<std::uint8_t> digest(static_cast<std::size_t>(EVP_MAX_MD_SIZE));
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) return std::nullopt;
-  digest.resize(length);
-  return digest;
-}
-
-#else
-
-bool DecodesSignatures() {
-  return false;
-}
-
-SignatureOrWhy DecodeSignature(pe::ByteView) {
-  return {std::nullopt, "this build does not decode signatures"};
-}
-
-std::optional<std::vector<std::uint8_t>> DigestOfRanges(pe::ByteView, const Ranges&, const std::string&) {
-  return std::nullopt;
-}
-
-#endif
 
 }  // namespace morvane::viewers

@@ -18,7 +18,10 @@ constexpr std::pair<int, std::size_t> kBoxes[] = {
     {res::IDC_CERT_DIGEST_ALGORITHM, certificate_column::kDigestAlgorithm},
     {res::IDC_CERT_SIGNING_TIME, certificate_column::kSigningTime},
     {res::IDC_CERT_SIGNED_DIGEST, certificate_column::kSignedDigest},
+    {res::IDC_CERT_TIMESTAMP_AUTHORITY, certificate_column::kTimestampAuthority},
     {res::IDC_CERT_DIGEST_CHECK, certificate_column::kDigestCheck},
+    {res::IDC_CERT_SIGNATURE_CHECK, certificate_column::kSignatureCheck},
+    {res::IDC_CERT_VERDICT, certificate_column::kVerdict},
 };
 
 }  // namespace
@@ -29,11 +32,16 @@ ui::Dialog::MessageMap CCertificateDlg::ViewerMessages() const {
 }
 
 bool CCertificateDlg::OnInitDialog() {
-  table_ = BuildCertificateTable(input);
-  ui::FillList(List(kCertificateList), table_);
+  CertificateModel model = BuildCertificateModel(input);
+  signatures_ = std::move(model.signatures);
+  certificates_ = std::move(model.certificates);
+  ui::FillList(List(kCertificateList), signatures_);
+  ui::ListView& carried = List(kCarriedCertificateList);
+  ui::SetColumns(carried, EmptyCertificateList().columns);
+  ui::AutosizeColumns(carried);
   // The first signature's details until a row is chosen.
-  for (std::size_t row = 0; row < table_.rows.size(); ++row)
-    if (!table_.rows[row][certificate_column::kDigestAlgorithm].empty()) {
+  for (std::size_t row = 0; row < signatures_.rows.size(); ++row)
+    if (!signatures_.rows[row][certificate_column::kDigestAlgorithm].empty()) {
       ShowDetails(static_cast<int>(row));
       break;
     }
@@ -47,14 +55,21 @@ void CCertificateDlg::OnClickList(ui::Message& message) {
 
 void CCertificateDlg::OnItemchangedList(ui::Message& message) {
   message.result = 0;
-  // A row selected by the keyboard sends no click; the boxes follow it all the same.
+  // A row selected by the keyboard sends no click; the boxes and the lower list follow it all the same.
   ShowDetails(message.item);
 }
 
 void CCertificateDlg::ShowDetails(int row) {
-  const bool valid = row >= 0 && static_cast<std::size_t>(row) < table_.rows.size();
+  const bool valid = row >= 0 && static_cast<std::size_t>(row) < signatures_.rows.size();
+  const auto at = static_cast<std::size_t>(row);
   for (const auto& [box, column] : kBoxes)
-    SetDlgItemTextUtf8(box, valid ? table_.rows[static_cast<std::size_t>(row)][column] : std::string());
+    SetDlgItemTextUtf8(box, valid ? signatures_.rows[at][column] : std::string());
+  ui::ListView& carried = List(kCarriedCertificateList);
+  carried.DeleteAllItems();
+  if (valid && at < certificates_.size()) {
+    ui::AddRows(carried, certificates_[at]);
+    ui::AutosizeColumns(carried);
+  }
 }
 
 }  // namespace morvane::viewers

@@ -1,8 +1,8 @@
 #pragma once
-// The certificate table viewer: one row per WIN_CERTIFICATE; the boxes below show the details of
-// the selected row's signature (at first, of the first signature).
+// The certificate table viewer: one row per signature; the boxes below show the details of the
+// selected row's signature (at first, of the first signature), and the list at the bottom the
+// certificates it carries.
 
-#include <string>
 #include <vector>
 
 #include "res/resource_ids.h"
@@ -14,18 +14,20 @@ namespace morvane::viewers {
 class CCertificateDlg : public ViewerDialog {
  public:
   explicit CCertificateDlg(ui::Platform& platform)
-      : ViewerDialog(res::IDD_CERTIFICATES, platform, {{res::IDC_CERT_LIST, 1, 2, 0}}) {}
+      : ViewerDialog(res::IDD_CERTIFICATES, platform,
+                     {{res::IDC_CERT_LIST, 1, 2, 0}, {res::IDC_CERT_CERTIFICATES, 1, 2, 0}}) {}
 
  protected:
   bool OnInitDialog() override;
   MessageMap ViewerMessages() const override;
   void OnClickList(ui::Message& message);
   void OnItemchangedList(ui::Message& message);
-  // Fills the boxes from a row of the list; empties them for no row.
+  // Fills the boxes and the lower list from a row of the list; empties them for no row.
   void ShowDetails(int row);
 
  private:
-  table::TableModel table_;
+  table::TableModel signatures_;
+  std::vector<table::TableModel> certificates_;
 };
 
 }  // namespace morvane::viewers

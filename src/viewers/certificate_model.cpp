@@ -39,6 +39,70 @@ FileText BudgetedName(std::string name, OutputBudget& budget) {
   return {std::move(name), cut};
 }
 
+// Puts names into a table's row, cut by the budget, marking the cut cells.
+struct NameCells {
+  table::TableModel& table;
+  OutputBudget& budget;
+  void Put(std::vector<std::string>& row, std::size_t column, std::string text) {
+    FileText kept = BudgetedName(std::move(text), budget);
+    if (kept.cut) table.cutCells.emplace_back(table.rows.size(), column);
+    row[column] = std::move(kept.text);
+  }
+};
+
+std::string_view CheckText(SignatureCheck check) {
+  switch (check) {
+    case SignatureCheck::Valid:
+      return kSignatureValid.text;
+    case SignatureCheck::Invalid:
+      return kSignatureInvalid.text;
+    case SignatureCheck::Unchecked:
+      break;
+  }
+  return kSignatureUnchecked.text;
+}
+
+std::string_view RoleText(CarriedCertificate::Role role) {
+  switch (role) {
+    case CarriedCertificate::Role::Signer:
+      return kRoleSigner.text;
+    case CarriedCertificate::Role::TimestampAuthority:
+      return kRoleTimestampAuthority.text;
+    case CarriedCertificate::Role::None:
+      break;
+  }
+  return {};
+}
+
+table::TableModel CertificateList(const std::vector<CarriedCertificate>& certificates, pe::ByteView file,
+                                  OutputBudget& budget) {
+  table::TableModel list = EmptyCertificateList();
+  NameCells names{list, budget};
+  for (std::size_t k = 0; k < certificates.size(); ++k) {
+    if (!budget.TakeRow()) {
+      list.rowsCut = true;
+      break;
+    }
+    const CarriedCertificate& certificate = certificates[k];
+    const auto offset = static_cast<std::uint32_t>(certificate.der.data() - file.data());
+    std::vector<std::string> row = {Hex8(static_cast<std::uint32_t>(k + 1)),
+                                    Hex8(offset),
+                                    Hex8(static_cast<std::uint32_t>(certificate.der.size())),
+                                    std::string(RoleText(certificate.role)),
+                                    "",
+                                    "",
+                                    "",
+                                    certificate.notBefore,
+                                    certificate.notAfter,
+                                    certificate.keyAlgorithm};
+    names.Put(row, 4, certificate.subject);
+    names.Put(row, 5, certificate.issuer);
+    names.Put(row, 6, certificate.serialNumber);
+    list.rows.push_back(std::move(row));
+  }
+  return list;
+}
+
 }  // namespace
 
 const char* CertificateTypeName(std::uint16_t type) {
@@ -47,22 +111,31 @@ const char* CertificateTypeName(std::uint16_t type) {
   return type < kNames.size() ? kNames[type] : "";
 }
 
-table::TableModel BuildCertificateTable(const pe::DirectoryInput& input) {
-  OutputBudget budget = OutputBudget::ForFile(input.base.size());
-  return BuildCertificateTable(input, budget);
+table::TableModel EmptyCertificateList() {
+  table::TableModel list;
+  list.columns = {"序号",   "FOA",    "大小",     "角色",     "主题",
+                  "颁发者", "序列号", "有效期自", "有效期至", "密钥算法"};
+  return list;
 }
 
-table::TableModel BuildCertificateTable(const pe::DirectoryInput& input, OutputBudget& budget) {
-  table::TableModel table;
-  table.columns = {"序号",   "FOA",    "dwLength", "wRevision", "wCertificateType", "类型",     "签名者",
-                   "颁发者", "序列号", "摘要算法", "签名时间",  "签名摘要",         "映像摘要", "摘要"};
-  if (input.directory == 0 || input.directorySize == 0) return table;
+CertificateModel BuildCertificateModel(const pe::DirectoryInput& input) {
+  OutputBudget budget = OutputBudget::ForFile(input.base.size());
+  return BuildCertificateModel(input, budget);
+}
+
+CertificateModel BuildCertificateModel(const pe::DirectoryInput& input, OutputBudget& budget) {
+  CertificateModel model;
+  table::TableModel& table = model.signatures;
+  table.columns = {"序号",     "FOA",    "dwLength", "wRevision", "wCertificateType", "类型",
+                   "签名者",   "颁发者", "序列号",   "摘要算法",  "签名时间",         "签名摘要",
+                   "映像摘要", "摘要",   "签名",     "结论",      "时间戳机构",       "签名层次"};
+  if (input.directory == 0 || input.directorySize == 0) return model;
   const pe::ByteView file = input.base;
   const std::uint64_t start = input.directory;
   if (start >= file.size()) {
     table.notes.push_back("the certificate table at " + HexNote(start) +
                           " lies beyond the end of the file at " + HexNote(file.size()));
-    return table;
+    return model;
   }
   std::uint64_t end = start + input.directorySize;
   if (end > file.size()) {
@@ -75,7 +148,22 @@ table::TableModel BuildCertificateTable(const pe::DirectoryInput& input, OutputB
   // The image's digest depends on the algorithm only: computed once for each algorithm that a
   // signature names, however many signatures there are.
   const auto ranges = AuthenticodeRanges(input, start, input.directorySize);
-  std::map<std::string, std::optional<std::vector<std::uint8_t>>> imageDigests;
+  std::map<crypto::DigestAlgorithm, std::optional<std::vector<std::uint8_t>>> imageDigests;
+  const auto imageDigest = [&](crypto::DigestAlgorithm algorithm) -> const auto& {
+    auto found = imageDigests.find(algorithm);
+    if (found == imageDigests.end())
+      found = imageDigests.emplace(algorithm, DigestOfRanges(file, ranges, algorithm)).first;
+    return found->second;
+  };
+  NameCells names{table, budget};
+  std::size_t signaturesLeft = kMostSignatures;
+  bool cutNoted = false;
+  const auto noteCut = [&] {
+    if (!cutNoted)
+      table.notes.push_back("the certificate table holds more than " + std::to_string(kMostSignatures) +
+                            " signatures; the rest are not shown");
+    cutNoted = true;
+  };
 
   std::uint64_t at = start;
   for (std::uint32_t number = 1; at < end; ++number) {
@@ -87,68 +175,80 @@ table::TableModel BuildCertificateTable(const pe::DirectoryInput& input, OutputB
     const std::uint32_t length = *file.u32(at);
     const std::uint16_t revision = *file.u16(at + 4);
     const std::uint16_t type = *file.u16(at + 6);
-    std::vector<std::string> row = {Hex8(number), Hex8(static_cast<std::uint32_t>(at)),
-                                    Hex8(length), Hex4(revision),
-                                    Hex4(type),   CertificateTypeName(type),
-                                    "",           "",
-                                    "",           "",
-                                    "",           "",
-                                    "",           ""};
+    std::vector<std::string> entryRow(certificate_column::kCount);
+    entryRow[0] = Hex8(number);
+    entryRow[1] = Hex8(static_cast<std::uint32_t>(at));
+    entryRow[2] = Hex8(length);
+    entryRow[3] = Hex4(revision);
+    entryRow[4] = Hex4(type);
+    entryRow[5] = CertificateTypeName(type);
     const std::string entry = "certificate entry " + std::to_string(number) + " at " + HexNote(at);
+    const auto addPlainRow = [&] {
+      table.rows.push_back(entryRow);
+      model.certificates.push_back(EmptyCertificateList());
+    };
     if (length < kHeaderSize) {
-      table.rows.push_back(std::move(row));
+      addPlainRow();
       table.notes.push_back(entry + ": dwLength " + HexNote(length) +
                             " is shorter than its own 8-byte header; the walk stops");
       break;
     }
     if (length > end - at) {
-      table.rows.push_back(std::move(row));
+      addPlainRow();
       table.notes.push_back(entry + ": dwLength " + HexNote(length) + " reaches past the table's end at " +
                             HexNote(end) + "; the walk stops");
       break;
     }
-    if (type == kPkcsSignedData && DecodesSignatures()) {
-      const pe::ByteView der(file.data() + static_cast<std::size_t>(at + kHeaderSize),
-                             static_cast<std::size_t>(length - kHeaderSize));
-      SignatureOrWhy decoded = DecodeSignature(der);
-      if (decoded.signature) {
-        Signature& signature = *decoded.signature;
-        const std::size_t rowIndex = table.rows.size();
-        const auto name = [&](std::string text, std::size_t column) {
-          FileText kept = BudgetedName(std::move(text), budget);
-          if (kept.cut) table.cutCells.emplace_back(rowIndex, column);
-          row[column] = std::move(kept.text);
-        };
-        name(std::move(signature.signer), certificate_column::kSigner);
-        name(std::move(signature.issuer), certificate_column::kIssuer);
-        name(std::move(signature.serialNumber), certificate_column::kSerialNumber);
-        row[certificate_column::kDigestAlgorithm] = signature.digestAlgorithm;
-        row[certificate_column::kSigningTime] = signature.signingTime;
-        row[certificate_column::kSignedDigest] = DigestText(signature.signedDigest);
-        auto found = imageDigests.find(signature.digestAlgorithm);
-        if (found == imageDigests.end())
-          found =
-              imageDigests
-                  .emplace(signature.digestAlgorithm, DigestOfRanges(file, ranges, signature.digestAlgorithm))
-                  .first;
-        if (const auto& image = found->second) {
-          row[certificate_column::kImageDigest] = DigestText(*image);
-          row[certificate_column::kDigestCheck] =
-              *image == signature.signedDigest ? kDigestMatches : kDigestDoesNotMatch;
-        } else {
-          table.notes.push_back(entry + ": its digest algorithm " + signature.digestAlgorithm +
-                                " is unknown");
-        }
-      } else {
+    DecodedSignatures decoded;
+    if (type == kPkcsSignedData && DecodesSignatures() && signaturesLeft == 0) {
+      noteCut();
+    } else if (type == kPkcsSignedData && DecodesSignatures()) {
+      decoded = DecodeSignatures(pe::ByteView(file.data() + static_cast<std::size_t>(at + kHeaderSize),
+                                              static_cast<std::size_t>(length - kHeaderSize)),
+                                 signaturesLeft);
+      signaturesLeft -= decoded.signatures.size();
+      if (decoded.cut) noteCut();
+      if (!decoded.why.empty())
         table.notes.push_back(entry + ": its PKCS_SIGNED_DATA is no Authenticode signature (" + decoded.why +
                               ")");
-      }
+      for (const std::string& note : decoded.notes) table.notes.push_back(entry + ": " += note);
     }
-    table.rows.push_back(std::move(row));
+    if (decoded.signatures.empty()) addPlainRow();
+    for (SignatureInfo& signature : decoded.signatures) {
+      namespace column = certificate_column;
+      std::vector<std::string> row = entryRow;
+      names.Put(row, column::kSigner, std::move(signature.signer));
+      names.Put(row, column::kIssuer, std::move(signature.issuer));
+      names.Put(row, column::kSerialNumber, std::move(signature.serialNumber));
+      row[column::kDigestAlgorithm] = signature.digestAlgorithm;
+      row[column::kSigningTime] = signature.signingTime;
+      row[column::kSignedDigest] = DigestText(signature.signedDigest);
+      const std::optional<std::vector<std::uint8_t>>* image =
+          signature.algorithm ? &imageDigest(*signature.algorithm) : nullptr;
+      std::optional<bool> matches;
+      if (image != nullptr && image->has_value()) {
+        row[column::kImageDigest] = DigestText(**image);
+        matches = **image == signature.signedDigest;
+        row[column::kDigestCheck] = matches.value() ? kDigestMatches.text : kDigestDoesNotMatch.text;
+      } else {
+        table.notes.push_back(entry + ": its digest algorithm " + signature.digestAlgorithm + " is unknown");
+      }
+      row[column::kSignatureCheck] = CheckText(signature.check);
+      if (matches == false || signature.check == SignatureCheck::Invalid)
+        row[column::kVerdict] = kVerdictBad.text;
+      else if (matches == true && signature.check == SignatureCheck::Valid)
+        row[column::kVerdict] = kVerdictGood.text;
+      else
+        row[column::kVerdict] = kVerdictUnchecked.text;
+      names.Put(row, column::kTimestampAuthority, std::move(signature.timestampAuthority));
+      row[column::kNesting] = signature.depth == 0 ? kOuterSignature.text : kNestedSignature.text;
+      table.rows.push_back(std::move(row));
+      model.certificates.push_back(CertificateList(signature.certificates, file, budget));
+    }
     // The next entry starts at the 8-byte aligned end of this one.
     at += (std::uint64_t{length} + 7) & ~std::uint64_t{7};
   }
-  return table;
+  return model;
 }
 
 }  // namespace morvane::viewers

@@ -223,10 +223,20 @@ ViewerContents ExceptionContents(const pe::LoadedImage& image, const std::shared
   return contents;
 }
 
+// The certificates each signature carries are few: built with the signatures, the file read once.
 ViewerContents CertificateContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
+  CertificateModel model = BuildCertificateModel(image.certificateInput(), tally->budget);
+  for (const table::TableModel& list : model.certificates) tally->lowerCuts.Add(list);
   ViewerContents contents;
-  contents.parts.push_back({"list", BuildCertificateTable(image.certificateInput(), tally->budget)});
-  contents.singleList = true;
+  contents.parts.push_back({"signatures",
+                            std::move(model.signatures),
+                            {{certificate_column::kDigestCheck, kDigestCheckValues},
+                             {certificate_column::kSignatureCheck, kSignatureCheckValues},
+                             {certificate_column::kVerdict, kVerdictValues},
+                             {certificate_column::kNesting, kNestingValues}}});
+  contents.parts.push_back({"certificates",
+                            LowerLists::Of(std::move(model.certificates)),
+                            {{kCertificateRoleColumn, kRoleValues}}});
   return contents;
 }
 

@@ -13,6 +13,7 @@
 
 #include "pe/loaded_image.h"
 #include "table/table_model.h"
+#include "viewers/cell_values.h"
 #include "viewers/lower_lists.h"
 #include "viewers/output_budget.h"
 
@@ -44,6 +45,8 @@ struct Tree {
 struct ViewerPart {
   std::string key;
   std::variant<Boxes, table::TableModel, LowerLists, Tree> value;
+  // The columns of the list (or of each lower list) whose JSON gives stable values.
+  std::vector<ColumnValues> jsonValues = {};
 };
 
 struct ViewerContents {

@@ -325,9 +325,13 @@ def check_debug(dump, pe):
 def check_certificates(dump, pe):
     """The WIN_CERTIFICATE entries. Debian 12's pefile (2023.2.7) has no DIRECTORY_ENTRY_SECURITY: the
     entries are walked from pefile's Security entry (a file offset, not an RVA) over the file's bytes,
-    each at the 8-byte aligned end of the one before, until a dwLength under 8 or past the table."""
+    each at the 8-byte aligned end of the one before, until a dwLength under 8 or past the table. The
+    dump lists a row per signature: an entry holding several has its cells in each."""
     viewer = dump["viewers"].get("certificates")
-    mine = [tuple(hexint(cell) for cell in r[1:5]) for r in table_rows(viewer)] if viewer else []
+    entries = {}
+    for r in table_rows(viewer["signatures"]) if viewer else []:
+        entries.setdefault(r[0], tuple(hexint(cell) for cell in r[1:5]))
+    mine = list(entries.values())
     directory = pe.OPTIONAL_HEADER.DATA_DIRECTORY[4]
     data = pe.__data__
     other = []

@@ -77,7 +77,7 @@ TEST(DumpJsonTest, HasTheShapeOfTheWindows) {
   const Json json = DumpJson(BuildRichImage());
   ASSERT_TRUE(json.is_object());
   EXPECT_EQ(Keys(json), (Strings{"schema", "path", "format", "views", "viewers"}));
-  EXPECT_EQ(json["schema"], 2);
+  EXPECT_EQ(json["schema"], 3);
   EXPECT_EQ(json["format"], "PE32");
   EXPECT_EQ(Keys(json["views"]), (Strings{"dos", "nt", "file", "optional", "directories", "sections"}));
   for (const auto& view : json["views"].items()) ExpectTable(view.value(), view.key());
@@ -279,27 +279,41 @@ TEST(DumpJsonTest, AViewerIsNullExactlyWhenItsRowWouldNotOpenIt) {
 }
 
 #if MORVANE_TEST_SIGNING
-TEST(DumpJsonTest, CertificatesShowEachSignatureAndWhetherItsDigestMatches) {
+TEST(DumpJsonTest, CertificatesShowEachSignatureItsChecksInStableValuesAndItsCertificates) {
   struct Case {
     const char* what;
     std::vector<std::uint8_t> image;
     test::SigningPlan plan;
     bool changeASection;
-    Strings details;  // algorithm, signing time, check
+    Strings details;  // algorithm, signing time, digest, signature, verdict, nesting
   };
   test::SigningPlan sha1;
   sha1.digest = "SHA1";
   sha1.signingTime = false;
   const Case cases[] = {
-      {"PE32", BuildRichImage(), {}, false, {"SHA256", "2026-12-17 12:34:56 UTC", "matches"}},
-      {"PE32+", testing::BuildRich64Image(), sha1, false, {"SHA1", "", "matches"}},
-      {"PE32+ changed", testing::BuildRich64Image(), sha1, true, {"SHA1", "", "does not match"}},
+      {"PE32",
+       BuildRichImage(),
+       {},
+       false,
+       {"SHA256", "2026-12-17 12:34:56 UTC", "matches", "valid", "consistent, chain not checked", "signer"}},
+      {"PE32+",
+       testing::BuildRich64Image(),
+       sha1,
+       false,
+       {"SHA1", "", "matches", "valid", "consistent, chain not checked", "signer"}},
+      {"PE32+ changed",
+       testing::BuildRich64Image(),
+       sha1,
+       true,
+       {"SHA1", "", "does not match", "valid", "inconsistent", "signer"}},
   };
   for (const Case& c : cases) {
     test::SignedImage signed_ = test::SignImage(c.image, c.plan);
     if (c.changeASection) signed_.bytes[signed_.tableOffset - 1] ^= 1;  // the last bytes before the table
     const Json json = DumpJson(signed_.bytes, {"--view", "certificates"});
-    const Json& list = json["viewers"]["certificates"];
+    const Json& viewer = json["viewers"]["certificates"];
+    EXPECT_EQ(Keys(viewer), (Strings{"signatures", "certificates"})) << c.what;
+    const Json& list = viewer["signatures"];
     ExpectTable(list, c.what);
     ASSERT_EQ(list["rows"].size(), 1u) << c.what;
     const Strings row = list["rows"][0].get<Strings>();
@@ -309,9 +323,15 @@ TEST(DumpJsonTest, CertificatesShowEachSignatureAndWhetherItsDigestMatches) {
               (Strings{"00000001", offset, row[2], "0200", "0002", "PKCS_SIGNED_DATA",
                        "O=Morvane,CN=Morvane Test Signer", "CN=Morvane Test CA", "1234ABCD"}))
         << c.what;
-    EXPECT_EQ((Strings{row[9], row[10], row[13]}), c.details) << c.what;
+    EXPECT_EQ((Strings{row[9], row[10], row[13], row[14], row[15], row[17]}), c.details) << c.what;
     EXPECT_EQ(row[11], test::HexText(signed_.digest)) << c.what;
     EXPECT_EQ(row[12] == row[11], !c.changeASection) << c.what;
+    ASSERT_EQ(viewer["certificates"].size(), 1u) << c.what;
+    const Json& carried = viewer["certificates"][0];
+    ExpectTable(carried, c.what);
+    ASSERT_EQ(carried["rows"].size(), 2u) << c.what;
+    EXPECT_EQ(carried["rows"][0][3], "signer") << c.what;
+    EXPECT_EQ(carried["rows"][1][3], "") << c.what;
     EXPECT_FALSE(json.contains("notes")) << c.what;
   }
 }

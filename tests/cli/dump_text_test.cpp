@@ -246,11 +246,12 @@ TEST(DumpTextTest, NotesOfAStoppedCertificateWalk) {
   EXPECT_TRUE(text.starts_with("[certificates] 证书表\n")) << text;
   EXPECT_NE(LineStarting(text, "00000001").find("00000C00"), std::string::npos) << text;
   EXPECT_NE(LineStarting(text, "00000002").find("PKCS_SIGNED_DATA"), std::string::npos) << text;
-  EXPECT_TRUE(text.ends_with(
-      "(note: the certificate table at 0x00000C00 declares 0x7FFFFFF0 bytes; the file holds 0x00000018)\n"
-      "(note: certificate entry 2 at 0x00000C10: dwLength 0x00000000 is shorter than its own 8-byte header; "
-      "the "
-      "walk stops)\n"))
+  // The notes follow the list of signatures, before the lists of certificates below its rows.
+  EXPECT_NE(text.find("(note: the certificate table at 0x00000C00 declares 0x7FFFFFF0 bytes; the file holds "
+                      "0x00000018)\n"
+                      "(note: certificate entry 2 at 0x00000C10: dwLength 0x00000000 is shorter than its own "
+                      "8-byte header; the walk stops)\n\n[certificates] 证书表 / 00000001\n"),
+            std::string::npos)
       << text;
 }
 

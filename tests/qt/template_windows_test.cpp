@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "res/resource_ids.h"
 #include "res/resources.h"
 #include "ui/list_view_helpers.h"
+#include "viewers/certificate_model.h"
 #include "viewers/import_model.h"
 
 namespace morvane::test::qt {
@@ -172,6 +174,16 @@ TEST_F(TemplateWindowsTest, EveryInterfaceTextHasGlyphsInTheFontInUse) {
     EXPECT_TRUE(HasGlyphs(ui::qt::InterfaceFont(), QString::fromUtf8(text))) << text;
     EXPECT_TRUE(HasGlyphs(main.font(), QString::fromUtf8(text))) << text;
   }
+  // The certificate table's checks, which its lists show.
+  for (const auto& values : {std::span<const viewers::CellValue>(viewers::kDigestCheckValues),
+                             std::span<const viewers::CellValue>(viewers::kSignatureCheckValues),
+                             std::span<const viewers::CellValue>(viewers::kVerdictValues),
+                             std::span<const viewers::CellValue>(viewers::kNestingValues),
+                             std::span<const viewers::CellValue>(viewers::kRoleValues)})
+    for (const viewers::CellValue& value : values) {
+      const QString text = QString::fromUtf8(value.text.data(), static_cast<qsizetype>(value.text.size()));
+      EXPECT_TRUE(HasGlyphs(ui::qt::InterfaceFont(), text)) << value.text;
+    }
   platform.Destroy(mainDialog);
 }
 

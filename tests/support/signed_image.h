@@ -18,6 +18,14 @@ struct SigningPlan {
   long serialNumber = 0x1234ABCD;
   std::string signer = "Morvane Test Signer";  // the signer's CN; O is "Morvane"
   std::string issuer = "Morvane Test CA";      // the issuing CA's CN
+  bool rsa = false;                            // the signer's key: RSA 2048 rather than EC P-256
+  int signers = 1;  // SignerInfos, each with a certificate of its own ("... Signer 2" for the second)
+  // A PKCS #9 countersignature of the first signer's signature by "Morvane Test TSA" (issued by the
+  // CA, carried among the certificates), with a signingTime of 2026-12-18 01:02:03 UTC.
+  bool countersignature = false;
+  // Signatures nested in the first signer's attributes, each in the one before: SHA1 DigestInfos
+  // of the same image, signed by "Morvane Nested Signer".
+  int nested = 0;
 };
 
 struct SignedImage {
@@ -25,6 +33,7 @@ struct SignedImage {
   std::uint32_t tableOffset = 0;  // where the WIN_CERTIFICATE starts
   std::uint32_t tableSize = 0;    // the Security entry's Size (dwLength rounded up to 8)
   std::vector<std::uint8_t> digest;
+  std::vector<std::uint8_t> content;  // the SpcIndirectDataContent's DER
 };
 
 // The image signed; the image must be a PE32 or PE32+ image whose headers are whole.

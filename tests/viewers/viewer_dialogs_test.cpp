@@ -416,30 +416,50 @@ TEST_F(ViewerDialogsTest, CertificateViewerListsTheEntriesAndShowsTheSelectedSig
       {res::IDC_CERT_DIGEST_ALGORITHM, "SHA256"},
       {res::IDC_CERT_SIGNING_TIME, "2026-12-17 12:34:56 UTC"},
       {res::IDC_CERT_SIGNED_DIGEST, digest},
-      {res::IDC_CERT_DIGEST_CHECK, "matches"}};
+      {res::IDC_CERT_TIMESTAMP_AUTHORITY, ""},
+      {res::IDC_CERT_DIGEST_CHECK, "一致"},
+      {res::IDC_CERT_SIGNATURE_CHECK, "签名有效"},
+      {res::IDC_CERT_VERDICT, "一致（未检查证书链）"}};
   auto& w = Open("Security Directory", {[&](HeadlessWindow& v) {
                    // The first signature's details before any click; the X509 entry has none.
                    for (const auto& [box, text] : details) EXPECT_EQ(v.EditText(box), text) << box;
+                   // The lower list shows the signer's certificate and its CA's.
+                   EXPECT_EQ(v.List(res::IDC_CERT_CERTIFICATES).GetItemCount(), 2);
+                   EXPECT_EQ(v.List(res::IDC_CERT_CERTIFICATES).Cells()[0][3], "签名者");
                    v.ClickListRow(res::IDC_CERT_LIST, 1);
                    for (const auto& [box, text] : details) EXPECT_EQ(v.EditText(box), "") << box;
+                   EXPECT_EQ(v.List(res::IDC_CERT_CERTIFICATES).GetItemCount(), 0);
                    // A right-click on an entry opens the byte view at its dwLength bytes.
                    platform.QueueMenuChoice(res::ID_VIEW_BYTES);
                    v.RightClickListRow(res::IDC_CERT_LIST, 1, {1, 2});
                    EXPECT_EQ(platform.ClosedWindows().back()->EditText(res::IDC_BYTES_SELECTION),
                              "偏移量 " + Hex(second) + " 大小 00000008");
+                   // The arrow keys bring the first row's details and certificates back.
                    v.SelectListRowByKeyboard(res::IDC_CERT_LIST, 0);
+                   EXPECT_EQ(v.List(res::IDC_CERT_CERTIFICATES).GetItemCount(), 2);
+                   // A right-click on a certificate opens the byte view at its DER.
+                   const Row certificate = v.List(res::IDC_CERT_CERTIFICATES).Cells()[1];
+                   platform.QueueMenuChoice(res::ID_VIEW_BYTES);
+                   v.RightClickListRow(res::IDC_CERT_CERTIFICATES, 1, {1, 2});
+                   EXPECT_EQ(platform.ClosedWindows().back()->EditText(res::IDC_BYTES_SELECTION),
+                             "偏移量 " + certificate[1] + " 大小 " + certificate[2]);
                  }},
-                 2);
+                 3);
   EXPECT_EQ(w.caption, "证书表");
   auto& list = w.List(res::IDC_CERT_LIST);
-  EXPECT_EQ(list.ColumnTitles(),
-            (Row{"序号", "FOA", "dwLength", "wRevision", "wCertificateType", "类型", "签名者", "颁发者",
-                 "序列号", "摘要算法", "签名时间", "签名摘要", "映像摘要", "摘要"}));
+  EXPECT_EQ(list.ColumnTitles(), (Row{"序号", "FOA", "dwLength", "wRevision", "wCertificateType", "类型",
+                                      "签名者", "颁发者", "序列号", "摘要算法", "签名时间", "签名摘要",
+                                      "映像摘要", "摘要", "签名", "结论", "时间戳机构", "签名层次"}));
   ASSERT_EQ(list.GetItemCount(), 2);
-  EXPECT_EQ(list.Cells()[0][5], "PKCS_SIGNED_DATA");
-  EXPECT_EQ(list.Cells()[0][13], "matches");
+  const Row first = list.Cells()[0];
+  EXPECT_EQ(first[5], "PKCS_SIGNED_DATA");
+  EXPECT_EQ(Row(first.begin() + 13, first.end()),
+            (Row{"一致", "签名有效", "一致（未检查证书链）", "", "主签名"}));
   EXPECT_EQ(list.Cells()[1], (Row{"00000002", Hex(second), "00000008", "0200", "0001", "X509", "", "", "", "",
-                                  "", "", "", ""}));
+                                  "", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(
+      w.List(res::IDC_CERT_CERTIFICATES).ColumnTitles(),
+      (Row{"序号", "FOA", "大小", "角色", "主题", "颁发者", "序列号", "有效期自", "有效期至", "密钥算法"}));
   for (const auto& [box, text] : details) EXPECT_EQ(w.EditText(box), text) << box;
 }
 #endif
