@@ -20,16 +20,16 @@ constexpr std::uint32_t kDataRva = 0x10000000;
 std::vector<std::uint8_t> BuildCrowdedImage(const CrowdedPlan& plan) {
   const std::uint32_t n = plan.entries;
   // The lists one after another, each at an RVA in the data section.
-  const std::uint32_t imports = kDataRva;                           // n + 1 descriptors
-  const std::uint32_t lookups = imports + 20 * (n + 1);             // 3 words per descriptor
-  const std::uint32_t iat = lookups + 12 * n;                       // 3 words per descriptor
-  const std::uint32_t names = iat + 12 * n;                         // 16 bytes per DLL name
-  const std::uint32_t hintName = names + 16 * n;                    // one shared hint/name entry
-  const std::uint32_t relocations = hintName + 16;                  // n blocks of 12 bytes
-  const std::uint32_t loadConfig = relocations + 12 * n;            // 0x48 bytes
-  const std::uint32_t handlers = loadConfig + 0x48;                 // n handlers of 4 bytes
-  const std::uint32_t debug = handlers + 4 * n;                     // 28 bytes per entry
-  const std::uint32_t codeView = debug + 28 * plan.debugEntries;    // one shared RSDS record
+  const std::uint32_t imports = kDataRva;                         // n + 1 descriptors
+  const std::uint32_t lookups = imports + 20 * (n + 1);           // 3 words per descriptor
+  const std::uint32_t iat = lookups + 12 * n;                     // 3 words per descriptor
+  const std::uint32_t names = iat + 12 * n;                       // 16 bytes per DLL name
+  const std::uint32_t hintName = names + 16 * n;                  // one shared hint/name entry
+  const std::uint32_t relocations = hintName + 16;                // n blocks of 12 bytes
+  const std::uint32_t loadConfig = relocations + 12 * n;          // 0x48 bytes
+  const std::uint32_t handlers = loadConfig + 0x48;               // n handlers of 4 bytes
+  const std::uint32_t debug = handlers + 4 * n;                   // 28 bytes per entry
+  const std::uint32_t codeView = debug + 28 * plan.debugEntries;  // one shared RSDS record
   const std::uint32_t end = codeView + 0x40;
   const std::uint32_t dataSize = (end - kDataRva + 0xFFF) & ~0xFFFu;
 
@@ -75,8 +75,8 @@ std::vector<std::uint8_t> BuildCrowdedImage(const CrowdedPlan& plan) {
   Put32(b, at(loadConfig) + 0x44, n);
   for (std::uint32_t k = 0; k < plan.debugEntries; ++k) {
     const std::size_t e = at(debug + 28 * k);
-    Put32(b, e + 12, 2);     // CODEVIEW
-    Put32(b, e + 16, 0x30);  // SizeOfData
+    Put32(b, e + 12, 2);         // CODEVIEW
+    Put32(b, e + 16, 0x30);      // SizeOfData
     Put32(b, e + 20, codeView);  // AddressOfRawData; PointerToRawData stays 0
   }
   Put32(b, at(codeView), 0x53445352);  // "RSDS"
