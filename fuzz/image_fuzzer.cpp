@@ -156,14 +156,15 @@ void ConvertAddresses(const pe::LoadedImage& image, const std::uint8_t* data, st
 }
 
 // The layout translates through a lookup made once; it must answer as the scan of the section
-// table does, at every edge of every range (the first and last 64 sections' edges, so that one
-// input stays quick).
+// table does, at every edge of every range. Each scan reads the whole table, so a table of more
+// than 128 sections is checked at the first and last 4 sections' edges only, so that one input
+// stays quick.
 void CompareTranslations(const pe::LoadedImage& image, const std::vector<std::uint32_t>& extra) {
   std::vector<std::uint32_t> rvas = extra;
   const pe::ByteView block = image.view();
   const std::uint32_t count = image.layout().numberOfSections();
   for (std::uint32_t i = 0; i < count; ++i) {
-    if (i == 64 && count > 128) i = count - 64;
+    if (i == 4 && count > 128) i = count - 4;
     const std::uint64_t at =
         std::uint64_t{image.sectionTable()} + std::uint64_t{i} * sizeof(pe::ImageSectionHeader);
     const std::uint32_t va =
