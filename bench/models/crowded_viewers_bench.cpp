@@ -31,7 +31,8 @@ void OpenViewer(benchmark::State& state, const std::string& row, int upperList) 
   morvane::app::CMorvaneDlg main(platform);
   HeadlessWindow& window = platform.Show(main);
   window.DropFiles({file});
-  window.DoubleClickTreeItem(morvane::res::IDC_MAIN_TREE, window.Tree(morvane::res::IDC_MAIN_TREE).Find("数据目录"));
+  window.DoubleClickTreeItem(morvane::res::IDC_MAIN_TREE,
+                             window.Tree(morvane::res::IDC_MAIN_TREE).Find("数据目录"));
   auto& list = window.List(morvane::res::IDC_MAIN_LIST);
   int at = -1;
   for (int i = 0; i < list.GetItemCount(); ++i)
