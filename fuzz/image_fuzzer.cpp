@@ -22,7 +22,7 @@
 #include "header_tables/header_tables.h"
 #include "pe/loaded_image.h"
 #include "pe/pe_format.h"
-#include "pe/rva_lookup.h"
+#include "support/rva_scan.h"
 #include "tools/address_conversion.h"
 #include "viewers/authenticode.h"
 #include "viewers/bound_import_model.h"
@@ -61,10 +61,11 @@ void BuildHeaderTables(const pe::LoadedImage& image) {
 }
 
 // A click on row k of a list is one walk, bounded by the file; a click on every row of a long list
-// is the work of many clicks. The rows are clicked in order while the rows they produce (and, for
-// the relocation list, the blocks walked to reach them) stay within a budget proportional to the
-// file, so that a hostile file with a hundred thousand rows does not make the target itself slow;
-// the last row is always clicked. Every list of a sound file is clicked whole.
+// is the work of many clicks. The rows are clicked in order while the rows they produce stay within
+// a budget proportional to the file (descriptors that share one long thunk array would otherwise
+// list it once each); the last row is always clicked. Every list of a sound file is clicked whole.
+// A click costs its own rows only: nothing else (a section table read again, the blocks before a
+// relocation block) is spared, so a click that does more work than its rows shows as a slow unit.
 class ClickBudget {
  public:
   explicit ClickBudget(std::size_t fileSize) : left_(64 * 1024 + 4 * fileSize) {}
@@ -76,8 +77,6 @@ class ClickBudget {
 };
 
 void BuildViewerModels(const pe::LoadedImage& image) {
-  // Each click reads the section table once to translate its entries.
-  const std::size_t sections = image.layout().numberOfSections();
   viewers::BuildExportModel(image.exportInput());
 
   const pe::DirectoryInput imports = image.importInput();
@@ -86,19 +85,18 @@ void BuildViewerModels(const pe::LoadedImage& image) {
   ClickBudget importClicks(image.fileSize());
   for (std::size_t row = 0, rows = dlls.table.rows.size(); row < rows; ++row) {
     if (!importClicks.Allows(row, rows)) continue;
-    importClicks.Spend(1 + sections +
-                       viewers::BuildImportThunkTable(imports, static_cast<int>(row)).rows.size());
+    importClicks.Spend(1 + viewers::BuildImportThunkTable(imports, static_cast<int>(row)).rows.size());
   }
 
   const pe::DirectoryInput relocations = image.relocInput();
-  const table::TableModel blocks = viewers::BuildRelocationBlockTable(relocations);
+  const viewers::RelocationBlockList blocks = viewers::BuildRelocationBlockList(relocations);
   viewers::BuildRelocationEntryTable(relocations, -1);
-  ClickBudget relocationClicks(image.fileSize());
-  for (std::size_t row = 0, rows = blocks.rows.size(); row < rows; ++row) {
-    if (!relocationClicks.Allows(row, rows)) continue;
-    relocationClicks.Spend(
-        1 + sections + row +
-        viewers::BuildRelocationEntryTable(relocations, static_cast<int>(row)).rows.size());
+  // The window reads a clicked row's block at its offset, as here; the entries of the blocks are
+  // apart in the file, so every block is clicked.
+  for (const std::uint32_t offset : blocks.blockOffsets) {
+    pe::DirectoryInput atBlock = relocations;
+    atBlock.directory = offset;
+    viewers::BuildRelocationEntryTable(atBlock, 0);
   }
 
   viewers::BuildExceptionTable(image.exceptionInput());
@@ -118,8 +116,7 @@ void BuildViewerModels(const pe::LoadedImage& image) {
   ClickBudget delayClicks(image.fileSize());
   for (std::size_t row = 0, rows = delayedDlls.rows.size(); row < rows; ++row) {
     if (!delayClicks.Allows(row, rows)) continue;
-    delayClicks.Spend(1 + sections +
-                      viewers::BuildDelayThunkTable(delayed, static_cast<int>(row)).rows.size());
+    delayClicks.Spend(1 + viewers::BuildDelayThunkTable(delayed, static_cast<int>(row)).rows.size());
   }
 
   // The TLS and resource viewers open only for a directory whose VirtualAddress is not 0.
@@ -160,15 +157,16 @@ void ConvertAddresses(const pe::LoadedImage& image, const std::uint8_t* data, st
   }
 }
 
-// The walks translate through RvaLookup; it must answer as RvaToFoa does, at every edge of every
-// range (the first and last 64 sections' edges, so that one input stays quick).
+// The layout translates through a lookup made once; it must answer as the scan of the section
+// table does, at every edge of every range. Each scan reads the whole table, so a table of more
+// than 128 sections is checked at the first and last 4 sections' edges only, so that one input
+// stays quick.
 void CompareTranslations(const pe::LoadedImage& image, const std::vector<std::uint32_t>& extra) {
-  const pe::RvaLookup lookup(image.layout());
   std::vector<std::uint32_t> rvas = extra;
   const pe::ByteView block = image.view();
   const std::uint32_t count = image.layout().numberOfSections();
   for (std::uint32_t i = 0; i < count; ++i) {
-    if (i == 64 && count > 128) i = count - 64;
+    if (i == 4 && count > 128) i = count - 4;
     const std::uint64_t at =
         std::uint64_t{image.sectionTable()} + std::uint64_t{i} * sizeof(pe::ImageSectionHeader);
     const std::uint32_t va =
@@ -182,9 +180,10 @@ void CompareTranslations(const pe::LoadedImage& image, const std::vector<std::ui
     }
   }
   for (const std::uint32_t rva : rvas) {
-    if (lookup.RvaToFoa(rva) != image.layout().RvaToFoa(rva)) {
-      std::fprintf(stderr, "RvaLookup gives %08X for rva %08X, RvaToFoa %08X\n", lookup.RvaToFoa(rva), rva,
-                   image.layout().RvaToFoa(rva));
+    const std::uint32_t scanned = test::ScanRvaToFoa(image.layout(), rva);
+    if (image.layout().RvaToFoa(rva) != scanned) {
+      std::fprintf(stderr, "RvaToFoa gives %08X for rva %08X, the scan %08X\n", image.layout().RvaToFoa(rva),
+                   rva, scanned);
       std::abort();
     }
   }

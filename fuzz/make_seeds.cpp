@@ -1,6 +1,6 @@
 // Writes the seed corpus of the fuzz targets: small valid 32-bit images laid out by the tests'
 // image builder, with an export, import, resource, base relocation and TLS directory, and a few
-// variants of them. Usage: morvane_fuzz_seeds FOLDER
+// variants of them, and a crowded image of 65,535 sections. Usage: morvane_fuzz_seeds FOLDER
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rich_image.h"
+#include "support/crowded_image.h"
 #include "support/pe_builder.h"
 #if MORVANE_TEST_SIGNING
 #include "support/signed_image.h"
@@ -233,5 +234,12 @@ int main(int argc, char** argv) {
   full = FullPlan();
   full.sizeOfOptionalHeader = 0x60;
   Write(folder, "short-optional-header.exe", Full(full));
+
+  // 65,535 sections with every list in the last: each row's translation must not read the table
+  // again, nor a click on a relocation block walk the blocks before it.
+  morvane::test::CrowdedPlan crowded;
+  crowded.sections = 65535;
+  crowded.entries = 4000;
+  Write(folder, "crowded-sections.exe", morvane::test::BuildCrowdedImage(crowded));
   return 0;
 }

@@ -16,7 +16,7 @@ if [ ${#targets[@]} -eq 0 ]; then targets=(image_fuzzer add_section_fuzzer); fi
 
 # A 1 MiB input must be handled at once; real seeds may be larger, and then they set the limit.
 min_len=$((1024 * 1024))
-unit_timeout=30   # seconds for one input: a 1 MiB input of the worst kinds takes about 10 s under ASan here
+unit_timeout=10   # seconds for one input: a slower one is a finding (the crowded seed of 65,535 sections takes ~2 s under ASan)
 rss_limit_mb=2048
 
 build="$PWD/build/fuzz"

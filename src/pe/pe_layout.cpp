@@ -1,8 +1,18 @@
 #include "pe/pe_layout.h"
 
 #include "pe/pe_format.h"
+#include "pe/rva_lookup.h"
 
 namespace morvane::pe {
+
+PeLayout::PeLayout(SharedBlock block, std::uint32_t fileHeader, std::uint32_t optionalHeader,
+                   std::uint32_t sectionTable)
+    : block_(std::move(block)),
+      fileHeader_(fileHeader),
+      optionalHeader_(optionalHeader),
+      sectionTable_(sectionTable),
+      valid_(true),
+      rvas_(std::make_shared<const RvaLookup>(*this)) {}
 
 std::uint16_t PeLayout::numberOfSections() const {
   if (!valid_) return 0;
@@ -56,21 +66,7 @@ std::optional<PeLayout::Range> PeLayout::readSection(std::uint32_t index) const 
 }
 
 std::uint32_t PeLayout::RvaToFoa(std::uint32_t rva) const {
-  if (!valid_) return 0;
-  if (rva < sizeOfHeaders()) return rva;
-  const std::uint16_t count = numberOfSections();
-  // The test uses the first entry in table order, not the lowest address.
-  const std::optional<Range> first = count == 0 ? std::nullopt : readSection(0);
-  if (!first || rva < first->virtualAddress) return 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::optional<Range> range = readSection(i);
-    if (!range) break;
-    const std::uint32_t end =
-        range->virtualAddress + range->sizeOfRawData;  // 32-bit sum: a wrapped range matches nothing
-    if (range->virtualAddress <= rva && rva < end)
-      return range->pointerToRawData + (rva - range->virtualAddress);
-  }
-  return 0;
+  return rvas_ ? rvas_->RvaToFoa(rva) : 0;
 }
 
 std::uint32_t PeLayout::FoaToRva(std::uint32_t foa) const {

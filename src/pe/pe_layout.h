@@ -2,6 +2,7 @@
 // Translation between relative virtual addresses and file offsets through the section table.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "pe/byte_view.h"
@@ -9,19 +10,19 @@
 
 namespace morvane::pe {
 
+class RvaLookup;
+
 // Positions of the three headers that translation reads, inside one file block, which the layout
 // holds. A default PeLayout is not valid: every translation through it gives 0. Header fields are
-// read at every call.
+// read at every call, but for RvaToFoa: the section table is read once, when the layout is made,
+// into a lookup that every copy of the layout shares (the block is never written once shared), so
+// that a walk translating an address per row costs a binary search per row, not a scan of up to
+// 65,535 section headers.
 class PeLayout {
  public:
   PeLayout() = default;
   PeLayout(SharedBlock block, std::uint32_t fileHeader, std::uint32_t optionalHeader,
-           std::uint32_t sectionTable)
-      : block_(std::move(block)),
-        fileHeader_(fileHeader),
-        optionalHeader_(optionalHeader),
-        sectionTable_(sectionTable),
-        valid_(true) {}
+           std::uint32_t sectionTable);
 
   bool isValid() const { return valid_; }
   ByteView block() const { return block_.view(); }
@@ -29,7 +30,10 @@ class PeLayout {
   std::uint32_t optionalHeader() const { return optionalHeader_; }
   std::uint32_t sectionTable() const { return sectionTable_; }
 
-  // File offset of the byte at rva; 0 when the rva cannot be placed.
+  // File offset of the byte at rva; 0 when the rva cannot be placed. Below SizeOfHeaders it is the
+  // rva itself; below the first table entry's VirtualAddress, 0; else the first entry in table order
+  // whose [VirtualAddress, VirtualAddress + SizeOfRawData) holds it (a 32-bit sum: a range that
+  // wraps holds nothing). A header beyond the end of the block ends the table.
   std::uint32_t RvaToFoa(std::uint32_t rva) const;
   // RVA of the byte at file offset foa; 0 when the offset cannot be placed.
   std::uint32_t FoaToRva(std::uint32_t foa) const;
@@ -61,6 +65,7 @@ class PeLayout {
   std::uint32_t optionalHeader_ = 0;
   std::uint32_t sectionTable_ = 0;
   bool valid_ = false;
+  std::shared_ptr<const RvaLookup> rvas_;  // made with the layout; none when it is not valid
 };
 
 }  // namespace morvane::pe

@@ -1,7 +1,7 @@
 #pragma once
-// RvaToFoa for a walk that translates many addresses: the section table is read once into an
-// ordered list of address ranges, so that each translation costs a binary search instead of a
-// scan of up to 65,535 section headers.
+// PeLayout::RvaToFoa's answers: the section table is read once into an ordered list of address
+// ranges, so that each translation costs a binary search instead of a scan of up to 65,535 section
+// headers. A PeLayout makes one when it is made, and every copy of it shares that one.
 
 #include <cstdint>
 #include <vector>
@@ -10,10 +10,9 @@
 
 namespace morvane::pe {
 
-// Answers exactly as layout.RvaToFoa does at the time of construction: the header area, the
-// first table entry's VirtualAddress as a floor, and the first entry in table order that holds
-// the address. It holds a copy of what it read, so it goes stale if the headers change; build
-// one per walk.
+// Answers by the rule that PeLayout::RvaToFoa states: the header area, the first table entry's
+// VirtualAddress as a floor, and the first entry in table order that holds the address. It holds
+// a copy of what it read from the layout's block, which is never written once shared.
 class RvaLookup {
  public:
   explicit RvaLookup(const PeLayout& layout);

@@ -53,6 +53,10 @@ table::TableModel BuildBoundImportTable(const pe::DirectoryInput& input, OutputB
     }
     const Record descriptor = read(k);
     if (descriptor.timeDateStamp == 0 && descriptor.offsetModuleName == 0 && descriptor.count == 0) break;
+    if (!budget.TakeRow()) {
+      table.rowsCut = true;
+      break;
+    }
     const auto at = static_cast<std::uint32_t>(input.directory + k * kRecordSize);
     std::string module = name(descriptor.offsetModuleName, 4);
     table.rows.push_back({Hex8(number), Hex8(at), Hex8(descriptor.timeDateStamp),
@@ -64,11 +68,18 @@ table::TableModel BuildBoundImportTable(const pe::DirectoryInput& input, OutputB
                             std::to_string(descriptor.count) + " forwarder references; the directory holds " +
                             std::to_string(refs));
     for (std::uint64_t r = 0; r < refs; ++r, ++k) {
+      if (!budget.TakeRow()) {
+        table.rowsCut = true;
+        return table;
+      }
       const Record ref = read(k);
       const auto refAt = static_cast<std::uint32_t>(input.directory + k * kRecordSize);
       std::string forwarder = name(ref.offsetModuleName, 4);
+      // The descriptor's module name, read and spent once, is held again by every reference's row.
+      FileText from = CopyText(module, budget);
+      if (from.cut) table.cutCells.emplace_back(table.rows.size(), 6);
       table.rows.push_back({"", Hex8(refAt), Hex8(ref.timeDateStamp), Hex4(ref.offsetModuleName),
-                            std::move(forwarder), "", module});
+                            std::move(forwarder), "", std::move(from.text)});
     }
   }
   return table;

@@ -16,7 +16,9 @@ constexpr int kBoundImportList = res::IDC_BOUND_LIST;
 // row per forwarder reference ("序号" empty, "转发自" the descriptor's module). The walk starts at
 // the directory and ends at an all-zero descriptor, at the end of the directory's Size or of the
 // file (with a note); a forwarder count running past them is cut there, with a note. Names lie at
-// the directory's start plus OffsetModuleName and are cut as the import viewer cuts them.
+// the directory's start plus OffsetModuleName and are cut as the import viewer cuts them. Every row
+// is taken from the budget (the list ends there with rowsCut), and every reference's copy of its
+// descriptor's module is spent from it again (empty and in cutCells when it has no room).
 table::TableModel BuildBoundImportTable(const pe::DirectoryInput& input, OutputBudget& budget);
 table::TableModel BuildBoundImportTable(const pe::DirectoryInput& input);
 

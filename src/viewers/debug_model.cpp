@@ -97,6 +97,10 @@ table::TableModel BuildDebugTable(const pe::DirectoryInput& input, OutputBudget&
   const pe::ByteView file = input.base;
   const std::uint64_t count = DirectoryEntries(input, kEntrySize, "debug directory", "entries", table.notes);
   for (std::uint64_t n = 0; n < count; ++n) {
+    if (!budget.TakeRow()) {
+      table.rowsCut = true;
+      break;
+    }
     const std::uint64_t at = input.directory + n * kEntrySize;
     const auto field = [&](std::uint64_t offset) { return *file.u32(at + offset); };
     const std::uint32_t type = field(MORVANE_FIELD_OFFSET(ImageDebugDirectory, Type));

@@ -22,6 +22,7 @@ constexpr int kDebugList = res::IDC_DEBUG_LIST;
 // path, or "NB10" with its time stamp in the GUID column and the ANSI path; the path is cut at
 // SizeOfData, at kLongestFileText bytes and by the budget. Entries cut by the end of the file, and
 // CodeView data that cannot be read, get a note. No rows when the directory cannot be placed.
+// Every row is taken from the budget: when it has none left the list ends there with rowsCut.
 table::TableModel BuildDebugTable(const pe::DirectoryInput& input);
 table::TableModel BuildDebugTable(const pe::DirectoryInput& input, OutputBudget& budget);
 

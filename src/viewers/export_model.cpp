@@ -132,6 +132,10 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input, OutputBudget& budg
   for (std::uint64_t i = 0; i < functionCount; ++i) {
     const std::uint32_t rva = *file.u32(functionsAt + 4 * i);  // functionCount is clamped to the file
     if (rva == 0) continue;                                    // an empty slot of the table
+    if (!budget.TakeRow()) {
+      model.functions.rowsCut = true;
+      break;
+    }
     std::string functionName = "-";
     const auto slot = static_cast<std::size_t>(i);  // read only below firstName.size()
     if (i < firstName.size() && firstName[slot] != kNoName) {

@@ -50,7 +50,8 @@ struct ExportModel {
 
 // Builds the viewer's content from its input. The export address table and the ordinal table are
 // clamped to what the file holds; the name lookup is indexed, so the work is linear in the tables.
-// Names longer than kLongestFileText bytes are cut there and listed in cutCells / cutBoxes.
+// Names longer than kLongestFileText bytes are cut there and listed in cutCells / cutBoxes. Every
+// function's row is taken from the budget: when it has none left the list ends with rowsCut.
 // Without a budget, the model has one of its own, proportional to the file.
 ExportModel BuildExportModel(const pe::DirectoryInput& input);
 ExportModel BuildExportModel(const pe::DirectoryInput& input, OutputBudget& budget);

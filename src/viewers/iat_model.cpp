@@ -19,6 +19,7 @@ using pe::ImageImportDescriptor;
 
 struct SlotName {
   std::string dll, function;
+  bool dllCut = false;  // the copy of the DLL name found the budget spent
 };
 
 // Names the slots (of `slots`) that each import descriptor's FirstThunk array covers.
@@ -47,7 +48,10 @@ std::unordered_map<std::uint64_t, SlotName> NameSlots(const pe::DirectoryInput& 
     for (std::uint64_t slot = (first - iatRva) / width, k = 0; slot < slots; ++slot, ++k) {
       const auto value = read(entriesAt + k * width);
       if (!value || *value == 0 || !budget.TakeRow()) break;
-      names[slot] = {dll, NameOfThunk(file, translate, *value, wide, 0, budget).name};
+      // The name was spent once when read; every further slot's row holds it again.
+      FileText copy = k == 0 ? FileText{dll, false} : CopyText(dll, budget);
+      names[slot] = {std::move(copy.text), NameOfThunk(file, translate, *value, wide, 0, budget).name,
+                     copy.cut};
     }
   }
   return names;
@@ -74,10 +78,15 @@ table::TableModel BuildIatTable(const pe::DirectoryInput& iat, OutputBudget& bud
   imports.directory = iat.layout.RvaToFoa(iat.layout.directoryRva(index(pe::DataDirectoryIndex::Import)));
   std::unordered_map<std::uint64_t, SlotName> names = NameSlots(imports, iatRva, width, count, budget);
   for (std::uint64_t k = 0; k < count; ++k) {
+    if (!budget.TakeRow()) {
+      table.rowsCut = true;
+      break;
+    }
     const std::uint64_t at = iat.directory + k * width;
     const std::uint64_t value = wide ? *file.u64(at) : *file.u32(at);
     SlotName name;
     if (const auto found = names.find(k); found != names.end()) name = std::move(found->second);
+    if (name.dllCut) table.cutCells.emplace_back(table.rows.size(), 3);
     table.rows.push_back({Hex8(static_cast<std::uint32_t>(iatRva + k * width)),
                           Hex8(static_cast<std::uint32_t>(at)),
                           wide ? Hex16(value) : Hex8(static_cast<std::uint32_t>(value)), std::move(name.dll),

@@ -16,7 +16,9 @@ constexpr int kIatList = res::IDC_IAT_LIST;
 // descriptor's FirstThunk array covers names that descriptor's DLL and the entry's function (its
 // name from the lookup table, or the address table when there is none; "Ordinal:N" for an
 // ordinal); the import directory is found through the layout. Every named slot takes a row of the
-// budget, so that descriptors that all share one array cost no more than the array.
+// budget, so that descriptors that all share one array cost no more than the array; so does every
+// row of the list (it ends there with rowsCut). A DLL name is spent once more for every further
+// slot that shows it (empty and in cutCells when the budget has no room).
 table::TableModel BuildIatTable(const pe::DirectoryInput& iat, OutputBudget& budget);
 table::TableModel BuildIatTable(const pe::DirectoryInput& iat);
 

@@ -73,6 +73,10 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget&
                                  " is outside every section; the list ends here");
       break;
     }
+    if (!budget.TakeRow()) {
+      list.table.rowsCut = true;
+      break;
+    }
     FileText dllName = ReadFileText(file, nameAt, budget);
     if (dllName.cut) list.table.cutCells.emplace_back(list.table.rows.size(), 0);
     list.table.rows.push_back({std::move(dllName.text), Hex8(d->originalFirstThunk), Hex8(d->timeDateStamp),

@@ -33,6 +33,7 @@ struct ImportDllList {
 // also stops at a descriptor that does not lie whole in the file. A walk that stops before the
 // terminating descriptor says why in table.notes.
 // DLL names longer than kLongestFileText bytes are cut there and listed in the table's cutCells.
+// Every row is taken from the budget: when it has none left the list ends there with rowsCut.
 // Without a budget, the list has one of its own, proportional to the file.
 ImportDllList BuildImportDllTable(const pe::DirectoryInput& input);
 ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget& budget);

@@ -18,12 +18,15 @@ FileText ReadFileText(pe::ByteView file, std::uint64_t offset, OutputBudget& bud
   return {pe::GbkToUtf8(bytes), cut};
 }
 
-std::uint32_t TranslateRva(const pe::DirectoryInput& input, std::uint32_t rva) {
-  return input.layout.RvaToFoa(rva);
+FileText CopyText(const std::string& text, OutputBudget& budget) {
+  const bool fits = text.size() <= budget.textRoom();
+  budget.SpendText(fits ? text.size() : 0, !fits);
+  if (!fits) return {{}, true};
+  return {text, false};
 }
 
-RvaTranslator::RvaTranslator(const pe::DirectoryInput& input) {
-  if (input.layout.isValid()) lookup_.emplace(input.layout);
+std::uint32_t TranslateRva(const pe::DirectoryInput& input, std::uint32_t rva) {
+  return input.layout.RvaToFoa(rva);
 }
 
 std::string HexNote(std::uint64_t value) {

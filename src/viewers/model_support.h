@@ -4,14 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pe/byte_view.h"
 #include "pe/loaded_image.h"
-#include "pe/rva_lookup.h"
 #include "table/number_text.h"
 #include "viewers/output_budget.h"
 
@@ -44,18 +42,23 @@ enum class TextEncoding { Gbk, Utf8 };
 FileText ReadFileText(pe::ByteView file, std::uint64_t offset, OutputBudget& budget,
                       TextEncoding encoding = TextEncoding::Gbk);
 
-// RvaToFoa through the input's layout; 0 (cannot be placed) when there is no layout.
+// A copy of a text already read (and spent) for another row: its bytes are spent again, since the
+// output holds them again. When the budget has too little room the copy is empty and cut.
+FileText CopyText(const std::string& text, OutputBudget& budget);
+
+// RvaToFoa through the input's layout; 0 (cannot be placed) when there is no layout. The layout
+// reads its section table once, so a walk may translate an address per row.
 std::uint32_t TranslateRva(const pe::DirectoryInput& input, std::uint32_t rva);
 
-// The same translation for a walk that translates an address per entry: the section table is
-// read once, so that a table of many sections does not multiply the walk's work.
+// The same translation as a function object, for the walks that pass it on; as cheap to make as a
+// copy of the layout.
 class RvaTranslator {
  public:
-  explicit RvaTranslator(const pe::DirectoryInput& input);
-  std::uint32_t operator()(std::uint32_t rva) const { return lookup_ ? lookup_->RvaToFoa(rva) : 0; }
+  explicit RvaTranslator(const pe::DirectoryInput& input) : layout_(input.layout) {}
+  std::uint32_t operator()(std::uint32_t rva) const { return layout_.RvaToFoa(rva); }
 
  private:
-  std::optional<pe::RvaLookup> lookup_;
+  pe::PeLayout layout_;
 };
 
 // "0x" and at least eight hexadecimal digits: an offset or RVA in a note.

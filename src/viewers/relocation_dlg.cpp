@@ -1,5 +1,7 @@
 #include "viewers/relocation_dlg.h"
 
+#include <utility>
+
 #include "ui/list_view_helpers.h"
 #include "viewers/relocation_model.h"
 
@@ -19,8 +21,9 @@ bool CRelocationDlg::OnInitDialog() {
 }
 
 void CRelocationDlg::ShowBlockList() {
-  const table::TableModel blocks = BuildRelocationBlockTable(input);
-  ui::FillList(List(res::IDC_RELOC_BLOCKS), blocks);
+  RelocationBlockList blocks = BuildRelocationBlockList(input);
+  blockOffsets_ = std::move(blocks.blockOffsets);
+  ui::FillList(List(res::IDC_RELOC_BLOCKS), blocks.table);
 }
 
 void CRelocationDlg::OnClickBlockList(ui::Message& message) {
@@ -38,7 +41,13 @@ void CRelocationDlg::OnItemchangedBlockList(ui::Message& message) {
 void CRelocationDlg::ShowEntries(int row) {
   ui::ListView& entries = List(res::IDC_RELOC_ENTRIES);
   entries.DeleteAllItems();
-  ui::AddRows(entries, BuildRelocationEntryTable(input, row));
+  pe::DirectoryInput atBlock = input;
+  int mark = row;  // -1, below the rows, gives the first block
+  if (row >= 0 && static_cast<std::size_t>(row) < blockOffsets_.size()) {
+    atBlock.directory = blockOffsets_[static_cast<std::size_t>(row)];
+    mark = 0;
+  }
+  ui::AddRows(entries, BuildRelocationEntryTable(atBlock, mark));
   ui::AutosizeColumns(entries);
 }
 

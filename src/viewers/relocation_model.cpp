@@ -56,6 +56,11 @@ const char* TypeText(std::uint16_t entry, bool pe32Plus) {
 }  // namespace
 
 RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input) {
+  OutputBudget budget = OutputBudget::ForFile(input.base.size());
+  return BuildRelocationBlockList(input, budget);
+}
+
+RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input, OutputBudget& budget) {
   RelocationBlockList list;
   table::TableModel& table = list.table;
   table.columns = {"序号", "RVA", "块大小", "Items", "表项FOA"};
@@ -70,6 +75,10 @@ RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input) {
     const std::optional<Block> block = ReadBlock(file, at);
     if (!block) {
       table.notes.push_back(name() + " runs past the end of the file; the list ends here");
+      break;
+    }
+    if (!budget.TakeRow()) {
+      table.rowsCut = true;
       break;
     }
     const auto blockOffset = static_cast<std::uint32_t>(at);  // inside the file, so below 4 GiB
@@ -97,6 +106,12 @@ table::TableModel BuildRelocationBlockTable(const pe::DirectoryInput& input) {
 }
 
 table::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int selectionMark) {
+  OutputBudget budget = OutputBudget::ForFile(input.base.size());
+  return BuildRelocationEntryTable(input, selectionMark, budget);
+}
+
+table::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int selectionMark,
+                                            OutputBudget& budget) {
   table::TableModel table;
   table.columns = {"序号", "Item", "RVA", "FOA", "类型"};
   if (input.directory == 0) return table;
@@ -114,13 +129,16 @@ table::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int
   }
 
   const std::uint32_t count = EntryCount(file, at, *block);
-  const RvaTranslator translate(input);
   const bool pe32Plus = input.layout.pe32Plus();
   for (std::uint32_t n = 0; n < count; ++n) {
+    if (!budget.TakeRow()) {
+      table.rowsCut = true;
+      break;
+    }
     const std::uint16_t entry = *file.u16(at + kBlockHeaderSize + 2 * std::uint64_t{n});
     const std::uint32_t target = block->virtualAddress + (entry & 0x0FFFu);
-    table.rows.push_back(
-        {Hex8(n + 1), Hex4(entry), Hex8(target), Hex8(translate(target)), TypeText(entry, pe32Plus)});
+    table.rows.push_back({Hex8(n + 1), Hex4(entry), Hex8(target), Hex8(TranslateRva(input, target)),
+                          TypeText(entry, pe32Plus)});
   }
   return table;
 }

@@ -8,6 +8,7 @@
 #include "pe/loaded_image.h"
 #include "res/resource_ids.h"
 #include "table/table_model.h"
+#include "viewers/output_budget.h"
 
 namespace morvane::viewers {
 
@@ -29,12 +30,20 @@ struct RelocationBlockList {
   table::TableModel table;
   std::vector<std::uint32_t> blockOffsets;  // one per row
 };
+// Every row is taken from the budget: when it has none left the list ends there with rowsCut.
+// Without a budget, the list has one of its own, proportional to the file.
 RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input);
+RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input, OutputBudget& budget);
 
 // The lower list after a click while row `selectionMark` of the upper list holds the selection
 // mark (0 or -1 both give the first block): columns "序号", "Item", "RVA", "FOA", "类型" and one
 // row per entry of that block that lies in the file. A block that cannot be reached (past a block
-// below 8 bytes or beyond the end of the file) gives no rows.
+// below 8 bytes or beyond the end of the file) gives no rows. Row k is reached by walking the k
+// blocks before it; a caller that clicks many rows starts each walk at the block itself (the
+// input's directory at the row's blockOffsets entry, mark 0), so each click costs its block.
+// Every row is taken from the budget, as in the upper list.
 table::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int selectionMark);
+table::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int selectionMark,
+                                            OutputBudget& budget);
 
 }  // namespace morvane::viewers

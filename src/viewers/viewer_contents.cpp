@@ -150,16 +150,19 @@ ViewerContents ResourceContents(const pe::LoadedImage& image, const std::shared_
 // Clicking block row k walks k blocks from the directory's start to reach it. Starting the walk
 // at the block itself (the list gives its file offset) reaches the same block in one step, so a
 // directory of many blocks costs linear time rather than quadratic.
-ViewerContents RelocationContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
+ViewerContents RelocationContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
   const pe::DirectoryInput input = image.relocInput();
-  RelocationBlockList blocks = BuildRelocationBlockList(input);
+  RelocationBlockList blocks = BuildRelocationBlockList(input, tally->budget);
   auto offsets = std::make_shared<const std::vector<std::uint32_t>>(std::move(blocks.blockOffsets));
   ViewerContents contents;
   contents.parts.push_back({"blocks", std::move(blocks.table)});
-  contents.parts.push_back({"entries", LowerLists(offsets->size(), [input, offsets](std::size_t row) {
+  contents.parts.push_back({"entries", LowerLists(offsets->size(), [input, offsets, tally](std::size_t row) {
                               pe::DirectoryInput atBlock = input;
                               atBlock.directory = (*offsets)[row];
-                              return BuildRelocationEntryTable(atBlock, 0);
+                              table::TableModel entries =
+                                  BuildRelocationEntryTable(atBlock, 0, tally->budget);
+                              tally->lowerCuts.Add(entries);
+                              return entries;
                             })});
   return contents;
 }

@@ -63,7 +63,8 @@ TEST(DumpScaleTest, SharedThunkArraysAreCutByTheBudgetAndTheCutIsMarked) {
     if (thunks.contains("truncated") && thunks["truncated"].contains("cells"))
       cutNames += thunks["truncated"]["cells"].size();
   }
-  EXPECT_EQ(rows, kFileSize / 4) << "the rows of the lower lists are a quarter of the file's size";
+  EXPECT_EQ(kDescriptors + rows, kFileSize / 4)
+      << "the rows of the upper list and of the lower lists are a quarter of the file's size";
   EXPECT_GT(cutLists, kDescriptors - 10) << "each list has about 60,000 entries: the budget holds a few";
   // Texts take the file's size in bytes: the DLL names first, then the names of the entries.
   EXPECT_EQ(wholeNames, (kFileSize - kDescriptors * std::string("crafted.dll").size()) / 300);

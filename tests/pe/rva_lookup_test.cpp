@@ -7,6 +7,7 @@
 
 #include "pe/loaded_image.h"
 #include "support/pe_builder.h"
+#include "support/rva_scan.h"
 
 namespace morvane::pe {
 namespace {
@@ -34,13 +35,16 @@ void ExpectSameAnswers(const ImagePlan& plan) {
   image.AdoptBuffer(BuildPe(plan));
   ASSERT_EQ(image.ParseImage(), pe::LoadFailure::None);
   const RvaLookup lookup(image.layout());
-  for (const std::uint32_t rva : Edges(plan))
-    EXPECT_EQ(lookup.RvaToFoa(rva), image.layout().RvaToFoa(rva)) << std::hex << "rva " << rva;
+  for (const std::uint32_t rva : Edges(plan)) {
+    const std::uint32_t expected = test::ScanRvaToFoa(image.layout(), rva);
+    EXPECT_EQ(lookup.RvaToFoa(rva), expected) << std::hex << "rva " << rva;
+    EXPECT_EQ(image.layout().RvaToFoa(rva), expected) << std::hex << "layout, rva " << rva;
+  }
 }
 
 // The viewers' walks translate an address per entry. Scanning a table of up to 65,535 section
 // headers for each of up to a quarter of a million entries made a 1 MB file take minutes; the
-// walks now read the table once into RvaLookup, which must keep every rule of RvaToFoa.
+// layout now reads the table once into RvaLookup, which must keep every rule of the scan.
 TEST(RvaLookupTest, AnswersAsRvaToFoaForTheUsualImage) {
   ExpectSameAnswers(test::TwoSectionPlan());
 }

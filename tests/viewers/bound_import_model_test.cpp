@@ -91,5 +91,33 @@ TEST(BoundImportModelTest, WalksThatEndEarly) {
   }
 }
 
+// Every row holds its texts: a reference's copy of its descriptor's module is spent again, and a
+// row beyond the budget's rows ends the list.
+TEST(BoundImportModelTest, RowsAndTheModuleCopiedIntoEachReferenceAreSpentFromTheBudget) {
+  const auto image = Bound(0x28, [](Bytes& b) {
+    PutRecord(b, 0, 0x11111111, 0x80, 2);  // KERNEL32.dll, forwarding to NTDLL.DLL and USER32.dll
+    PutRecord(b, 1, 0x22222222, 0x90, 0);
+    PutRecord(b, 2, 0x33333333, 0xA0, 0);
+  });
+  const std::string kernel = "KERNEL32.dll", ntdll = "NTDLL.DLL", user = "USER32.dll";
+  // The three names read and one copy of KERNEL32.dll: the second copy finds no room.
+  OutputBudget texts(100, kernel.size() + ntdll.size() + kernel.size() + user.size());
+  const table::TableModel cut = BuildBoundImportTable(image.boundImportInput(), texts);
+  ASSERT_EQ(cut.rows.size(), 3u);
+  EXPECT_EQ(cut.rows[1][6], kernel);
+  EXPECT_EQ(cut.rows[2][4], user);
+  EXPECT_EQ(cut.rows[2][6], "");
+  EXPECT_EQ(cut.cutCells, (std::vector<std::pair<std::size_t, std::size_t>>{{2, 6}}));
+  EXPECT_FALSE(cut.rowsCut);
+  EXPECT_TRUE(texts.spent());
+
+  OutputBudget rows(2, 1024);
+  const table::TableModel shorter = BuildBoundImportTable(image.boundImportInput(), rows);
+  ASSERT_EQ(shorter.rows.size(), 2u);
+  EXPECT_EQ(shorter.rows[1][4], ntdll);
+  EXPECT_TRUE(shorter.rowsCut);
+  EXPECT_TRUE(rows.spent());
+}
+
 }  // namespace
 }  // namespace morvane::viewers

@@ -361,9 +361,10 @@ TEST(ExportModelTest, LongNamesAreWholeAndTheBudgetCutsAndMarksTheRest) {
   EXPECT_TRUE(model.functions.cutCells.empty());
   EXPECT_TRUE(model.cutBoxes.empty());
 
-  // Room for the DLL name ("demo.dll", 8 bytes), "Alpha" and 100 bytes of the long name.
+  // Room for the three rows, the DLL name ("demo.dll", 8 bytes), "Alpha" and 100 bytes of the long
+  // name.
   const auto image = Load(bytes);
-  OutputBudget budget(0, 8 + 5 + 100);
+  OutputBudget budget(3, 8 + 5 + 100);
   const ExportModel cut = BuildExportModel(image.exportInput(), budget);
   ASSERT_EQ(cut.functions.rows.size(), 3u);
   EXPECT_EQ(cut.functions.rows[0][3], "Alpha");
