@@ -21,7 +21,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-GOOD = "intact"  # the JSON value of the verdict column when digest and signature both hold
+GOOD = "consistent, chain not checked"  # the JSON value of the verdict when digest and signature both hold
 
 
 def osslsigncode(path, ca):
