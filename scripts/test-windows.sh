@@ -31,8 +31,9 @@ corpus=build/signed-corpus
 corpus_code=0
 python3 tests/signatures/signed_corpus.py "$corpus" || corpus_code=$?
 case $corpus_code in
-  0) ;;
-  77) echo "test-windows: the Debian archive cannot be reached: the comparison leaves out real signed files"
+  # The Win32 suite opens the certificate viewer on these files too.
+  0) export MORVANE_SIGNED_CORPUS="$PWD/$corpus" ;;
+  77) echo "test-windows: the Debian archive cannot be reached: the comparison and the Win32 suite leave out real signed files"
       corpus= ;;
   *) exit "$corpus_code" ;;
 esac
