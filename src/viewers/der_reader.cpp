@@ -227,7 +227,8 @@ std::string IntegerHex(pe::ByteView content) {
   std::size_t first = 0;
   while (first < magnitude.size() && magnitude[first] == 0) ++first;
   if (first == magnitude.size()) return "0";
-  return Joined(negative ? "-" : "", HexBytes(pe::ByteView(magnitude.data() + first, magnitude.size() - first)));
+  return Joined(negative ? "-" : "",
+                HexBytes(pe::ByteView(magnitude.data() + first, magnitude.size() - first)));
 }
 
 std::string TimeText(const Element& element) {

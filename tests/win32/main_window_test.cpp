@@ -410,7 +410,8 @@ TEST_F(MainWindowTest, TheCertificateViewerTellsARealSignedFileFromItsForgedCopy
         EXPECT_EQ(ShownBy(viewer), expected);
         HWND signatures = GetDlgItem(viewer.hwnd(), res::IDC_CERT_LIST);
         const auto titles = ListTitles(signatures);
-        const auto column = static_cast<std::size_t>(std::find(titles.begin(), titles.end(), "结论") - titles.begin());
+        const auto column =
+            static_cast<std::size_t>(std::find(titles.begin(), titles.end(), "结论") - titles.begin());
         for (const auto& cells : ListCells(signatures))
           if (column < cells.size()) verdicts.push_back(cells[column]);
         verdictBox = WindowText(GetDlgItem(viewer.hwnd(), res::IDC_CERT_VERDICT));
