@@ -46,7 +46,9 @@ std::optional<std::uint64_t> ParseHexOption(std::string_view text, unsigned bits
 
 std::string HexOptionError(std::string_view text, unsigned bits) {
   if (ParseHexOption(text, bits)) return {};
-  const std::string shown = "\"" + TerminalText(text) + "\"";
+  // Appended piece by piece: "\"" + a temporary string trips MinGW GCC 12's false -Wrestrict at -O3.
+  std::string shown = "\"";
+  shown.append(TerminalText(text)).append("\"");
   if (!AllDigits(WithoutPrefix(text)))
     return shown + " is not a hexadecimal number (digits 0-9 and A-F only, after an optional 0x)";
   return shown + " is wider than " + std::to_string(bits) + " bits (at most " +

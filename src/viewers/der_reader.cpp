@@ -11,6 +11,14 @@ namespace {
 
 constexpr std::size_t kLongestLengthField = 4;  // lengths up to 4 GiB, more than any file here
 
+// `head` then `tail`, appended piece by piece: "literal" + a temporary string trips MinGW GCC 12's
+// false -Wrestrict at -O3.
+std::string Joined(std::string_view head, std::string_view tail) {
+  std::string text;
+  text.reserve(head.size() + tail.size());
+  return text.append(head).append(tail);
+}
+
 pe::ByteView Sub(pe::ByteView bytes, std::size_t at, std::size_t length) {
   return pe::ByteView(bytes.data() + at, length);
 }
@@ -90,7 +98,7 @@ std::optional<int> CharacterWidth(std::uint8_t type) {
 // An attribute's value as RFC 2253 text: escaped string characters, or "#" and its DER.
 std::string ValueText(const Element& value) {
   const auto width = CharacterWidth(value.tag);
-  if (!width) return "#" + HexBytes(value.whole);
+  if (!width) return Joined("#", HexBytes(value.whole));
   std::string characters;
   const pe::ByteView c = value.content;
   if (*width == 0) {
@@ -200,10 +208,10 @@ std::string OidText(pe::ByteView content) {
   }
   if (inArc) return {};
   const std::uint64_t head = arcs.front();
-  std::string text = head < 40   ? "0." + std::to_string(head)
-                     : head < 80 ? "1." + std::to_string(head - 40)
-                                 : "2." + std::to_string(head - 80);
-  for (std::size_t k = 1; k < arcs.size(); ++k) text += "." + std::to_string(arcs[k]);
+  std::string text = head < 40   ? Joined("0.", std::to_string(head))
+                     : head < 80 ? Joined("1.", std::to_string(head - 40))
+                                 : Joined("2.", std::to_string(head - 80));
+  for (std::size_t k = 1; k < arcs.size(); ++k) text.append(".").append(std::to_string(arcs[k]));
   return text;
 }
 
@@ -219,7 +227,8 @@ std::string IntegerHex(pe::ByteView content) {
   std::size_t first = 0;
   while (first < magnitude.size() && magnitude[first] == 0) ++first;
   if (first == magnitude.size()) return "0";
-  return (negative ? "-" : "") + HexBytes(pe::ByteView(magnitude.data() + first, magnitude.size() - first));
+  return Joined(negative ? "-" : "",
+                HexBytes(pe::ByteView(magnitude.data() + first, magnitude.size() - first)));
 }
 
 std::string TimeText(const Element& element) {
@@ -280,7 +289,7 @@ std::string NameText(pe::ByteView rdnSequence) {
           known = true;
         }
       values.push_back(
-          {std::string(name) + "=" + (known ? ValueText(*value) : "#" + HexBytes(value->whole)), rdn});
+          {std::string(name) + "=" + (known ? ValueText(*value) : Joined("#", HexBytes(value->whole))), rdn});
     }
     if (attributes.failed()) return {};
   }

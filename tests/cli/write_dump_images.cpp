@@ -114,14 +114,26 @@ int main(int argc, char** argv) {
   // A walk stopped by a dwLength of 0, and a Size past the end of the file.
   Write(folder / "bad-certificates.exe", Certificates({0x10, 0}, 0x7FFFFFF0));
 #if MORVANE_TEST_SIGNING
-  // Signed images, in a folder of their own: the Windows build decodes no signatures, so
-  // scripts/compare-windows-dump.sh leaves it out.
+  // Signed images (signed here with OpenSSL, read back by each platform's own cryptography).
   Write(folder / "signed" / "signed.exe", morvane::test::SignImage(testing::BuildRichImage()).bytes);
   morvane::test::SigningPlan sha1;
   sha1.digest = "SHA1";
   sha1.signingTime = false;
   Write(folder / "signed" / "signed64.dll",
         morvane::test::SignImage(testing::BuildRich64Image(), sha1).bytes);
+  // RSA keys, two signers and a countersignature's time and authority.
+  morvane::test::SigningPlan countersigned;
+  countersigned.rsa = true;
+  countersigned.signers = 2;
+  countersigned.countersignature = true;
+  Write(folder / "signed" / "countersigned.exe",
+        morvane::test::SignImage(testing::BuildRichImage(), countersigned).bytes);
+  // Signatures nested in the signer's attributes, SHA384 outside.
+  morvane::test::SigningPlan nested;
+  nested.digest = "SHA384";
+  nested.nested = 2;
+  Write(folder / "signed" / "nested64.dll",
+        morvane::test::SignImage(testing::BuildRich64Image(), nested).bytes);
 #endif
   Write(folder / "not-pe.bin", Bytes{'n', 'o', 't', ' ', 'P', 'E'});
   Write(folder / "empty.bin", Bytes{});

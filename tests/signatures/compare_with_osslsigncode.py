@@ -21,7 +21,7 @@ import subprocess
 import sys
 from pathlib import Path
 
-GOOD = "consistent, chain not checked"  # the JSON value of the verdict when digest and signature both hold
+GOOD = "consistent, chain not checked"  # the verdict's JSON value when digest and signature hold
 
 
 def osslsigncode(path, ca):

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,9 +17,13 @@ pe::ByteView View(const Bytes& bytes) {
   return pe::ByteView(bytes.data(), bytes.size());
 }
 
+// Sized first and copied into: inserting after a two-byte list trips MinGW GCC 12's false
+// -Warray-bounds at -O3.
 Bytes Der(std::uint8_t tag, const Bytes& content) {
-  Bytes out{tag, static_cast<std::uint8_t>(content.size())};
-  out.insert(out.end(), content.begin(), content.end());
+  Bytes out(2 + content.size());
+  out[0] = tag;
+  out[1] = static_cast<std::uint8_t>(content.size());
+  std::copy(content.begin(), content.end(), out.begin() + 2);
   return out;
 }
 Bytes Concat(std::initializer_list<Bytes> parts) {

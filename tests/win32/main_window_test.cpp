@@ -4,6 +4,7 @@
 // boxes of a failed open are the system's own.
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 
 #include "app/morvane_dlg.h"
@@ -367,6 +368,64 @@ TEST_F(MainWindowTest, EachDataDirectoryRowOpensItsViewerModallyWithTheHeadlessF
     ++opened;
   }
   EXPECT_EQ(opened, 5);
+}
+
+// The certificate viewer checks real signatures with the system's own cryptography: on each of
+// Debian's signed boot images that the window opens (the PE32 ones) every signature is good, and
+// on its forged copy (a section byte changed, the signed digest replaced to match) none is. The
+// folder of tests/signatures/signed_corpus.py is named by MORVANE_SIGNED_CORPUS, as
+// scripts/test-windows.sh does; without it the test is skipped.
+TEST_F(MainWindowTest, TheCertificateViewerTellsARealSignedFileFromItsForgedCopy) {
+  const wchar_t* named = _wgetenv(L"MORVANE_SIGNED_CORPUS");
+  if (named == nullptr || !std::filesystem::is_directory(std::filesystem::path(named) / "forged"))
+    GTEST_SKIP() << "MORVANE_SIGNED_CORPUS names no folder of signed_corpus.py";
+  const std::filesystem::path corpus(named);
+  std::vector<std::filesystem::path> names;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus / "real"))
+    if (pe::LoadedImage image; image.Load(entry.path()) == pe::LoadFailure::None)
+      names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  ASSERT_FALSE(names.empty()) << "the corpus holds no image that the window opens";
+
+  for (const auto& name : names) {
+    for (const std::string kind : {"real", "forged"}) {
+      const std::filesystem::path file = corpus / kind / name;
+      SCOPED_TRACE(PathText(file));
+      Open(file);
+      ShowDataDirectory();
+      const int row = RowOf("Security Directory");
+      ASSERT_GE(row, 0);
+      HeadlessReference reference(file);
+      reference.window.DoubleClickTreeItem(res::IDC_MAIN_TREE,
+                                           reference.window.Tree(res::IDC_MAIN_TREE).Find("数据目录"));
+      Shown expected;
+      reference.platform.QueueModal({[&](HeadlessWindow& viewer) { expected = ShownBy(viewer); }});
+      reference.window.DoubleClickListRow(res::IDC_MAIN_LIST, row);
+
+      bool seen = false;
+      std::vector<std::string> verdicts;
+      std::string verdictBox;
+      WhenWindowOpens(platform, res::IDD_CERTIFICATES, [&](Win32DialogWindow& viewer) {
+        seen = true;
+        EXPECT_EQ(ShownBy(viewer), expected);
+        HWND signatures = GetDlgItem(viewer.hwnd(), res::IDC_CERT_LIST);
+        const auto titles = ListTitles(signatures);
+        const auto column =
+            static_cast<std::size_t>(std::find(titles.begin(), titles.end(), "结论") - titles.begin());
+        for (const auto& cells : ListCells(signatures))
+          if (column < cells.size()) verdicts.push_back(cells[column]);
+        verdictBox = WindowText(GetDlgItem(viewer.hwnd(), res::IDC_CERT_VERDICT));
+        PostKey(viewer.hwnd(), VK_ESCAPE);
+      });
+      DoubleClickListRow(platform, list, row);
+      ASSERT_TRUE(WaitUntil(platform, [&] { return seen && platform.OpenWindows().size() == 1; }))
+          << "no certificate viewer";
+      const std::string verdict = kind == "real" ? "一致（未检查证书链）" : "不一致";
+      ASSERT_FALSE(verdicts.empty());
+      for (const auto& shown : verdicts) EXPECT_EQ(shown, verdict);
+      EXPECT_EQ(verdictBox, verdict);
+    }
+  }
 }
 
 // The empty window offers no menu (Ctrl+O opens a file there).

@@ -1,12 +1,14 @@
 // Takes the Win32 pictures of docs/screenshots: the main window on the sample image and its
-// export viewer, opened by a real drop and a real double-click, copied from the screen as
-// 24-bit bitmaps (scripts/win32-screenshots.sh runs it under Wine and makes PNG files of them).
-//   win32_screenshots.exe OUTDIR
+// export viewer, opened by a real drop and a real double-click, and, given a signed PE32 file, its
+// certificate viewer; copied from the screen as 24-bit bitmaps (scripts/win32-screenshots.sh runs
+// it under Wine and makes PNG files of them).
+//   win32_screenshots.exe OUTDIR [SIGNED_FILE]
 
 #include <cstdio>
 #include <fstream>
 
 #include "app/morvane_dlg.h"
+#include "pe/text_codec.h"
 #include "res/resource_ids.h"
 #include "ui/win32/drop_handle.h"
 #include "win32_test_support.h"
@@ -72,8 +74,8 @@ int RowOf(HWND list, const std::string& text) {
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: win32_screenshots OUTDIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: win32_screenshots OUTDIR [SIGNED_FILE]\n");
     return 2;
   }
   const std::filesystem::path folder(argv[1]);
@@ -110,6 +112,27 @@ int wmain(int argc, wchar_t* argv[]) {
     DoubleClickListRow(platform, list, row);
   if (!WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }))
     Fail("the export viewer did not open and close");
+
+  if (argc == 3) {
+    const std::filesystem::path signed_(argv[2]);
+    PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(ui::win32::MakeDropHandle({signed_})), 0);
+    if (!WaitUntil(platform, [&] { return WindowText(main) == pe::Utf16ToUtf8(signed_.wstring()); }))
+      Fail("the signed file did not open");
+    DoubleClickTreeItem(platform, tree, FindTreeItem(tree, "可选头部"));
+    DoubleClickTreeItem(platform, tree, FindTreeItem(tree, "数据目录"));
+    WhenWindowOpens(platform, res::IDD_CERTIFICATES, [&](Win32DialogWindow& viewer) {
+      Pump(platform, 500);
+      Shoot(viewer.hwnd(), folder / "win32-certificate-viewer.bmp");
+      PostKey(viewer.hwnd(), VK_ESCAPE);
+    });
+    const int security = RowOf(list, "Security Directory");
+    if (security < 0)
+      Fail("no security row");
+    else
+      DoubleClickListRow(platform, list, security);
+    if (!WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }))
+      Fail("the certificate viewer did not open and close");
+  }
   platform.Destroy(dialog);
   return failures == 0 ? 0 : 1;
 }
