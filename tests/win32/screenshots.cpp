@@ -98,40 +98,31 @@ int wmain(int argc, wchar_t* argv[]) {
   Pump(platform, 500);
   Shoot(main, folder / "win32-main-window.bmp");
 
-  DoubleClickTreeItem(platform, tree, FindTreeItem(tree, "可选头部"));
-  DoubleClickTreeItem(platform, tree, FindTreeItem(tree, "数据目录"));
-  WhenWindowOpens(platform, res::IDD_EXPORT, [&](Win32DialogWindow& viewer) {
-    Pump(platform, 500);
-    Shoot(viewer.hwnd(), folder / "win32-export-viewer.bmp");
-    PostKey(viewer.hwnd(), VK_ESCAPE);
-  });
-  const int row = RowOf(list, "Export Directory");
-  if (row < 0)
-    Fail("no export row");
-  else
-    DoubleClickListRow(platform, list, row);
-  if (!WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }))
-    Fail("the export viewer did not open and close");
+  // Opens the viewer of a data-directory row, shoots it and closes it again.
+  const auto shootViewer = [&](int templateId, const char* rowName, const char* picture) {
+    DoubleClickTreeItem(platform, tree, FindTreeItem(tree, "可选头部"));
+    DoubleClickTreeItem(platform, tree, FindTreeItem(tree, "数据目录"));
+    WhenWindowOpens(platform, templateId, [&](Win32DialogWindow& viewer) {
+      Pump(platform, 500);
+      Shoot(viewer.hwnd(), folder / picture);
+      PostKey(viewer.hwnd(), VK_ESCAPE);
+    });
+    const int row = RowOf(list, rowName);
+    if (row < 0)
+      Fail(std::string("no row ") + rowName);
+    else
+      DoubleClickListRow(platform, list, row);
+    if (!WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }))
+      Fail(std::string("the viewer of ") + rowName + " did not open and close");
+  };
+  shootViewer(res::IDD_EXPORT, "Export Directory", "win32-export-viewer.bmp");
 
   if (argc == 3) {
     const std::filesystem::path signed_(argv[2]);
     PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(ui::win32::MakeDropHandle({signed_})), 0);
     if (!WaitUntil(platform, [&] { return WindowText(main) == pe::Utf16ToUtf8(signed_.wstring()); }))
       Fail("the signed file did not open");
-    DoubleClickTreeItem(platform, tree, FindTreeItem(tree, "可选头部"));
-    DoubleClickTreeItem(platform, tree, FindTreeItem(tree, "数据目录"));
-    WhenWindowOpens(platform, res::IDD_CERTIFICATES, [&](Win32DialogWindow& viewer) {
-      Pump(platform, 500);
-      Shoot(viewer.hwnd(), folder / "win32-certificate-viewer.bmp");
-      PostKey(viewer.hwnd(), VK_ESCAPE);
-    });
-    const int security = RowOf(list, "Security Directory");
-    if (security < 0)
-      Fail("no security row");
-    else
-      DoubleClickListRow(platform, list, security);
-    if (!WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }))
-      Fail("the certificate viewer did not open and close");
+    shootViewer(res::IDD_CERTIFICATES, "Security Directory", "win32-certificate-viewer.bmp");
   }
   platform.Destroy(dialog);
   return failures == 0 ? 0 : 1;
