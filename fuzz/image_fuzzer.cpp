@@ -19,27 +19,27 @@
 #include "cli/json_dump.h"
 #include "cli/text_dump.h"
 
+#include "directories/authenticode.h"
+#include "directories/bound_import_model.h"
+#include "directories/certificate_model.h"
+#include "directories/clr_model.h"
+#include "directories/debug_model.h"
+#include "directories/delay_import_model.h"
+#include "directories/exception_model.h"
+#include "directories/export_model.h"
+#include "directories/iat_model.h"
+#include "directories/import_model.h"
+#include "directories/load_config_model.h"
+#include "directories/overlay_model.h"
+#include "directories/relocation_model.h"
+#include "directories/resource_model.h"
+#include "directories/rich_model.h"
+#include "directories/tls_model.h"
 #include "header_tables/header_tables.h"
 #include "pe/loaded_image.h"
 #include "pe/pe_format.h"
 #include "support/rva_scan.h"
 #include "tools/address_conversion.h"
-#include "viewers/authenticode.h"
-#include "viewers/bound_import_model.h"
-#include "viewers/certificate_model.h"
-#include "viewers/clr_model.h"
-#include "viewers/debug_model.h"
-#include "viewers/delay_import_model.h"
-#include "viewers/exception_model.h"
-#include "viewers/export_model.h"
-#include "viewers/iat_model.h"
-#include "viewers/import_model.h"
-#include "viewers/load_config_model.h"
-#include "viewers/overlay_model.h"
-#include "viewers/relocation_model.h"
-#include "viewers/resource_model.h"
-#include "viewers/rich_model.h"
-#include "viewers/tls_model.h"
 
 namespace {
 
@@ -77,58 +77,58 @@ class ClickBudget {
 };
 
 void BuildViewerModels(const pe::LoadedImage& image) {
-  viewers::BuildExportModel(image.exportInput());
+  directories::BuildExportModel(image.exportInput());
 
   const pe::DirectoryInput imports = image.importInput();
-  const viewers::ImportDllList dlls = viewers::BuildImportDllTable(imports);
-  viewers::BuildImportThunkTable(imports, -1);
+  const directories::ImportDllList dlls = directories::BuildImportDllTable(imports);
+  directories::BuildImportThunkTable(imports, -1);
   ClickBudget importClicks(image.fileSize());
   for (std::size_t row = 0, rows = dlls.table.rows.size(); row < rows; ++row) {
     if (!importClicks.Allows(row, rows)) continue;
-    importClicks.Spend(1 + viewers::BuildImportThunkTable(imports, static_cast<int>(row)).rows.size());
+    importClicks.Spend(1 + directories::BuildImportThunkTable(imports, static_cast<int>(row)).rows.size());
   }
 
   const pe::DirectoryInput relocations = image.relocInput();
-  const viewers::RelocationBlockList blocks = viewers::BuildRelocationBlockList(relocations);
-  viewers::BuildRelocationEntryTable(relocations, -1);
+  const directories::RelocationBlockList blocks = directories::BuildRelocationBlockList(relocations);
+  directories::BuildRelocationEntryTable(relocations, -1);
   // The window reads a clicked row's block at its offset, as here; the entries of the blocks are
   // apart in the file, so every block is clicked.
   for (const std::uint32_t offset : blocks.blockOffsets) {
     pe::DirectoryInput atBlock = relocations;
     atBlock.directory = offset;
-    viewers::BuildRelocationEntryTable(atBlock, 0);
+    directories::BuildRelocationEntryTable(atBlock, 0);
   }
 
-  viewers::BuildExceptionTable(image.exceptionInput());
+  directories::BuildExceptionTable(image.exceptionInput());
   // The certificate table's walk, each signature's PKCS#7 decoded and checked and the image's digest
   // computed.
-  viewers::BuildCertificateModel(image.certificateInput());
-  viewers::BuildDebugTable(image.debugInput());
-  viewers::BuildLoadConfigModel(image.loadConfigInput());
-  viewers::BuildBoundImportTable(image.boundImportInput());
-  viewers::BuildIatTable(image.iatInput());
-  viewers::BuildClrModel(image.clrInput());
+  directories::BuildCertificateModel(image.certificateInput());
+  directories::BuildDebugTable(image.debugInput());
+  directories::BuildLoadConfigModel(image.loadConfigInput());
+  directories::BuildBoundImportTable(image.boundImportInput());
+  directories::BuildIatTable(image.iatInput());
+  directories::BuildClrModel(image.clrInput());
   // The context menu opens these two whatever the file holds.
-  viewers::BuildRichModel(image.richInput());
-  viewers::BuildOverlayModel(image.overlayInput());
+  directories::BuildRichModel(image.richInput());
+  directories::BuildOverlayModel(image.overlayInput());
   const pe::DirectoryInput delayed = image.delayImportInput();
-  const table::TableModel delayedDlls = viewers::BuildDelayDllTable(delayed);
+  const table::TableModel delayedDlls = directories::BuildDelayDllTable(delayed);
   ClickBudget delayClicks(image.fileSize());
   for (std::size_t row = 0, rows = delayedDlls.rows.size(); row < rows; ++row) {
     if (!delayClicks.Allows(row, rows)) continue;
-    delayClicks.Spend(1 + viewers::BuildDelayThunkTable(delayed, static_cast<int>(row)).rows.size());
+    delayClicks.Spend(1 + directories::BuildDelayThunkTable(delayed, static_cast<int>(row)).rows.size());
   }
 
   // The TLS and resource viewers open only for a directory whose VirtualAddress is not 0.
   if (image.dataDirectoryField(pe::DataDirectoryIndex::Tls, false) != 0)
-    viewers::BuildTlsTable(image.tlsInput());
+    directories::BuildTlsTable(image.tlsInput());
   if (image.dataDirectoryField(pe::DataDirectoryIndex::Resource, false) == 0) return;
   const pe::DirectoryInput resources = image.resourceInput();
-  const viewers::ResourceModel tree = viewers::BuildResourceModel(resources);
-  for (const viewers::ResourceNode& type : tree.tree) {
-    viewers::BuildResourceSelection(resources, type.entry, !type.children.empty(), std::nullopt);
-    for (const viewers::ResourceNode& name : type.children)
-      viewers::BuildResourceSelection(resources, name.entry, false, type.entry);
+  const directories::ResourceModel tree = directories::BuildResourceModel(resources);
+  for (const directories::ResourceNode& type : tree.tree) {
+    directories::BuildResourceSelection(resources, type.entry, !type.children.empty(), std::nullopt);
+    for (const directories::ResourceNode& name : type.children)
+      directories::BuildResourceSelection(resources, name.entry, false, type.entry);
   }
 }
 
@@ -200,14 +200,14 @@ constexpr std::size_t kPrintedRows = 128;
 void Trim(table::TableModel& table) {
   if (table.rows.size() > kPrintedRows) table.rows.resize(kPrintedRows);
 }
-void Trim(std::vector<viewers::TreeNode>& nodes) {
+void Trim(std::vector<directories::TreeNode>& nodes) {
   if (nodes.size() > kPrintedRows) nodes.resize(kPrintedRows);
-  for (viewers::TreeNode& node : nodes) Trim(node.children);
+  for (directories::TreeNode& node : nodes) Trim(node.children);
 }
 
 // Only the printed rows' lower lists are built, each trimmed as it is.
-viewers::LowerLists Trimmed(const viewers::LowerLists& lists) {
-  return viewers::LowerLists(std::min(kPrintedRows, lists.size()), [lists](std::size_t row) {
+directories::LowerLists Trimmed(const directories::LowerLists& lists) {
+  return directories::LowerLists(std::min(kPrintedRows, lists.size()), [lists](std::size_t row) {
     table::TableModel list = lists.Build(row);
     Trim(list);
     return list;
@@ -218,16 +218,16 @@ cli::ImageDump PrintableDump(const pe::LoadedImage& image, std::size_t size) {
   cli::ViewSet views;
   for (const cli::View view : cli::kAllViews)
     if (size <= kWholeDumpLimit || cli::IsHeaderTable(view) ||
-        view == cli::View(viewers::DirectoryViewer::Tls))
+        view == cli::View(directories::DirectoryViewer::Tls))
       cli::Add(views, view);
   cli::ImageDump dump = cli::BuildImageDump(image, views);
   for (auto& [node, table] : dump.headerTables) Trim(table);
   for (auto& [viewer, contents] : dump.viewers) {
     if (!contents) continue;
-    for (viewers::ViewerPart& part : contents->parts) {
+    for (directories::ViewerPart& part : contents->parts) {
       if (auto* table = std::get_if<table::TableModel>(&part.value)) Trim(*table);
-      if (auto* lower = std::get_if<viewers::LowerLists>(&part.value)) *lower = Trimmed(*lower);
-      if (auto* tree = std::get_if<viewers::Tree>(&part.value)) Trim(tree->nodes);
+      if (auto* lower = std::get_if<directories::LowerLists>(&part.value)) *lower = Trimmed(*lower);
+      if (auto* tree = std::get_if<directories::Tree>(&part.value)) Trim(tree->nodes);
     }
   }
   return dump;
@@ -268,13 +268,13 @@ void DumpBothWays(const pe::LoadedImage& image, std::size_t size) {
     if (!contents) continue;
     const std::string key(cli::ViewName(viewer));
     if (viewers == parsed.end() || !viewers->contains(key)) Fail("a viewer is missing from the JSON dump", 0);
-    for (const viewers::ViewerPart& part : contents->parts) {
-      const auto* boxes = std::get_if<viewers::Boxes>(&part.value);
+    for (const directories::ViewerPart& part : contents->parts) {
+      const auto* boxes = std::get_if<directories::Boxes>(&part.value);
       if (boxes == nullptr) continue;
       const nlohmann::ordered_json& object = (*viewers)[key];
       if (!object.contains(part.key) || object[part.key].size() != boxes->size())
         Fail("a viewer's boxes differ in the JSON dump", 0);
-      for (const viewers::Box& box : *boxes)
+      for (const directories::Box& box : *boxes)
         if (box.key.empty() || !object[part.key].contains(std::string(box.key)))
           Fail("a box without its key in the JSON dump", static_cast<std::size_t>(box.id));
     }
@@ -286,7 +286,7 @@ void DumpBothWays(const pe::LoadedImage& image, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The bytes as a signature too: the DER reader and the signature's decoding see every input, not
   // only those that reach a certificate table.
-  viewers::DecodeSignatures(pe::ByteView(data, size));
+  directories::DecodeSignatures(pe::ByteView(data, size));
   pe::LoadedImage image;
   image.AdoptBuffer(std::vector<std::uint8_t>(data, data + size));
   if (image.ParseImage() != pe::LoadFailure::None) return 0;

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
+#include "directories/export_model.h"
+#include "directories/relocation_model.h"
 #include "pe/loaded_image.h"
 #include "support/pe_builder.h"
-#include "viewers/export_model.h"
-#include "viewers/relocation_model.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void BM_ExportModel(benchmark::State& state) {
   morvane::pe::LoadedImage image;
   image.AdoptBuffer(ExportImage(static_cast<std::uint32_t>(state.range(0))));
   image.ParseImage();
-  for (auto _ : state) benchmark::DoNotOptimize(morvane::viewers::BuildExportModel(image.exportInput()));
+  for (auto _ : state) benchmark::DoNotOptimize(morvane::directories::BuildExportModel(image.exportInput()));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ExportModel)->Arg(1024)->Arg(65535)->Unit(benchmark::kMillisecond);
@@ -63,7 +63,7 @@ void BM_RelocationEntries(benchmark::State& state) {
   image.AdoptBuffer(std::move(b));
   image.ParseImage();
   for (auto _ : state)
-    benchmark::DoNotOptimize(morvane::viewers::BuildRelocationEntryTable(image.relocInput(), 0));
+    benchmark::DoNotOptimize(morvane::directories::BuildRelocationEntryTable(image.relocInput(), 0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RelocationEntries)->Arg(32000)->Unit(benchmark::kMillisecond);

@@ -31,7 +31,7 @@ std::string PathText(const std::filesystem::path& path) {
 
 CMorvaneDlg::CMorvaneDlg(ui::Platform& platform)
     : Dialog(res::IDD_MORVANE_DIALOG, platform), calcDlg(platform), addSecDlg(platform) {
-  for (const viewers::DirectoryViewerEntry& entry : viewers::kDirectoryViewers)
+  for (const directories::DirectoryViewerEntry& entry : directories::kDirectoryViewers)
     viewerDlgs[static_cast<std::size_t>(entry.viewer)] = viewers::MakeViewerWindow(entry.viewer, platform);
 }
 
@@ -132,7 +132,7 @@ void CMorvaneDlg::ShowLoadFailure(pe::LoadFailure failure) {
 }
 
 void CMorvaneDlg::StoreViewerInputs() {
-  for (const viewers::DirectoryViewerEntry& entry : viewers::kDirectoryViewers)
+  for (const directories::DirectoryViewerEntry& entry : directories::kDirectoryViewers)
     if (const auto& dlg = viewerDlgs[static_cast<std::size_t>(entry.viewer)])
       dlg->SetInput((image.*entry.input)());
   calcDlg.layout = image.layout();
@@ -230,8 +230,8 @@ void CMorvaneDlg::OnDblclkList(ui::Message& message) {
   const int row = list.GetSelectionMark();
   const std::string text = row >= 0 ? list.GetItemText(row, 0) : std::string();
   if (!imageShown_) return;
-  const viewers::DirectoryViewerEntry* viewer = viewers::ViewerOfRow(text);
-  if (viewer != nullptr && viewers::ViewerOpens(image, *viewer))
+  const directories::DirectoryViewerEntry* viewer = directories::ViewerOfRow(text);
+  if (viewer != nullptr && directories::ViewerOpens(image, *viewer))
     if (const auto& dlg = viewerDlgs[static_cast<std::size_t>(viewer->viewer)]) {
       dlg->DoModal();
       return;
@@ -257,7 +257,7 @@ void CMorvaneDlg::ShowRowBytes(int row) {
 }
 
 void CMorvaneDlg::OnShowViewer(ui::Message& message) {
-  const viewers::DirectoryViewerEntry* viewer = viewers::ViewerOfCommand(message.id);
+  const directories::DirectoryViewerEntry* viewer = directories::ViewerOfCommand(message.id);
   if (!imageShown_ || viewer == nullptr) return;
   if (const auto& dlg = viewerDlgs[static_cast<std::size_t>(viewer->viewer)]) dlg->DoModal();
 }

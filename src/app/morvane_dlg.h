@@ -10,13 +10,13 @@
 #include <optional>
 #include <vector>
 
+#include "directories/directory_viewers.h"
 #include "header_tables/header_table_list.h"
 #include "pe/loaded_image.h"
 #include "res/resource_ids.h"
 #include "tools/add_sec_dlg.h"
 #include "tools/calc_dlg.h"
 #include "ui/dialog.h"
-#include "viewers/directory_viewers.h"
 #include "viewers/viewer_dialog.h"
 
 namespace morvane::app {
@@ -31,9 +31,9 @@ class CMorvaneDlg : public ui::Dialog {
   std::vector<std::filesystem::path> startFiles;
   tools::CCalcDlg calcDlg;
   tools::CAddSecDlg addSecDlg;
-  // The directory viewers' windows, in the order of viewers::kDirectoryViewers; null for a viewer
+  // The directory viewers' windows, in the order of directories::kDirectoryViewers; null for a viewer
   // that has no window.
-  std::array<std::unique_ptr<viewers::ViewerDialog>, viewers::kDirectoryViewers.size()> viewerDlgs;
+  std::array<std::unique_ptr<viewers::ViewerDialog>, directories::kDirectoryViewers.size()> viewerDlgs;
   int appIcon = res::IDR_MAINFRAME;
 
   // True while an image is shown: after a successful open, until the next drop or close.

@@ -15,9 +15,9 @@
 #include "cli/progress_bar.h"
 #include "cli/terminal_text.h"
 #include "cli/view_names.h"
+#include "directories/model_support.h"
+#include "directories/output_budget.h"
 #include "res/version.h"
-#include "viewers/model_support.h"
-#include "viewers/output_budget.h"
 
 namespace morvane::cli {
 
@@ -57,8 +57,8 @@ std::string SizeText(std::uint64_t bytes) {
 
 // Made from the numbers that the dump spends, so that the help cannot state others.
 std::string BudgetNote() {
-  using viewers::OutputBudget;
-  const std::string longest = std::to_string(viewers::kLongestFileText);
+  using directories::OutputBudget;
+  const std::string longest = std::to_string(directories::kLongestFileText);
   return "Texts from the file (DLL and function names) are shown up to " + longest +
          " bytes. The work and output of a dump stay in proportion to the file, whatever it says: the "
          "rows of the import lower lists (thunk entries, every row's list) may number one for every " +

@@ -10,8 +10,8 @@
 #include "cli/terminal_text.h"
 #include "cli/text_dump.h"
 #include "cli/utf8_path.h"
+#include "directories/model_support.h"
 #include "pe/loaded_image.h"
-#include "viewers/model_support.h"
 
 namespace morvane::cli {
 
@@ -29,9 +29,9 @@ std::string CutNote(const std::string& path, const ImageDump& dump) {
   if (cuts.texts == 0 && cuts.lists == 0) return {};
   std::string note = NoteAbout(path);
   if (dump.tally->budget.spent()) note += "the output budget for a file of this size is spent; ";
-  note += std::to_string(cuts.texts) + " texts cut short (at " + std::to_string(viewers::kLongestFileText) +
-          " bytes or by the budget) and " + std::to_string(cuts.lists) +
-          " lists cut by the budget, each marked \"truncated\"";
+  note += std::to_string(cuts.texts) + " texts cut short (at " +
+          std::to_string(directories::kLongestFileText) + " bytes or by the budget) and " +
+          std::to_string(cuts.lists) + " lists cut by the budget, each marked \"truncated\"";
   if (dump.tally->budget.spent()) note += "; --no-limit lifts the budget";
   return note + '\n';
 }

@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "cli/view_names.h"
+#include "directories/viewer_contents.h"
 #include "pe/loaded_image.h"
 #include "table/table_model.h"
-#include "viewers/viewer_contents.h"
 
 namespace morvane::cli {
 
-using viewers::CutCount;
-using viewers::DumpTally;
+using directories::CutCount;
+using directories::DumpTally;
 
 // A viewer's note: why one of its walks stopped before its end marker.
 struct ViewNote {
-  viewers::DirectoryViewer viewer;
+  directories::DirectoryViewer viewer;
   std::string text;
 };
 
@@ -31,14 +31,14 @@ struct ImageDump {
       headerTables;  // those asked for, in tree order
   // The viewers asked for, in the order of their rows; absent where the viewer would not open. A
   // whole dump of a PE32 image leaves out the PE32+ views (exceptions).
-  std::vector<std::pair<viewers::DirectoryViewer, std::optional<viewers::ViewerContents>>> viewers;
+  std::vector<std::pair<directories::DirectoryViewer, std::optional<directories::ViewerContents>>> viewers;
   // What the lower lists spend and what was cut, counted as a writer builds them.
   std::shared_ptr<DumpTally> tally = std::make_shared<DumpTally>();
 };
 
 // The upper lists, boxes and trees are built here; the lower lists when a writer asks for them
 // (they hold the file's block until they are dropped). With `limited`,
-// every list and text of the dump is spent from one viewers::OutputBudget::ForFile of the file's
+// every list and text of the dump is spent from one directories::OutputBudget::ForFile of the file's
 // size, so that the work and the output stay linear in the file whatever it says; without, nothing
 // but the longest text is cut.
 ImageDump BuildImageDump(const pe::LoadedImage& image, const ViewSet& views, bool limited = true);

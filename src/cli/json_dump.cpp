@@ -8,27 +8,27 @@ namespace morvane::cli {
 
 namespace {
 
-Json BoxesJson(const viewers::Boxes& boxes) {
+Json BoxesJson(const directories::Boxes& boxes) {
   Json json = Json::object();
-  for (const viewers::Box& box : boxes) json[std::string(box.key)] = box.text;
+  for (const directories::Box& box : boxes) json[std::string(box.key)] = box.text;
   return json;
 }
 
 // The JSON key of the box `id` among the viewer's boxes.
-std::string_view KeyOf(const viewers::ViewerContents& contents, int id) {
-  for (const viewers::ViewerPart& part : contents.parts)
-    if (const auto* boxes = std::get_if<viewers::Boxes>(&part.value))
-      for (const viewers::Box& box : *boxes)
+std::string_view KeyOf(const directories::ViewerContents& contents, int id) {
+  for (const directories::ViewerPart& part : contents.parts)
+    if (const auto* boxes = std::get_if<directories::Boxes>(&part.value))
+      for (const directories::Box& box : *boxes)
         if (box.id == id) return box.key;
   return {};
 }
 
-Json Node(const viewers::TreeNode& node) {
+Json Node(const directories::TreeNode& node) {
   Json json = Json::object();
   json["label"] = node.label;
   json["boxes"] = BoxesJson(node.boxes);
   Json children = Json::array();
-  for (const viewers::TreeNode& child : node.children) children.push_back(Node(child));
+  for (const directories::TreeNode& child : node.children) children.push_back(Node(child));
   json["children"] = std::move(children);
   return json;
 }
@@ -85,7 +85,7 @@ void WriteString(JsonOut& out, const std::string& text) {
     out << std::string_view(JsonText(Json(text)));
 }
 
-using ColumnValues = std::vector<viewers::ColumnValues>;
+using ColumnValues = std::vector<directories::ColumnValues>;
 
 // A row's cells, each in the column's stable JSON value where the column has them.
 void WriteRow(JsonOut& out, const std::vector<std::string>& cells, const ColumnValues& values) {
@@ -93,11 +93,11 @@ void WriteRow(JsonOut& out, const std::vector<std::string>& cells, const ColumnV
   for (std::size_t c = 0; c < cells.size(); ++c) {
     if (c > 0) out << ',';
     const auto column = std::find_if(values.begin(), values.end(),
-                                     [c](const viewers::ColumnValues& v) { return v.column == c; });
+                                     [c](const directories::ColumnValues& v) { return v.column == c; });
     if (column == values.end())
       WriteString(out, cells[c]);
     else
-      WriteString(out, std::string(viewers::JsonValueOf(*column, cells[c])));
+      WriteString(out, std::string(directories::JsonValueOf(*column, cells[c])));
   }
   out << ']';
 }
@@ -153,7 +153,7 @@ class ObjectWriter {
 };
 
 // Each list is built, written and dropped before the next.
-void WriteTables(JsonOut& out, const viewers::LowerLists& tables, const ColumnValues& values) {
+void WriteTables(JsonOut& out, const directories::LowerLists& tables, const ColumnValues& values) {
   out << '[';
   for (std::size_t k = 0; k < tables.size(); ++k) {
     if (k > 0) out << ',';
@@ -164,31 +164,31 @@ void WriteTables(JsonOut& out, const viewers::LowerLists& tables, const ColumnVa
 
 // A viewer's object, a member for each part; a viewer that is one list is that list itself, and a
 // viewer that would not open is null.
-void WriteViewer(ObjectWriter& viewers, JsonOut& out, viewers::DirectoryViewer viewer,
-                 const std::optional<viewers::ViewerContents>& contents) {
+void WriteViewer(ObjectWriter& viewers, JsonOut& out, directories::DirectoryViewer viewer,
+                 const std::optional<directories::ViewerContents>& contents) {
   const std::string_view key = ViewName(viewer);
   if (!contents) {
     viewers.Member(key, nullptr);
     return;
   }
   if (contents->singleList) {
-    const viewers::ViewerPart& list = contents->parts.front();
+    const directories::ViewerPart& list = contents->parts.front();
     viewers.Member(key, std::get<table::TableModel>(list.value), list.jsonValues);
     return;
   }
   viewers.Key(key);
   ObjectWriter object(out);
-  for (const viewers::ViewerPart& part : contents->parts) {
-    if (const auto* boxes = std::get_if<viewers::Boxes>(&part.value)) {
+  for (const directories::ViewerPart& part : contents->parts) {
+    if (const auto* boxes = std::get_if<directories::Boxes>(&part.value)) {
       object.Member(part.key, BoxesJson(*boxes));
     } else if (const auto* table = std::get_if<table::TableModel>(&part.value)) {
       object.Member(part.key, *table, part.jsonValues);
-    } else if (const auto* lower = std::get_if<viewers::LowerLists>(&part.value)) {
+    } else if (const auto* lower = std::get_if<directories::LowerLists>(&part.value)) {
       object.Key(part.key);
       WriteTables(out, *lower, part.jsonValues);
-    } else if (const auto* tree = std::get_if<viewers::Tree>(&part.value)) {
+    } else if (const auto* tree = std::get_if<directories::Tree>(&part.value)) {
       Json nodes = Json::array();
-      for (const viewers::TreeNode& node : tree->nodes) nodes.push_back(Node(node));
+      for (const directories::TreeNode& node : tree->nodes) nodes.push_back(Node(node));
       object.Member(part.key, nodes);
     }
   }

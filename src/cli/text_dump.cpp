@@ -12,8 +12,8 @@ namespace morvane::cli {
 
 namespace {
 
-using viewers::Boxes;
-using viewers::DirectoryViewerEntry;
+using directories::Boxes;
+using directories::DirectoryViewerEntry;
 
 // The window's caption; a viewer without a window goes by its data-directory row, else its name.
 std::string ViewerTitle(const DirectoryViewerEntry& viewer) {
@@ -35,7 +35,7 @@ void AppendHeading(std::string& out, View view, const std::string& title) {
 void AppendBoxes(std::string& out, const DirectoryViewerEntry& viewer, const Boxes& boxes) {
   table::TableModel table;
   table.columns = {"", ""};
-  for (const viewers::Box& box : boxes) table.rows.push_back({BoxLabel(viewer.dialog, box.id), box.text});
+  for (const directories::Box& box : boxes) table.rows.push_back({BoxLabel(viewer.dialog, box.id), box.text});
   std::string lines;
   AppendTextTable(lines, table);
   out.append(lines, lines.find('\n') + 1);  // without the empty title line
@@ -76,25 +76,25 @@ void AppendTable(std::string& out, const table::TableModel& table) {
   AppendNotes(out, table.notes);
 }
 
-void AppendTreeNode(table::TableModel& table, const viewers::TreeNode& node, int depth) {
+void AppendTreeNode(table::TableModel& table, const directories::TreeNode& node, int depth) {
   std::vector<std::string> row{std::string(2 * static_cast<std::size_t>(depth), ' ') + node.label};
-  for (const viewers::Box& box : node.boxes) row.push_back(box.text);
+  for (const directories::Box& box : node.boxes) row.push_back(box.text);
   table.rows.push_back(std::move(row));
-  for (const viewers::TreeNode& child : node.children) AppendTreeNode(table, child, depth + 1);
+  for (const directories::TreeNode& child : node.children) AppendTreeNode(table, child, depth + 1);
 }
 
 // A tree as one table: each item indented under its parent, beside the boxes it fills.
-void AppendTree(std::string& out, const DirectoryViewerEntry& viewer, const viewers::Tree& tree) {
+void AppendTree(std::string& out, const DirectoryViewerEntry& viewer, const directories::Tree& tree) {
   table::TableModel table;
   table.columns.push_back(ViewerTitle(viewer));
   for (const int box : tree.columns) table.columns.push_back(BoxLabel(viewer.dialog, box));
-  for (const viewers::TreeNode& node : tree.nodes) AppendTreeNode(table, node, 0);
+  for (const directories::TreeNode& node : tree.nodes) AppendTreeNode(table, node, 0);
   AppendTextTable(out, table);
 }
 
 // A lower list under the upper-list row it belongs to, named by that row's first cell.
 void AppendLowerLists(std::string& out, const DirectoryViewerEntry& viewer, const table::TableModel* upper,
-                      const viewers::LowerLists& lower) {
+                      const directories::LowerLists& lower) {
   for (std::size_t k = 0; k < lower.size(); ++k) {
     const bool named = upper != nullptr && k < upper->rows.size() && !upper->rows[k].empty();
     AppendHeading(out, viewer.viewer, ViewerTitle(viewer) + " / " + (named ? upper->rows[k][0] : ""));
@@ -103,14 +103,14 @@ void AppendLowerLists(std::string& out, const DirectoryViewerEntry& viewer, cons
 }
 
 void AppendViewer(std::string& out, const DirectoryViewerEntry& viewer,
-                  const std::optional<viewers::ViewerContents>& contents) {
+                  const std::optional<directories::ViewerContents>& contents) {
   AppendHeading(out, viewer.viewer, ViewerTitle(viewer));
   if (!contents) {
     out += "(the viewer does not open for this image)\n";
     return;
   }
   const table::TableModel* upper = nullptr;  // the list whose rows the next lower lists belong to
-  for (const viewers::ViewerPart& part : contents->parts) {
+  for (const directories::ViewerPart& part : contents->parts) {
     if (const auto* boxes = std::get_if<Boxes>(&part.value)) {
       AppendBoxes(out, viewer, *boxes);
       for (const int box : contents->cutBoxes)
@@ -119,9 +119,9 @@ void AppendViewer(std::string& out, const DirectoryViewerEntry& viewer,
     } else if (const auto* table = std::get_if<table::TableModel>(&part.value)) {
       AppendTable(out, *table);
       upper = table;
-    } else if (const auto* lower = std::get_if<viewers::LowerLists>(&part.value)) {
+    } else if (const auto* lower = std::get_if<directories::LowerLists>(&part.value)) {
       AppendLowerLists(out, viewer, upper, *lower);
-    } else if (const auto* tree = std::get_if<viewers::Tree>(&part.value)) {
+    } else if (const auto* tree = std::get_if<directories::Tree>(&part.value)) {
       AppendTree(out, viewer, *tree);
     }
   }
@@ -136,7 +136,8 @@ std::string TextDump(const ImageDump& dump) {
     AppendHeading(out, view, header_tables::EntryOf(view).treeText);
     AppendTextTable(out, table);
   }
-  for (const auto& [viewer, contents] : dump.viewers) AppendViewer(out, viewers::EntryOf(viewer), contents);
+  for (const auto& [viewer, contents] : dump.viewers)
+    AppendViewer(out, directories::EntryOf(viewer), contents);
   return out;
 }
 

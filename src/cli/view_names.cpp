@@ -8,14 +8,16 @@ struct NameOf {
   std::string_view operator()(header_tables::HeaderNode node) const {
     return header_tables::EntryOf(node).name;
   }
-  std::string_view operator()(viewers::DirectoryViewer viewer) const { return viewers::EntryOf(viewer).name; }
+  std::string_view operator()(directories::DirectoryViewer viewer) const {
+    return directories::EntryOf(viewer).name;
+  }
 };
 
 std::array<View, kViewCount> AllViews() {
   std::array<View, kViewCount> views{};
   std::size_t k = 0;
   for (const auto& entry : header_tables::kHeaderTables) views[k++] = entry.node;
-  for (const auto& entry : viewers::kDirectoryViewers) views[k++] = entry.viewer;
+  for (const auto& entry : directories::kDirectoryViewers) views[k++] = entry.viewer;
   return views;
 }
 
@@ -37,7 +39,7 @@ std::size_t ViewIndex(View view) {
   if (const auto* node = std::get_if<header_tables::HeaderNode>(&view))
     return static_cast<std::size_t>(*node);
   return header_tables::kHeaderTables.size() +
-         static_cast<std::size_t>(std::get<viewers::DirectoryViewer>(view));
+         static_cast<std::size_t>(std::get<directories::DirectoryViewer>(view));
 }
 
 }  // namespace morvane::cli

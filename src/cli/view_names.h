@@ -9,14 +9,15 @@
 #include <string_view>
 #include <variant>
 
+#include "directories/directory_viewers.h"
 #include "header_tables/header_table_list.h"
-#include "viewers/directory_viewers.h"
 
 namespace morvane::cli {
 
-using View = std::variant<header_tables::HeaderNode, viewers::DirectoryViewer>;
+using View = std::variant<header_tables::HeaderNode, directories::DirectoryViewer>;
 
-constexpr std::size_t kViewCount = header_tables::kHeaderTables.size() + viewers::kDirectoryViewers.size();
+constexpr std::size_t kViewCount =
+    header_tables::kHeaderTables.size() + directories::kDirectoryViewers.size();
 
 // Every view in that order.
 extern const std::array<View, kViewCount> kAllViews;

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "directories/certificate_model.h"
 #include "ui/list_view_helpers.h"
-#include "viewers/certificate_model.h"
 
 namespace morvane::viewers {
 
@@ -12,16 +12,16 @@ namespace {
 
 // Each box and the column of the list it shows.
 constexpr std::pair<int, std::size_t> kBoxes[] = {
-    {res::IDC_CERT_SIGNER, certificate_column::kSigner},
-    {res::IDC_CERT_ISSUER, certificate_column::kIssuer},
-    {res::IDC_CERT_SERIAL, certificate_column::kSerialNumber},
-    {res::IDC_CERT_DIGEST_ALGORITHM, certificate_column::kDigestAlgorithm},
-    {res::IDC_CERT_SIGNING_TIME, certificate_column::kSigningTime},
-    {res::IDC_CERT_SIGNED_DIGEST, certificate_column::kSignedDigest},
-    {res::IDC_CERT_TIMESTAMP_AUTHORITY, certificate_column::kTimestampAuthority},
-    {res::IDC_CERT_DIGEST_CHECK, certificate_column::kDigestCheck},
-    {res::IDC_CERT_SIGNATURE_CHECK, certificate_column::kSignatureCheck},
-    {res::IDC_CERT_VERDICT, certificate_column::kVerdict},
+    {res::IDC_CERT_SIGNER, directories::certificate_column::kSigner},
+    {res::IDC_CERT_ISSUER, directories::certificate_column::kIssuer},
+    {res::IDC_CERT_SERIAL, directories::certificate_column::kSerialNumber},
+    {res::IDC_CERT_DIGEST_ALGORITHM, directories::certificate_column::kDigestAlgorithm},
+    {res::IDC_CERT_SIGNING_TIME, directories::certificate_column::kSigningTime},
+    {res::IDC_CERT_SIGNED_DIGEST, directories::certificate_column::kSignedDigest},
+    {res::IDC_CERT_TIMESTAMP_AUTHORITY, directories::certificate_column::kTimestampAuthority},
+    {res::IDC_CERT_DIGEST_CHECK, directories::certificate_column::kDigestCheck},
+    {res::IDC_CERT_SIGNATURE_CHECK, directories::certificate_column::kSignatureCheck},
+    {res::IDC_CERT_VERDICT, directories::certificate_column::kVerdict},
 };
 
 }  // namespace
@@ -32,16 +32,16 @@ ui::Dialog::MessageMap CCertificateDlg::ViewerMessages() const {
 }
 
 bool CCertificateDlg::OnInitDialog() {
-  CertificateModel model = BuildCertificateModel(input);
+  directories::CertificateModel model = directories::BuildCertificateModel(input);
   signatures_ = std::move(model.signatures);
   certificates_ = std::move(model.certificates);
-  ui::FillList(List(kCertificateList), signatures_);
-  ui::ListView& carried = List(kCarriedCertificateList);
-  ui::SetColumns(carried, EmptyCertificateList().columns);
+  ui::FillList(List(directories::kCertificateList), signatures_);
+  ui::ListView& carried = List(directories::kCarriedCertificateList);
+  ui::SetColumns(carried, directories::EmptyCertificateList().columns);
   ui::AutosizeColumns(carried);
   // The first signature's details until a row is chosen.
   for (std::size_t row = 0; row < signatures_.rows.size(); ++row)
-    if (!signatures_.rows[row][certificate_column::kDigestAlgorithm].empty()) {
+    if (!signatures_.rows[row][directories::certificate_column::kDigestAlgorithm].empty()) {
       ShowDetails(static_cast<int>(row));
       break;
     }
@@ -50,7 +50,7 @@ bool CCertificateDlg::OnInitDialog() {
 
 void CCertificateDlg::OnClickList(ui::Message& message) {
   message.result = 0;
-  ShowDetails(List(kCertificateList).GetSelectionMark());
+  ShowDetails(List(directories::kCertificateList).GetSelectionMark());
 }
 
 void CCertificateDlg::OnItemchangedList(ui::Message& message) {
@@ -64,7 +64,7 @@ void CCertificateDlg::ShowDetails(int row) {
   const auto at = static_cast<std::size_t>(row);
   for (const auto& [box, column] : kBoxes)
     SetDlgItemTextUtf8(box, valid ? signatures_.rows[at][column] : std::string());
-  ui::ListView& carried = List(kCarriedCertificateList);
+  ui::ListView& carried = List(directories::kCarriedCertificateList);
   carried.DeleteAllItems();
   if (valid && at < certificates_.size()) {
     ui::AddRows(carried, certificates_[at]);

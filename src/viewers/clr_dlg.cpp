@@ -1,15 +1,15 @@
 #include "viewers/clr_dlg.h"
 
+#include "directories/clr_model.h"
 #include "ui/list_view_helpers.h"
-#include "viewers/clr_model.h"
 
 namespace morvane::viewers {
 
 bool CClrDlg::OnInitDialog() {
-  const ClrModel model = BuildClrModel(input);
-  for (const auto& [id, table] :
-       {std::pair{kClrHeaderList, &model.header}, std::pair{kClrMetadataList, &model.metadata},
-        std::pair{kClrStreamList, &model.streams}}) {
+  const directories::ClrModel model = directories::BuildClrModel(input);
+  for (const auto& [id, table] : {std::pair{directories::kClrHeaderList, &model.header},
+                                  std::pair{directories::kClrMetadataList, &model.metadata},
+                                  std::pair{directories::kClrStreamList, &model.streams}}) {
     ui::FillList(List(id), *table);
   }
   return true;

@@ -1,21 +1,21 @@
 #include "viewers/delay_import_dlg.h"
 
+#include "directories/delay_import_model.h"
 #include "ui/list_view_helpers.h"
-#include "viewers/delay_import_model.h"
 
 namespace morvane::viewers {
 
 ui::Dialog::MessageMap CDelayImportDlg::ViewerMessages() const {
-  return {On(ui::Event::Click, kDelayDllList, &CDelayImportDlg::OnClickDllList),
-          On(ui::Event::ItemChanged, kDelayDllList, &CDelayImportDlg::OnItemchangedDllList)};
+  return {On(ui::Event::Click, directories::kDelayDllList, &CDelayImportDlg::OnClickDllList),
+          On(ui::Event::ItemChanged, directories::kDelayDllList, &CDelayImportDlg::OnItemchangedDllList)};
 }
 
 bool CDelayImportDlg::OnInitDialog() {
-  ui::ListView& thunks = List(kDelayThunkList);
-  ui::SetColumns(thunks, BuildDelayThunkTable({}, -1).columns);
+  ui::ListView& thunks = List(directories::kDelayThunkList);
+  ui::SetColumns(thunks, directories::BuildDelayThunkTable({}, -1).columns);
   ui::AutosizeColumns(thunks);
-  const table::TableModel dlls = BuildDelayDllTable(input);
-  ui::ListView& list = List(kDelayDllList);
+  const table::TableModel dlls = directories::BuildDelayDllTable(input);
+  ui::ListView& list = List(directories::kDelayDllList);
   ui::SetColumns(list, dlls.columns);
   ui::AddRows(list, dlls);
   ui::AutosizeColumns(list);
@@ -24,7 +24,7 @@ bool CDelayImportDlg::OnInitDialog() {
 
 void CDelayImportDlg::OnClickDllList(ui::Message& message) {
   message.result = 0;
-  ShowThunks(List(kDelayDllList).GetSelectionMark());
+  ShowThunks(List(directories::kDelayDllList).GetSelectionMark());
 }
 
 void CDelayImportDlg::OnItemchangedDllList(ui::Message& message) {
@@ -34,9 +34,9 @@ void CDelayImportDlg::OnItemchangedDllList(ui::Message& message) {
 }
 
 void CDelayImportDlg::ShowThunks(int row) {
-  ui::ListView& thunks = List(kDelayThunkList);
+  ui::ListView& thunks = List(directories::kDelayThunkList);
   thunks.DeleteAllItems();
-  ui::AddRows(thunks, BuildDelayThunkTable(input, row));
+  ui::AddRows(thunks, directories::BuildDelayThunkTable(input, row));
   ui::AutosizeColumns(thunks);
 }
 

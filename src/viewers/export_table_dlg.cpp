@@ -1,7 +1,7 @@
 #include "viewers/export_table_dlg.h"
 
+#include "directories/export_model.h"
 #include "ui/list_view_helpers.h"
-#include "viewers/export_model.h"
 
 namespace morvane::viewers {
 
@@ -11,13 +11,13 @@ bool CExportTableDlg::OnInitDialog() {
 }
 
 void CExportTableDlg::ShowExportInfo() {
-  const ExportModel model = BuildExportModel(input);
+  const directories::ExportModel model = directories::BuildExportModel(input);
   if (!model.present) return;
   for (const auto& [box, text] : model.boxes) SetDlgItemTextUtf8(box, text);
   ShowExportFunctions(model);
 }
 
-void CExportTableDlg::ShowExportFunctions(const ExportModel& model) {
+void CExportTableDlg::ShowExportFunctions(const directories::ExportModel& model) {
   ui::ListView& list = List(res::IDC_EXPORT_FUNCTIONS);
   ui::SetColumns(list, model.functions.columns);
   // Each row goes in at index 0 while the index falls, so the list ends up in rising order.

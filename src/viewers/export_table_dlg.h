@@ -4,9 +4,11 @@
 #include "res/resource_ids.h"
 #include "viewers/viewer_dialog.h"
 
-namespace morvane::viewers {
-
+namespace morvane::directories {
 struct ExportModel;
+}  // namespace morvane::directories
+
+namespace morvane::viewers {
 
 class CExportTableDlg : public ViewerDialog {
  public:
@@ -15,7 +17,7 @@ class CExportTableDlg : public ViewerDialog {
  protected:
   bool OnInitDialog() override;
   void ShowExportInfo();
-  void ShowExportFunctions(const ExportModel& model);
+  void ShowExportFunctions(const directories::ExportModel& model);
 };
 
 }  // namespace morvane::viewers

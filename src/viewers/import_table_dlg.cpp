@@ -1,7 +1,7 @@
 #include "viewers/import_table_dlg.h"
 
+#include "directories/import_model.h"
 #include "ui/list_view_helpers.h"
-#include "viewers/import_model.h"
 
 namespace morvane::viewers {
 
@@ -13,17 +13,17 @@ ui::Dialog::MessageMap CImportTableDlg::ViewerMessages() const {
 bool CImportTableDlg::OnInitDialog() {
   // Both lists show their titles in full while still empty.
   ui::ListView& dlls = List(res::IDC_IMPORT_DLLS);
-  ui::SetColumns(dlls, BuildImportDllTable({}).table.columns);
+  ui::SetColumns(dlls, directories::BuildImportDllTable({}).table.columns);
   ui::AutosizeColumns(dlls);
   ui::ListView& thunks = List(res::IDC_IMPORT_THUNKS);
-  ui::SetColumns(thunks, BuildImportThunkTable({}, -1).columns);
+  ui::SetColumns(thunks, directories::BuildImportThunkTable({}, -1).columns);
   ui::AutosizeColumns(thunks);
   ShowDllList();
   return true;
 }
 
 void CImportTableDlg::ShowDllList() {
-  const ImportDllList dlls = BuildImportDllTable(input);
+  const directories::ImportDllList dlls = directories::BuildImportDllTable(input);
   ui::ListView& list = List(res::IDC_IMPORT_DLLS);
   ui::AddRows(list, dlls.table);
   if (dlls.endedAtTerminator) ui::AutosizeColumns(list);
@@ -44,7 +44,7 @@ void CImportTableDlg::OnItemchangedDllList(ui::Message& message) {
 void CImportTableDlg::ShowThunks(int row) {
   ui::ListView& thunks = List(res::IDC_IMPORT_THUNKS);
   thunks.DeleteAllItems();
-  ui::AddRows(thunks, BuildImportThunkTable(input, row));
+  ui::AddRows(thunks, directories::BuildImportThunkTable(input, row));
   ui::AutosizeColumns(thunks);
 }
 

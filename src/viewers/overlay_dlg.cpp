@@ -1,14 +1,14 @@
 #include "viewers/overlay_dlg.h"
 
+#include "directories/overlay_model.h"
 #include "ui/list_view_helpers.h"
-#include "viewers/overlay_model.h"
 
 namespace morvane::viewers {
 
 bool COverlayDlg::OnInitDialog() {
-  const OverlayModel model = BuildOverlayModel(input);
+  const directories::OverlayModel model = directories::BuildOverlayModel(input);
   for (const auto& [box, text] : model.boxes) SetDlgItemTextUtf8(box, text);
-  ui::FillList(List(kOverlayBytesList), model.bytes);
+  ui::FillList(List(directories::kOverlayBytesList), model.bytes);
   return true;
 }
 

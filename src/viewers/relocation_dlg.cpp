@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "directories/relocation_model.h"
 #include "ui/list_view_helpers.h"
-#include "viewers/relocation_model.h"
 
 namespace morvane::viewers {
 
@@ -15,13 +15,13 @@ ui::Dialog::MessageMap CRelocationDlg::ViewerMessages() const {
 bool CRelocationDlg::OnInitDialog() {
   ShowBlockList();
   ui::ListView& entries = List(res::IDC_RELOC_ENTRIES);
-  ui::SetColumns(entries, BuildRelocationEntryTable({}, -1).columns);
+  ui::SetColumns(entries, directories::BuildRelocationEntryTable({}, -1).columns);
   ui::AutosizeColumns(entries);
   return true;
 }
 
 void CRelocationDlg::ShowBlockList() {
-  RelocationBlockList blocks = BuildRelocationBlockList(input);
+  directories::RelocationBlockList blocks = directories::BuildRelocationBlockList(input);
   blockOffsets_ = std::move(blocks.blockOffsets);
   ui::FillList(List(res::IDC_RELOC_BLOCKS), blocks.table);
 }
@@ -47,7 +47,7 @@ void CRelocationDlg::ShowEntries(int row) {
     atBlock.directory = blockOffsets_[static_cast<std::size_t>(row)];
     mark = 0;
   }
-  ui::AddRows(entries, BuildRelocationEntryTable(atBlock, mark));
+  ui::AddRows(entries, directories::BuildRelocationEntryTable(atBlock, mark));
   ui::AutosizeColumns(entries);
 }
 

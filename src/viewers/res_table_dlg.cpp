@@ -1,6 +1,6 @@
 #include "viewers/res_table_dlg.h"
 
-#include "viewers/resource_model.h"
+#include "directories/resource_model.h"
 
 namespace morvane::viewers {
 
@@ -10,27 +10,27 @@ ui::Dialog::MessageMap CResTableDlg::ViewerMessages() const {
 }
 
 bool CResTableDlg::OnInitDialog() {
-  const ResourceModel model = BuildResourceModel(input);
+  const directories::ResourceModel model = directories::BuildResourceModel(input);
   BuildResourceTree(model);
   ShowRootCounts(model);
   return true;
 }
 
-void CResTableDlg::BuildResourceTree(const ResourceModel& model) {
+void CResTableDlg::BuildResourceTree(const directories::ResourceModel& model) {
   ui::TreeView& tree = Tree(res::IDC_RES_TREE);
   tree.SetStyle(tree.GetStyle() | res::TVS::HASBUTTONS | res::TVS::HASLINES | res::TVS::LINESATROOT |
                 res::TVS::SHOWSELALWAYS);
-  for (const ResourceNode& type : model.tree) {
+  for (const directories::ResourceNode& type : model.tree) {
     const auto typeItem = tree.InsertItem(type.label, ui::TreeView::kRoot);
     tree.SetItemData(typeItem, type.entry);
-    for (const ResourceNode& name : type.children) {
+    for (const directories::ResourceNode& name : type.children) {
       const auto nameItem = tree.InsertItem(name.label, typeItem);
       tree.SetItemData(nameItem, name.entry);
     }
   }
 }
 
-void CResTableDlg::ShowRootCounts(const ResourceModel& model) {
+void CResTableDlg::ShowRootCounts(const directories::ResourceModel& model) {
   SetDlgItemTextUtf8(res::IDC_RES_ROOT_NAMED, model.namedEntries);
   SetDlgItemTextUtf8(res::IDC_RES_ROOT_ID, model.idEntries);
 }
@@ -46,9 +46,9 @@ void CResTableDlg::OnTreeSelChanged(ui::Message& message) {
   std::optional<std::uint32_t> parentEntry;
   if (const auto parent = tree.GetParent(selected); parent != ui::TreeView::kNoItem)
     parentEntry = static_cast<std::uint32_t>(tree.GetItemData(parent));
-  const ResourceSelection selection =
-      BuildResourceSelection(input, static_cast<std::uint32_t>(tree.GetItemData(selected)),
-                             tree.GetChild(selected) != ui::TreeView::kNoItem, parentEntry);
+  const directories::ResourceSelection selection =
+      directories::BuildResourceSelection(input, static_cast<std::uint32_t>(tree.GetItemData(selected)),
+                                          tree.GetChild(selected) != ui::TreeView::kNoItem, parentEntry);
   for (const auto& [box, text] : selection.boxes)
     if (!text.empty()) SetDlgItemTextUtf8(box, text);
 }

@@ -5,9 +5,11 @@
 #include "res/resource_ids.h"
 #include "viewers/viewer_dialog.h"
 
-namespace morvane::viewers {
-
+namespace morvane::directories {
 struct ResourceModel;
+}  // namespace morvane::directories
+
+namespace morvane::viewers {
 
 class CResTableDlg : public ViewerDialog {
  public:
@@ -16,8 +18,8 @@ class CResTableDlg : public ViewerDialog {
  protected:
   bool OnInitDialog() override;
   MessageMap ViewerMessages() const override;
-  void BuildResourceTree(const ResourceModel& model);
-  void ShowRootCounts(const ResourceModel& model);
+  void BuildResourceTree(const directories::ResourceModel& model);
+  void ShowRootCounts(const directories::ResourceModel& model);
   void OnTreeSelChanged(ui::Message& message);
   // "在十六进制中查看" for the selected resource's data, then the byte view with it selected.
   void OnRclickTree(ui::Message& message);

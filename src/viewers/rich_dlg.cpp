@@ -1,14 +1,14 @@
 #include "viewers/rich_dlg.h"
 
+#include "directories/rich_model.h"
 #include "ui/list_view_helpers.h"
-#include "viewers/rich_model.h"
 
 namespace morvane::viewers {
 
 bool CRichDlg::OnInitDialog() {
-  const RichModel model = BuildRichModel(input);
+  const directories::RichModel model = directories::BuildRichModel(input);
   for (const auto& [box, text] : model.boxes) SetDlgItemTextUtf8(box, text);
-  ui::FillList(List(kRichList), model.entries);
+  ui::FillList(List(directories::kRichList), model.entries);
   return true;
 }
 

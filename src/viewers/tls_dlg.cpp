@@ -1,12 +1,12 @@
 #include "viewers/tls_dlg.h"
 
+#include "directories/tls_model.h"
 #include "ui/list_view_helpers.h"
-#include "viewers/tls_model.h"
 
 namespace morvane::viewers {
 
 bool CTlsDlg::FillTlsTable() {
-  const table::TableModel table = BuildTlsTable(input);
+  const table::TableModel table = directories::BuildTlsTable(input);
   ui::FillList(List(res::IDC_TLS_LIST), table);
   return true;
 }

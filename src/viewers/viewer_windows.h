@@ -3,12 +3,12 @@
 
 #include <memory>
 
-#include "viewers/directory_viewers.h"
+#include "directories/directory_viewers.h"
 #include "viewers/viewer_dialog.h"
 
 namespace morvane::viewers {
 
 // Null for a viewer that only the command line shows.
-std::unique_ptr<ViewerDialog> MakeViewerWindow(DirectoryViewer viewer, ui::Platform& platform);
+std::unique_ptr<ViewerDialog> MakeViewerWindow(directories::DirectoryViewer viewer, ui::Platform& platform);
 
 }  // namespace morvane::viewers

@@ -16,11 +16,11 @@
 #include <unistd.h>
 #endif
 
+#include "directories/model_support.h"
+#include "directories/output_budget.h"
 #include "rich_image.h"
 #include "run_cli.h"
 #include "support/pe_builder.h"
-#include "viewers/model_support.h"
-#include "viewers/output_budget.h"
 
 namespace morvane::cli {
 namespace {
@@ -91,7 +91,7 @@ std::string Grouped(std::uint64_t number) {
 }
 
 TEST(CommandLineTest, HelpAndReadmeStateTheNumbersTheDumpSpends) {
-  using viewers::OutputBudget;
+  using directories::OutputBudget;
   const std::vector<std::uint8_t> readmeBytes = test::ReadAll(MORVANE_README);
   struct Case {
     const char* document;
@@ -106,7 +106,7 @@ TEST(CommandLineTest, HelpAndReadmeStateTheNumbersTheDumpSpends) {
   ASSERT_EQ(OutputBudget::kTextFloor % (1024 * 1024), 0u) << "the texts below say it in MiB";
   for (const Case& c : cases) {
     const Strings phrases = {
-        "up to " + c.number(viewers::kLongestFileText) + " bytes",
+        "up to " + c.number(directories::kLongestFileText) + " bytes",
         "one for every " + c.number(OutputBudget::kFileBytesPerRow) + " bytes of the file",
         "at least " + c.number(OutputBudget::kRowFloor),
         "at least " + c.number(OutputBudget::kTextFloor / (1024 * 1024)) + " MiB",

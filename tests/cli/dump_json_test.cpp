@@ -17,7 +17,7 @@
 #if MORVANE_TEST_SIGNING
 #include "support/signed_image.h"
 #endif
-#include "viewers/relocation_model.h"
+#include "directories/relocation_model.h"
 
 namespace morvane::cli {
 namespace {
@@ -384,17 +384,18 @@ TEST(DumpJsonTest, RelocationEntriesMatchAClickOnEachBlockRow) {
   ViewSet all;
   const ImageDump dump = BuildImageDump(*image, all.set());
   const auto relocations = std::find_if(dump.viewers.begin(), dump.viewers.end(), [](const auto& viewer) {
-    return viewer.first == viewers::DirectoryViewer::Relocation;
+    return viewer.first == directories::DirectoryViewer::Relocation;
   });
   ASSERT_NE(relocations, dump.viewers.end());
   ASSERT_TRUE(relocations->second.has_value());
   const auto& parts = relocations->second->parts;
   ASSERT_EQ(parts.size(), 2u);
   ASSERT_EQ(std::get<table::TableModel>(parts[0].value).rows.size(), 3u);
-  const auto& entries = std::get<viewers::LowerLists>(parts[1].value);
+  const auto& entries = std::get<directories::LowerLists>(parts[1].value);
   ASSERT_EQ(entries.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k)
-    EXPECT_EQ(entries.Build(k), viewers::BuildRelocationEntryTable(image->relocInput(), static_cast<int>(k)))
+    EXPECT_EQ(entries.Build(k),
+              directories::BuildRelocationEntryTable(image->relocInput(), static_cast<int>(k)))
         << "block row " << k;
   EXPECT_EQ(entries.Build(0).rows.size(), 3u);
   EXPECT_EQ(entries.Build(1).rows.size(), 1u);

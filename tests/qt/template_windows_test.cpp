@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "directories/certificate_model.h"
+#include "directories/import_model.h"
 #include "qt_fixture.h"
 #include "res/resource_ids.h"
 #include "res/resources.h"
 #include "ui/list_view_helpers.h"
-#include "viewers/certificate_model.h"
-#include "viewers/import_model.h"
 
 namespace morvane::test::qt {
 
@@ -175,12 +175,12 @@ TEST_F(TemplateWindowsTest, EveryInterfaceTextHasGlyphsInTheFontInUse) {
     EXPECT_TRUE(HasGlyphs(main.font(), QString::fromUtf8(text))) << text;
   }
   // The certificate table's checks, which its lists show.
-  for (const auto& values : {std::span<const viewers::CellValue>(viewers::kDigestCheckValues),
-                             std::span<const viewers::CellValue>(viewers::kSignatureCheckValues),
-                             std::span<const viewers::CellValue>(viewers::kVerdictValues),
-                             std::span<const viewers::CellValue>(viewers::kNestingValues),
-                             std::span<const viewers::CellValue>(viewers::kRoleValues)})
-    for (const viewers::CellValue& value : values) {
+  for (const auto& values : {std::span<const directories::CellValue>(directories::kDigestCheckValues),
+                             std::span<const directories::CellValue>(directories::kSignatureCheckValues),
+                             std::span<const directories::CellValue>(directories::kVerdictValues),
+                             std::span<const directories::CellValue>(directories::kNestingValues),
+                             std::span<const directories::CellValue>(directories::kRoleValues)})
+    for (const directories::CellValue& value : values) {
       const QString text = QString::fromUtf8(value.text.data(), static_cast<qsizetype>(value.text.size()));
       EXPECT_TRUE(HasGlyphs(ui::qt::InterfaceFont(), text)) << value.text;
     }
@@ -361,7 +361,7 @@ TEST_F(TemplateWindowsTest, TheLastColumnShowsItsWidestTextAndFillsTheRestWhenRo
   };
   const Case cases[] = {
       {res::IDD_EXPORT, res::IDC_EXPORT_FUNCTIONS, {"Ordinal", "RVA", "Offset", "Function Name"}},
-      {res::IDD_IMPORT, res::IDC_IMPORT_THUNKS, viewers::BuildImportThunkTable({}, -1).columns},
+      {res::IDD_IMPORT, res::IDC_IMPORT_THUNKS, directories::BuildImportThunkTable({}, -1).columns},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("template " + std::to_string(c.templateId));

@@ -6,12 +6,12 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 
+#include "directories/export_model.h"
+#include "directories/import_model.h"
+#include "directories/relocation_model.h"
+#include "directories/resource_model.h"
+#include "directories/tls_model.h"
 #include "main_window_fixture.h"
-#include "viewers/export_model.h"
-#include "viewers/import_model.h"
-#include "viewers/relocation_model.h"
-#include "viewers/resource_model.h"
-#include "viewers/tls_model.h"
 
 namespace morvane::test::qt {
 
@@ -67,19 +67,19 @@ class ViewerWindowsTest : public MainWindowTest {
 
 TEST_F(ViewerWindowsTest, ExportViewerShowsTheDirectoryAndTheFunctions) {
   InViewer("Export Directory", res::IDD_EXPORT, [&](QtDialogWindow& viewer) {
-    const viewers::ExportModel model = viewers::BuildExportModel(image->exportInput());
+    const directories::ExportModel model = directories::BuildExportModel(image->exportInput());
     for (const auto& [box, text] : model.boxes)
       EXPECT_EQ(viewer.GetDlgItemTextUtf8(box), text) << "box " << box;
-    EXPECT_EQ(viewer.GetDlgItemTextUtf8(viewers::export_box::kNameText), "sample.dll");
-    QtListView& functions = *viewer.List(viewers::kExportFunctionList);
+    EXPECT_EQ(viewer.GetDlgItemTextUtf8(directories::export_box::kNameText), "sample.dll");
+    QtListView& functions = *viewer.List(directories::kExportFunctionList);
     EXPECT_EQ(Titles(functions), model.functions.columns);
     EXPECT_EQ(Rows(functions), model.functions.rows);
     const auto names = Column(Rows(functions), 3);
     EXPECT_TRUE(Contains(names, "SampleAdd"));
     EXPECT_TRUE(Contains(names, "-"));  // the export by ordinal only
-    EXPECT_EQ(viewer.Edit(viewers::export_box::kNameText)->alignment() & Qt::AlignHorizontal_Mask,
+    EXPECT_EQ(viewer.Edit(directories::export_box::kNameText)->alignment() & Qt::AlignHorizontal_Mask,
               Qt::AlignRight);
-    EXPECT_TRUE(viewer.Edit(viewers::export_box::kDirectoryOffset)->isReadOnly());
+    EXPECT_TRUE(viewer.Edit(directories::export_box::kDirectoryOffset)->isReadOnly());
     ClickRow(functions, 2);
     EXPECT_EQ(functions.GetSelectionMark(), 2);
   });
@@ -87,15 +87,15 @@ TEST_F(ViewerWindowsTest, ExportViewerShowsTheDirectoryAndTheFunctions) {
 
 TEST_F(ViewerWindowsTest, ImportViewerListsTheThunksOfTheClickedDll) {
   InViewer("Import Directory", res::IDD_IMPORT, [&](QtDialogWindow& viewer) {
-    QtListView& dlls = *viewer.List(viewers::kImportDllList);
-    QtListView& thunks = *viewer.List(viewers::kImportThunkList);
-    const auto model = viewers::BuildImportDllTable(image->importInput());
+    QtListView& dlls = *viewer.List(directories::kImportDllList);
+    QtListView& thunks = *viewer.List(directories::kImportThunkList);
+    const auto model = directories::BuildImportDllTable(image->importInput());
     EXPECT_EQ(Rows(dlls), model.table.rows);
     EXPECT_TRUE(Rows(thunks).empty());
     const int user32 = IndexOf(Column(Rows(dlls), 0), "USER32.dll");
     ASSERT_GE(user32, 0);
     ClickRow(dlls, user32);
-    EXPECT_EQ(Rows(thunks), viewers::BuildImportThunkTable(image->importInput(), user32).rows);
+    EXPECT_EQ(Rows(thunks), directories::BuildImportThunkTable(image->importInput(), user32).rows);
     const auto names = Column(Rows(thunks), 4);
     EXPECT_TRUE(Contains(names, "MessageBoxA"));
     EXPECT_TRUE(Contains(names, "CharUpperA"));
@@ -115,12 +115,12 @@ TEST_F(ViewerWindowsTest, RelocationViewerListsTheEntriesOfTheClickedBlock) {
   InViewer("Base Relocation Table", res::IDD_RELOCATION, [&](QtDialogWindow& viewer) {
     QtListView& blocks = *viewer.List(res::IDC_RELOC_BLOCKS);
     QtListView& entries = *viewer.List(res::IDC_RELOC_ENTRIES);
-    const auto model = viewers::BuildRelocationBlockTable(image->relocInput());
+    const auto model = directories::BuildRelocationBlockTable(image->relocInput());
     ASSERT_GE(model.rows.size(), 2u);
     EXPECT_EQ(Rows(blocks), model.rows);
-    EXPECT_EQ(Titles(entries), viewers::BuildRelocationEntryTable({}, -1).columns);
+    EXPECT_EQ(Titles(entries), directories::BuildRelocationEntryTable({}, -1).columns);
     ClickRow(blocks, 1);
-    const auto expected = viewers::BuildRelocationEntryTable(image->relocInput(), 1).rows;
+    const auto expected = directories::BuildRelocationEntryTable(image->relocInput(), 1).rows;
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(Rows(entries), expected);
   });
@@ -129,24 +129,24 @@ TEST_F(ViewerWindowsTest, RelocationViewerListsTheEntriesOfTheClickedBlock) {
 // The arrow keys move the upper list's selection without a click; the lower list follows it.
 TEST_F(ViewerWindowsTest, TheArrowKeysInTheUpperListRefillTheLowerList) {
   InViewer("Import Directory", res::IDD_IMPORT, [&](QtDialogWindow& viewer) {
-    QtListView& dlls = *viewer.List(viewers::kImportDllList);
-    QtListView& thunks = *viewer.List(viewers::kImportThunkList);
+    QtListView& dlls = *viewer.List(directories::kImportDllList);
+    QtListView& thunks = *viewer.List(directories::kImportThunkList);
     ASSERT_GE(dlls.GetItemCount(), 2);
     EXPECT_TRUE(Rows(thunks).empty()) << "the focus alone selects no DLL";
     ClickRow(dlls, 0);
     PressKey(dlls, Qt::Key_Down);
     EXPECT_EQ(dlls.GetSelectionMark(), 1);
-    EXPECT_EQ(Rows(thunks), viewers::BuildImportThunkTable(image->importInput(), 1).rows);
+    EXPECT_EQ(Rows(thunks), directories::BuildImportThunkTable(image->importInput(), 1).rows);
     PressKey(dlls, Qt::Key_Up);
-    EXPECT_EQ(Rows(thunks), viewers::BuildImportThunkTable(image->importInput(), 0).rows);
+    EXPECT_EQ(Rows(thunks), directories::BuildImportThunkTable(image->importInput(), 0).rows);
   });
   InViewer("Base Relocation Table", res::IDD_RELOCATION, [&](QtDialogWindow& viewer) {
     QtListView& blocks = *viewer.List(res::IDC_RELOC_BLOCKS);
     QtListView& entries = *viewer.List(res::IDC_RELOC_ENTRIES);
     ClickRow(blocks, 0);
     PressKey(blocks, Qt::Key_Down);
-    const auto expected = viewers::BuildRelocationEntryTable(image->relocInput(), 1).rows;
-    EXPECT_NE(expected, viewers::BuildRelocationEntryTable(image->relocInput(), 0).rows);
+    const auto expected = directories::BuildRelocationEntryTable(image->relocInput(), 1).rows;
+    EXPECT_NE(expected, directories::BuildRelocationEntryTable(image->relocInput(), 0).rows);
     EXPECT_EQ(Rows(entries), expected);
   });
 }
@@ -154,7 +154,7 @@ TEST_F(ViewerWindowsTest, TheArrowKeysInTheUpperListRefillTheLowerList) {
 TEST_F(ViewerWindowsTest, TlsViewerShowsTheDirectory) {
   InViewer("Tls Directory", res::IDD_TLS, [&](QtDialogWindow& viewer) {
     QtListView& tls = *viewer.List(res::IDC_TLS_LIST);
-    EXPECT_EQ(Rows(tls), viewers::BuildTlsTable(image->tlsInput()).rows);
+    EXPECT_EQ(Rows(tls), directories::BuildTlsTable(image->tlsInput()).rows);
     EXPECT_TRUE(Contains(Column(Rows(tls), 0), "AddressOfCallBacks"));
     ClickRow(tls, 3);
     EXPECT_EQ(tls.GetSelectionMark(), 3);
@@ -163,16 +163,16 @@ TEST_F(ViewerWindowsTest, TlsViewerShowsTheDirectory) {
 
 TEST_F(ViewerWindowsTest, ResourceViewerShowsTheTreeAndTheSelectedItem) {
   InViewer("Resource Directory", res::IDD_RESOURCE, [&](QtDialogWindow& viewer) {
-    QtTreeView& resources = *viewer.Tree(viewers::resource_box::kTree);
+    QtTreeView& resources = *viewer.Tree(directories::resource_box::kTree);
     const auto input = image->resourceInput();
-    const auto model = viewers::BuildResourceModel(input);
+    const auto model = directories::BuildResourceModel(input);
     std::vector<std::string> types;
     for (const auto& node : model.tree) types.push_back(node.label);
     EXPECT_EQ(TopLevelTexts(resources), types);
     EXPECT_TRUE(Contains(types, "字符串"));
     EXPECT_TRUE(Contains(types, "\"MORVANE\""));
-    EXPECT_EQ(viewer.GetDlgItemTextUtf8(viewers::resource_box::kRootNamedEntries), model.namedEntries);
-    EXPECT_EQ(viewer.GetDlgItemTextUtf8(viewers::resource_box::kRootIdEntries), model.idEntries);
+    EXPECT_EQ(viewer.GetDlgItemTextUtf8(directories::resource_box::kRootNamedEntries), model.namedEntries);
+    EXPECT_EQ(viewer.GetDlgItemTextUtf8(directories::resource_box::kRootIdEntries), model.idEntries);
 
     // A click on a type shows its directory's counts; a click on a name shows its data.
     auto expectBoxes = [&](QTreeWidgetItem* item) {
@@ -182,21 +182,21 @@ TEST_F(ViewerWindowsTest, ResourceViewerShowsTheTreeAndTheSelectedItem) {
       std::optional<std::uint32_t> parentEntry;
       if (parent != ui::TreeView::kNoItem)
         parentEntry = static_cast<std::uint32_t>(resources.GetItemData(parent));
-      const auto expected =
-          viewers::BuildResourceSelection(input, static_cast<std::uint32_t>(resources.GetItemData(selected)),
-                                          item->childCount() > 0, parentEntry);
+      const auto expected = directories::BuildResourceSelection(
+          input, static_cast<std::uint32_t>(resources.GetItemData(selected)), item->childCount() > 0,
+          parentEntry);
       for (const auto& [box, text] : expected.boxes)
         EXPECT_EQ(viewer.GetDlgItemTextUtf8(box), text) << "box " << box;
     };
     ClickItem(resources, "字符串");
     expectBoxes(resources.Find("字符串"));
-    EXPECT_FALSE(viewer.GetDlgItemTextUtf8(viewers::resource_box::kSelectedIdEntries).empty());
+    EXPECT_FALSE(viewer.GetDlgItemTextUtf8(directories::resource_box::kSelectedIdEntries).empty());
     DoubleClickItem(resources, "\"MORVANE\"");
     EXPECT_TRUE(resources.Find("\"MORVANE\"")->isExpanded());
     ClickItem(resources, "\"NOTES\"");
     expectBoxes(resources.Find("\"NOTES\""));
-    EXPECT_FALSE(viewer.GetDlgItemTextUtf8(viewers::resource_box::kItemRva).empty());
-    EXPECT_FALSE(viewer.GetDlgItemTextUtf8(viewers::resource_box::kItemSize).empty());
+    EXPECT_FALSE(viewer.GetDlgItemTextUtf8(directories::resource_box::kItemRva).empty());
+    EXPECT_FALSE(viewer.GetDlgItemTextUtf8(directories::resource_box::kItemSize).empty());
 
     // A right-click on the tree offers the byte view at the selected item's data.
     std::string selection;
@@ -210,8 +210,8 @@ TEST_F(ViewerWindowsTest, ResourceViewerShowsTheTreeAndTheSelectedItem) {
     QTest::mouseClick(resources.viewport(), Qt::RightButton, {},
                       resources.ItemRect(resources.Find("\"NOTES\"")).center());
     EXPECT_TRUE(WaitUntil([&] { return !selection.empty(); }));
-    EXPECT_EQ(selection, "偏移量 " + viewer.GetDlgItemTextUtf8(viewers::resource_box::kItemFoa) + " 大小 " +
-                             viewer.GetDlgItemTextUtf8(viewers::resource_box::kItemSize));
+    EXPECT_EQ(selection, "偏移量 " + viewer.GetDlgItemTextUtf8(directories::resource_box::kItemFoa) +
+                             " 大小 " + viewer.GetDlgItemTextUtf8(directories::resource_box::kItemSize));
   });
 }
 

@@ -1,6 +1,6 @@
 // The list of directory viewers as the main window and the command line read it.
 
-#include "viewers/directory_viewers.h"
+#include "directories/directory_viewers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +21,21 @@ namespace {
 TEST(DirectoryViewersTest, EachRowOpensItsViewerAndNoOtherRowOpensOne) {
   std::set<pe::DataDirectoryIndex> rows;
   std::size_t withRow = 0;
-  for (const DirectoryViewerEntry& entry : kDirectoryViewers) {
+  for (const directories::DirectoryViewerEntry& entry : directories::kDirectoryViewers) {
     if (!entry.row) continue;
     ++withRow;
     rows.insert(*entry.row);
-    EXPECT_EQ(ViewerOfRow(header_tables::DataDirectoryName(*entry.row)), &entry) << entry.name;
+    EXPECT_EQ(directories::ViewerOfRow(header_tables::DataDirectoryName(*entry.row)), &entry) << entry.name;
   }
   EXPECT_EQ(rows.size(), withRow) << "two viewers share a row";
   for (std::size_t k = 0; k < pe::kNumberOfDirectoryEntries; ++k) {
     const auto index = static_cast<pe::DataDirectoryIndex>(k);
     if (rows.count(index) == 0) {
-      EXPECT_EQ(ViewerOfRow(header_tables::DataDirectoryName(index)), nullptr) << k;
+      EXPECT_EQ(directories::ViewerOfRow(header_tables::DataDirectoryName(index)), nullptr) << k;
     }
   }
-  EXPECT_EQ(ViewerOfRow(""), nullptr);
-  EXPECT_EQ(ViewerOfRow("Export"), nullptr);
+  EXPECT_EQ(directories::ViewerOfRow(""), nullptr);
+  EXPECT_EQ(directories::ViewerOfRow("Export"), nullptr);
 }
 
 // A viewer without a row is opened by its own context-menu command, and only those are; the rows
@@ -43,30 +43,30 @@ TEST(DirectoryViewersTest, EachRowOpensItsViewerAndNoOtherRowOpensOne) {
 TEST(DirectoryViewersTest, ViewersWithoutARowHaveACommandAndComeLast) {
   bool rowless = false;
   std::set<int> commands;
-  for (const DirectoryViewerEntry& entry : kDirectoryViewers) {
+  for (const directories::DirectoryViewerEntry& entry : directories::kDirectoryViewers) {
     EXPECT_EQ(entry.row.has_value(), entry.command == 0) << entry.name;
     EXPECT_FALSE(rowless && entry.row) << entry.name << " has a row after a viewer without one";
     rowless = rowless || !entry.row;
     if (entry.command == 0) continue;
     EXPECT_TRUE(commands.insert(entry.command).second) << entry.name;
-    EXPECT_EQ(ViewerOfCommand(entry.command), &entry) << entry.name;
+    EXPECT_EQ(directories::ViewerOfCommand(entry.command), &entry) << entry.name;
   }
   EXPECT_EQ(commands, (std::set<int>{res::ID_SHOW_RICH, res::ID_SHOW_OVERLAY}));
-  EXPECT_EQ(ViewerOfCommand(0), nullptr);
-  EXPECT_EQ(ViewerOfCommand(res::ID_OPEN_FILE), nullptr);
+  EXPECT_EQ(directories::ViewerOfCommand(0), nullptr);
+  EXPECT_EQ(directories::ViewerOfCommand(res::ID_OPEN_FILE), nullptr);
 }
 
 TEST(DirectoryViewersTest, EachWindowIsBoundToTheTemplateItsEntryNames) {
   ui::headless::HeadlessPlatform platform;
   std::set<std::string> names;
-  for (const DirectoryViewerEntry& entry : kDirectoryViewers) {
+  for (const directories::DirectoryViewerEntry& entry : directories::kDirectoryViewers) {
     EXPECT_TRUE(names.insert(std::string(entry.name)).second) << entry.name;
     const auto window = MakeViewerWindow(entry.viewer, platform);
     // A viewer without a template is the command line's alone, and only one that a window never
     // opens may have none.
     if (entry.dialog == 0) {
       EXPECT_EQ(window, nullptr) << entry.name;
-      EXPECT_EQ(entry.opens, OpensWhen::Pe32PlusPlaced) << entry.name;
+      EXPECT_EQ(entry.opens, directories::OpensWhen::Pe32PlusPlaced) << entry.name;
       continue;
     }
     ASSERT_NE(window, nullptr) << entry.name;
@@ -78,13 +78,13 @@ TEST(DirectoryViewersTest, EachWindowIsBoundToTheTemplateItsEntryNames) {
 TEST(DirectoryViewersTest, OpensByTheRuleOfEachEntry) {
   struct Case {
     const char* what;
-    DirectoryViewer viewer;
+    directories::DirectoryViewer viewer;
     pe::DataDirectoryIndex index;
     std::uint32_t rva, size;
     bool opens;
     bool pe32Plus = false;
   };
-  using D = DirectoryViewer;
+  using D = directories::DirectoryViewer;
   using I = pe::DataDirectoryIndex;
   const Case cases[] = {
       {"imports open with no directory", D::Import, I::Import, 0, 0, true},
@@ -118,7 +118,7 @@ TEST(DirectoryViewersTest, OpensByTheRuleOfEachEntry) {
     pe::LoadedImage image;
     image.AdoptBuffer(test::BuildPe(plan));
     ASSERT_EQ(image.ParseImage(), pe::LoadFailure::None) << c.what;
-    EXPECT_EQ(ViewerOpens(image, EntryOf(c.viewer)), c.opens) << c.what;
+    EXPECT_EQ(directories::ViewerOpens(image, directories::EntryOf(c.viewer)), c.opens) << c.what;
   }
 }
 
@@ -134,15 +134,15 @@ TEST(DirectoryViewersTest, RichAndOverlayOpenWhenTheFileHoldsThem) {
   std::vector<std::uint8_t> rich = test::BuildPe(withStub);
   test::PutRichHeader(rich, 0x80, {{0x00FF7809, 1}});
   for (const auto& [what, image, viewer, opens] :
-       {std::tuple{"overlay", bytes, DirectoryViewer::Overlay, true},
-        std::tuple{"Rich header", rich, DirectoryViewer::Rich, true},
-        std::tuple{"no Rich header", test::BuildPe(withStub), DirectoryViewer::Rich, false}}) {
+       {std::tuple{"overlay", bytes, directories::DirectoryViewer::Overlay, true},
+        std::tuple{"Rich header", rich, directories::DirectoryViewer::Rich, true},
+        std::tuple{"no Rich header", test::BuildPe(withStub), directories::DirectoryViewer::Rich, false}}) {
     pe::LoadedImage loaded;
     loaded.AdoptBuffer(image);
     ASSERT_EQ(loaded.ParseImage(), pe::LoadFailure::None) << what;
-    EXPECT_EQ(ViewerOpens(loaded, EntryOf(viewer)), opens) << what;
+    EXPECT_EQ(directories::ViewerOpens(loaded, directories::EntryOf(viewer)), opens) << what;
   }
-  EXPECT_FALSE(ViewerOpens(plain, EntryOf(DirectoryViewer::Overlay)));
+  EXPECT_FALSE(directories::ViewerOpens(plain, directories::EntryOf(directories::DirectoryViewer::Overlay)));
 }
 
 }  // namespace

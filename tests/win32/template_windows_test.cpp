@@ -6,11 +6,11 @@
 #include <numeric>
 #include <string>
 
+#include "directories/import_model.h"
 #include "pe/text_codec.h"
 #include "res/resource_ids.h"
 #include "res/resources.h"
 #include "ui/list_view_helpers.h"
-#include "viewers/import_model.h"
 #include "win32_fixture.h"
 
 namespace morvane::test::win32 {
@@ -160,7 +160,7 @@ TEST_F(Win32FrontEndTest, TheLastColumnShowsItsWidestTextAndFillsTheRestWhenRoom
   };
   const Case cases[] = {
       {res::IDD_EXPORT, res::IDC_EXPORT_FUNCTIONS, {"Ordinal", "RVA", "Offset", "Function Name"}},
-      {res::IDD_IMPORT, res::IDC_IMPORT_THUNKS, viewers::BuildImportThunkTable({}, -1).columns},
+      {res::IDD_IMPORT, res::IDC_IMPORT_THUNKS, directories::BuildImportThunkTable({}, -1).columns},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("template " + std::to_string(c.templateId));

@@ -1,0 +1,54 @@
+#include "directories/overlay_model.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "directories/model_support.h"
+#include "pe/pe_format.h"
+#include "table/hex_rows.h"
+
+namespace morvane::directories {
+
+namespace {
+
+const char* OverlayKind(std::uint64_t start, std::uint64_t end, std::uint64_t certificate,
+                        std::uint64_t size) {
+  if (size == 0 || certificate < start || certificate + size > end) return "其他数据";
+  return certificate == start && certificate + size == end ? "证书表" : "证书表及其他数据";
+}
+
+}  // namespace
+
+OverlayModel BuildOverlayModel(const pe::DirectoryInput& input) {
+  OverlayModel model;
+  model.bytes.columns = {"FOA", "十六进制", "文本"};
+  const pe::ByteView file = input.base;
+  const std::uint64_t start = input.directory;
+  const std::uint64_t size =
+      std::min<std::uint64_t>(input.directorySize, file.size() - std::min<std::uint64_t>(start, file.size()));
+  if (start == 0 || size == 0) {
+    model.boxes.emplace_back(overlay_box::kKind, "无附加数据");
+    return model;
+  }
+  const auto security = static_cast<std::uint32_t>(pe::DataDirectoryIndex::Security);
+  model.boxes.emplace_back(overlay_box::kStart, Hex8(static_cast<std::uint32_t>(start)));
+  model.boxes.emplace_back(overlay_box::kSize, Hex8(static_cast<std::uint32_t>(size)));
+  model.boxes.emplace_back(overlay_box::kKind,
+                           OverlayKind(start, start + size, input.layout.directoryRva(security),
+                                       input.layout.directorySize(security)));
+
+  const std::uint64_t shown = std::min<std::uint64_t>(size, kOverlayBytesShown);
+  const std::span<const std::uint8_t> bytes(file.data() + start, static_cast<std::size_t>(shown));
+  for (std::size_t at = 0; at < bytes.size(); at += table::kHexRowBytes) {
+    const auto row = bytes.subspan(at, std::min(table::kHexRowBytes, bytes.size() - at));
+    std::string hex, text;
+    table::AppendHexBytes(hex, row, table::HexCase::Upper);
+    table::AppendByteText(text, row);
+    model.bytes.rows.push_back(
+        {Hex8(static_cast<std::uint32_t>(start + at)), std::move(hex), std::move(text)});
+  }
+  return model;
+}
+
+}  // namespace morvane::directories
