@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -20,22 +22,10 @@
 #include "cli/text_dump.h"
 
 #include "directories/authenticode.h"
-#include "directories/bound_import_model.h"
-#include "directories/certificate_model.h"
-#include "directories/clr_model.h"
-#include "directories/debug_model.h"
-#include "directories/delay_import_model.h"
-#include "directories/exception_model.h"
-#include "directories/export_model.h"
-#include "directories/iat_model.h"
-#include "directories/import_model.h"
-#include "directories/load_config_model.h"
-#include "directories/overlay_model.h"
-#include "directories/relocation_model.h"
-#include "directories/resource_model.h"
-#include "directories/rich_model.h"
-#include "directories/tls_model.h"
-#include "header_tables/header_tables.h"
+#include "directories/directory_viewers.h"
+#include "directories/output_budget.h"
+#include "directories/viewer_contents.h"
+#include "header_tables/header_table_list.h"
 #include "pe/loaded_image.h"
 #include "pe/pe_format.h"
 #include "support/rva_scan.h"
@@ -52,12 +42,7 @@ std::string HexText(std::uint32_t value) {
 }
 
 void BuildHeaderTables(const pe::LoadedImage& image) {
-  header_tables::BuildDosHeaderTable(image);
-  header_tables::BuildNtHeadersTable(image);
-  header_tables::BuildFileHeaderTable(image);
-  header_tables::BuildOptionalHeaderTable(image);
-  header_tables::BuildDataDirectoryTable(image);
-  header_tables::BuildSectionTable(image);
+  for (const header_tables::HeaderTableEntry& entry : header_tables::kHeaderTables) entry.build(image);
 }
 
 // A click on row k of a list is one walk, bounded by the file; a click on every row of a long list
@@ -76,59 +61,21 @@ class ClickBudget {
   std::size_t left_;
 };
 
+// Every viewer that opens for the image, as its window shows it: the contents built with a budget
+// of its own, and each lower list clicked row by row while the click budget lasts.
 void BuildViewerModels(const pe::LoadedImage& image) {
-  directories::BuildExportModel(image.exportInput());
-
-  const pe::DirectoryInput imports = image.importInput();
-  const directories::ImportDllList dlls = directories::BuildImportDllTable(imports);
-  directories::BuildImportThunkTable(imports, -1);
-  ClickBudget importClicks(image.fileSize());
-  for (std::size_t row = 0, rows = dlls.table.rows.size(); row < rows; ++row) {
-    if (!importClicks.Allows(row, rows)) continue;
-    importClicks.Spend(1 + directories::BuildImportThunkTable(imports, static_cast<int>(row)).rows.size());
-  }
-
-  const pe::DirectoryInput relocations = image.relocInput();
-  const directories::RelocationBlockList blocks = directories::BuildRelocationBlockList(relocations);
-  directories::BuildRelocationEntryTable(relocations, -1);
-  // The window reads a clicked row's block at its offset, as here; the entries of the blocks are
-  // apart in the file, so every block is clicked.
-  for (const std::uint32_t offset : blocks.blockOffsets) {
-    pe::DirectoryInput atBlock = relocations;
-    atBlock.directory = offset;
-    directories::BuildRelocationEntryTable(atBlock, 0);
-  }
-
-  directories::BuildExceptionTable(image.exceptionInput());
-  // The certificate table's walk, each signature's PKCS#7 decoded and checked and the image's digest
-  // computed.
-  directories::BuildCertificateModel(image.certificateInput());
-  directories::BuildDebugTable(image.debugInput());
-  directories::BuildLoadConfigModel(image.loadConfigInput());
-  directories::BuildBoundImportTable(image.boundImportInput());
-  directories::BuildIatTable(image.iatInput());
-  directories::BuildClrModel(image.clrInput());
-  // The context menu opens these two whatever the file holds.
-  directories::BuildRichModel(image.richInput());
-  directories::BuildOverlayModel(image.overlayInput());
-  const pe::DirectoryInput delayed = image.delayImportInput();
-  const table::TableModel delayedDlls = directories::BuildDelayDllTable(delayed);
-  ClickBudget delayClicks(image.fileSize());
-  for (std::size_t row = 0, rows = delayedDlls.rows.size(); row < rows; ++row) {
-    if (!delayClicks.Allows(row, rows)) continue;
-    delayClicks.Spend(1 + directories::BuildDelayThunkTable(delayed, static_cast<int>(row)).rows.size());
-  }
-
-  // The TLS and resource viewers open only for a directory whose VirtualAddress is not 0.
-  if (image.dataDirectoryField(pe::DataDirectoryIndex::Tls, false) != 0)
-    directories::BuildTlsTable(image.tlsInput());
-  if (image.dataDirectoryField(pe::DataDirectoryIndex::Resource, false) == 0) return;
-  const pe::DirectoryInput resources = image.resourceInput();
-  const directories::ResourceModel tree = directories::BuildResourceModel(resources);
-  for (const directories::ResourceNode& type : tree.tree) {
-    directories::BuildResourceSelection(resources, type.entry, !type.children.empty(), std::nullopt);
-    for (const directories::ResourceNode& name : type.children)
-      directories::BuildResourceSelection(resources, name.entry, false, type.entry);
+  for (const directories::DirectoryViewerEntry& entry : directories::kDirectoryViewers) {
+    if (!directories::ViewerOpens(image, entry)) continue;
+    auto tally = std::make_shared<directories::DumpTally>();
+    tally->budget = directories::OutputBudget::ForFile(image.fileSize());
+    const directories::ViewerContents contents = entry.contents(image, tally);
+    for (const directories::ViewerPart& part : contents.parts) {
+      const auto* lower = std::get_if<directories::LowerLists>(&part.value);
+      if (lower == nullptr) continue;
+      ClickBudget clicks(image.fileSize());
+      for (std::size_t row = 0, rows = lower->size(); row < rows; ++row)
+        if (clicks.Allows(row, rows)) clicks.Spend(1 + lower->Build(row).rows.size());
+    }
   }
 }
 

@@ -29,7 +29,8 @@ enum class DirectoryViewer {
   DelayImport,
   Clr,
   Rich,
-  Overlay
+  Overlay,
+  Count  // how many viewers there are; no viewer
 };
 
 // What an image must have for its viewer to open.
@@ -104,8 +105,7 @@ constexpr bool InViewerOrder() {
     if (static_cast<std::size_t>(kDirectoryViewers[k].viewer) != k) return false;
   return true;
 }
-static_assert(InViewerOrder() &&
-                  kDirectoryViewers.size() == static_cast<std::size_t>(DirectoryViewer::Overlay) + 1,
+static_assert(InViewerOrder() && kDirectoryViewers.size() == static_cast<std::size_t>(DirectoryViewer::Count),
               "one entry per viewer, in the viewers' order");
 
 inline const DirectoryViewerEntry& EntryOf(DirectoryViewer viewer) {

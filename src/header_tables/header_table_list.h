@@ -37,7 +37,7 @@ constexpr bool InNodeOrder() {
     if (static_cast<std::size_t>(kHeaderTables[k].node) != k) return false;
   return true;
 }
-static_assert(InNodeOrder() && kHeaderTables.size() == static_cast<std::size_t>(HeaderNode::Sections) + 1,
+static_assert(InNodeOrder() && kHeaderTables.size() == static_cast<std::size_t>(HeaderNode::Count),
               "one entry per header node, in the nodes' order");
 
 inline const HeaderTableEntry& EntryOf(HeaderNode node) {

@@ -222,6 +222,8 @@ std::optional<RowBytes> BytesOfRow(const pe::LoadedImage& image, HeaderNode node
       if (!raw || !rawSize) return std::nullopt;
       return RowBytes{*raw, *rawSize};
     }
+    case HeaderNode::Count:
+      break;
   }
   return std::nullopt;
 }

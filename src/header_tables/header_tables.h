@@ -11,7 +11,8 @@
 namespace morvane::header_tables {
 
 // The six groups of the header tree; header_table_list.h gives each its text, place and builder.
-enum class HeaderNode { Dos, Nt, File, Optional, Directories, Sections };
+// The tables of the header tree; Count is how many there are, no table.
+enum class HeaderNode { Dos, Nt, File, Optional, Directories, Sections, Count };
 
 table::TableModel BuildDosHeaderTable(const pe::LoadedImage& image);
 table::TableModel BuildNtHeadersTable(const pe::LoadedImage& image);

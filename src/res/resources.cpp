@@ -284,6 +284,17 @@ std::vector<std::uint32_t> DrawIcon() {
 
 }  // namespace
 
+const std::vector<DialogTemplate>& DialogTemplates() {
+  return Dialogs();
+}
+
+std::vector<int> DialogTemplateIds() {
+  std::vector<int> ids;
+  ids.reserve(Dialogs().size());
+  for (const auto& dialog : Dialogs()) ids.push_back(dialog.id);
+  return ids;
+}
+
 const DialogTemplate* FindDialogTemplate(int id) {
   for (const auto& dialog : Dialogs())
     if (dialog.id == id) return &dialog;

@@ -50,6 +50,10 @@ struct Accelerator {
   int command;
 };
 
+// Every dialog template, the main window's first.
+const std::vector<DialogTemplate>& DialogTemplates();
+// The ids of every dialog template, in the same order.
+std::vector<int> DialogTemplateIds();
 // Null when there is no such resource.
 const DialogTemplate* FindDialogTemplate(int id);
 const MenuTemplate* FindMenu(int id);

@@ -57,6 +57,8 @@ std::unique_ptr<ViewerDialog> MakeViewerWindow(directories::DirectoryViewer view
       return std::make_unique<CRichDlg>(platform);
     case directories::DirectoryViewer::Overlay:
       return std::make_unique<COverlayDlg>(platform);
+    case directories::DirectoryViewer::Count:
+      break;
   }
   return nullptr;
 }

@@ -32,13 +32,6 @@ namespace morvane::test::qt {
 
 namespace {
 
-constexpr int kTemplates[] = {
-    res::IDD_ABOUTBOX, res::IDD_MORVANE_DIALOG, res::IDD_CALC,         res::IDD_ADDSECTION,
-    res::IDD_IMPORT,   res::IDD_EXPORT,         res::IDD_RELOCATION,   res::IDD_TLS,
-    res::IDD_RESOURCE, res::IDD_DEBUG,          res::IDD_DELAY_IMPORT, res::IDD_BOUND_IMPORT,
-    res::IDD_IAT,      res::IDD_LOAD_CONFIG,    res::IDD_CERTIFICATES, res::IDD_BYTE_VIEW,
-    res::IDD_CLR,      res::IDD_RICH,           res::IDD_OVERLAY};
-
 // Dialog units to pixels as the window framework converts them: the horizontal base is the
 // rounded average width of the 52 Latin letters, the vertical base the font's height, and
 // MulDiv rounds to the nearest pixel.
@@ -63,7 +56,7 @@ bool WritesChinese(const QString& family) {
 class TemplateWindowsTest : public QtFrontEndTest {};
 
 TEST_F(TemplateWindowsTest, EveryTemplateIsLaidOutInDialogUnitsOfItsFont) {
-  for (int id : kTemplates) {
+  for (int id : res::DialogTemplateIds()) {
     SCOPED_TRACE("template " + std::to_string(id));
     const res::DialogTemplate& dialogTemplate = *res::FindDialogTemplate(id);
     ui::Dialog dialog(id, platform);
@@ -154,7 +147,7 @@ TEST_F(TemplateWindowsTest, EveryTemplateIsLaidOutInDialogUnitsOfItsFont) {
 }
 
 TEST_F(TemplateWindowsTest, EveryInterfaceTextHasGlyphsInTheFontInUse) {
-  for (int id : kTemplates) {
+  for (int id : res::DialogTemplateIds()) {
     ui::Dialog dialog(id, platform);
     QtDialogWindow& window = ShowWindow(platform, dialog);
     EXPECT_EQ(TextsWithoutGlyphs(window), std::vector<std::string>{}) << "template " << id;

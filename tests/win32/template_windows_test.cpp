@@ -45,13 +45,6 @@ std::string Hex(std::uint32_t value) {
   return text;
 }
 
-constexpr int kTemplates[] = {
-    res::IDD_ABOUTBOX, res::IDD_MORVANE_DIALOG, res::IDD_CALC,         res::IDD_ADDSECTION,
-    res::IDD_IMPORT,   res::IDD_EXPORT,         res::IDD_RELOCATION,   res::IDD_TLS,
-    res::IDD_RESOURCE, res::IDD_DEBUG,          res::IDD_DELAY_IMPORT, res::IDD_BOUND_IMPORT,
-    res::IDD_IAT,      res::IDD_LOAD_CONFIG,    res::IDD_CERTIFICATES, res::IDD_BYTE_VIEW,
-    res::IDD_CLR,      res::IDD_RICH,           res::IDD_OVERLAY};
-
 }  // namespace
 
 class TemplateWindowTest : public Win32FrontEndTest, public ::testing::WithParamInterface<int> {};
@@ -142,7 +135,7 @@ TEST_P(TemplateWindowTest, HasTheTemplatesControlsInTabOrder) {
   platform.Destroy(dialog);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTemplate, TemplateWindowTest, ::testing::ValuesIn(kTemplates),
+INSTANTIATE_TEST_SUITE_P(EveryTemplate, TemplateWindowTest, ::testing::ValuesIn(res::DialogTemplateIds()),
                          [](const ::testing::TestParamInfo<int>& param) {
                            return "Template" + std::to_string(param.param);
                          });
