@@ -1,7 +1,7 @@
 #pragma once
 // The subcommands of morvane-cli, in the order that `morvane-cli --help` lists them. Each is made
-// by its file, cli/NAME_command.cpp; a new one is that file, its maker declared here and one entry
-// in kCommands.
+// by its file, cli/NAME_command.cpp; a new one is that file (and its line in CMakeLists.txt), its
+// maker declared here and one entry in kCommands.
 
 #include <memory>
 

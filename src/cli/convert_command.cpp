@@ -24,7 +24,9 @@ class ConvertCommand final : public Command {
   void Add(CLI::App& command) override {
     command.add_option("FILE", options_.file, "The PE file")->required();
     CLI::Option_group* source = command.add_option_group("source", "The address to convert, one of:");
-    source->add_option_function<std::string>("--rva", From(tools::AddressSource::Rva), "A relative virtual address")
+    source
+        ->add_option_function<std::string>("--rva", From(tools::AddressSource::Rva),
+                                           "A relative virtual address")
         ->check(HexOptionCheck(32));
     source->add_option_function<std::string>("--foa", From(tools::AddressSource::Foa), "A file offset")
         ->check(HexOptionCheck(32));

@@ -90,7 +90,8 @@ class DumpCommand final : public Command {
 
   void Add(CLI::App& command) override {
     command.add_option("PATH", options_.paths, "PE files, or folders whose files are all dumped")->required();
-    command.add_flag("--json", options_.json, "JSON instead of text tables: one object per file, one line each");
+    command.add_flag("--json", options_.json,
+                     "JSON instead of text tables: one object per file, one line each");
     command
         .add_option("--view", options_.views,
                     "Only these parts; repeat the option or separate names by commas")

@@ -90,8 +90,9 @@ class HexdumpCommand final : public Command {
                                            "A relative virtual address, converted as the converter does")
         ->check(HexOptionCheck(32));
     start
-        ->add_option_function<std::string>("--va", StartAt(tools::AddressSource::Va),
-                                           "A virtual address (ImageBase + RVA), converted as the converter does")
+        ->add_option_function<std::string>(
+            "--va", StartAt(tools::AddressSource::Va),
+            "A virtual address (ImageBase + RVA), converted as the converter does")
         ->check(HexOptionCheck(64));
     start->require_option(0, 1);
     command

@@ -73,7 +73,9 @@ TEST(CommandLineTest, TheProgramsHelpOffersEveryCommandOfTheList) {
 
     const testing::CliRun own = RunProgram({name, "--help"});
     EXPECT_EQ(own.exitCode, 0) << name;
-    EXPECT_EQ(own.out.rfind(help + "\nUsage: morvane-cli " + name + " [OPTIONS] ", 0), 0u) << own.out;
+    std::string start = help;
+    start.append("\nUsage: morvane-cli ").append(name).append(" [OPTIONS] ");
+    EXPECT_TRUE(own.out.starts_with(start)) << own.out;
     EXPECT_EQ(own.err, "") << name;
   }
 }
@@ -87,7 +89,7 @@ std::set<std::string> ListedOptions(const std::string& help) {
     if (line.empty() || line.front() != ' ') continue;
     std::istringstream words(line);
     std::string word;
-    words >> word;
+    if (!(words >> word)) continue;
     const bool allCapitals = std::ranges::all_of(word, [](char c) { return c >= 'A' && c <= 'Z'; });
     if (word.front() == '-' || allCapitals) listed.insert(word);
   }
@@ -108,8 +110,7 @@ TEST(CommandLineTest, EachCommandsHelpListsItsOwnOptionsAndNoOthers) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ListedOptions(RunProgram({c.command, "--help"}).out), c.options) << c.command;
-  EXPECT_EQ(ListedOptions(RunProgram({"--help"}).out),
-            (std::set<std::string>{"-h,--help", "--version"}));
+  EXPECT_EQ(ListedOptions(RunProgram({"--help"}).out), (std::set<std::string>{"-h,--help", "--version"}));
 }
 
 TEST(CommandLineTest, VersionPrintsTheProjectVersionOnStandardOutput) {
