@@ -1,5 +1,8 @@
 #include "cli/add_section_command.h"
 
+#include <CLI/CLI.hpp>
+
+#include "cli/command_list.h"
 #include "cli/exit_codes.h"
 #include "cli/hex_option.h"
 #include "cli/open_failure.h"
@@ -8,6 +11,49 @@
 #include "pe/section_appender.h"
 
 namespace morvane::cli {
+
+namespace {
+
+class AddSectionCommand final : public Command {
+ public:
+  const char* Name() const override { return "add-section"; }
+  const char* Help() const override {
+    return "Append a section and write the result beside FILE as NAME_New.EXT; FILE is not changed.";
+  }
+
+  void Add(CLI::App& command) override {
+    command.add_option("FILE", options_.file, "The PE file")->required();
+    command.add_option("--name", options_.name, "Section name; at most its first 8 bytes (GBK) are used")
+        ->capture_default_str();
+    command.add_option("--size", options_.size, "Section size, hexadecimal")
+        ->capture_default_str()
+        ->check(HexOptionCheck(32));
+    command.add_option("--fill", options_.fill, "Fill byte, hexadecimal")
+        ->capture_default_str()
+        ->check(HexOptionCheck(8));
+    command.add_option("--characteristics", options_.characteristics, "Characteristics, hexadecimal")
+        ->capture_default_str()
+        ->check(HexOptionCheck(32));
+    command.add_flag(
+        "--aligned", options_.aligned,
+        "Place the section as the Windows loader requires: its address and sizes rounded up to "
+        "SectionAlignment and FileAlignment, SizeOfImage and the size of code or data grown, data "
+        "after the last section (a payload, a certificate table) kept after the new one. Without "
+        "it the section follows the last one's raw size unrounded, as the window places it.");
+    command.footer(kHexOptionNote);
+  }
+
+  int Run(std::ostream& out, std::ostream& err) override { return RunAddSection(options_, out, err); }
+
+ private:
+  AddSectionOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeAddSectionCommand() {
+  return std::make_unique<AddSectionCommand>();
+}
 
 int RunAddSection(const AddSectionOptions& options, std::ostream& out, std::ostream& err) {
   pe::LoadedImage image;

@@ -9,8 +9,8 @@
 namespace morvane::cli {
 
 // The texts as typed; the defaults are those the add-section dialog starts with. The numbers are
-// wholly hexadecimal, as RunCli checks them (hex_option.h): the size and characteristics up to 32
-// bits, the fill byte up to 8.
+// wholly hexadecimal, as the command's options check them (hex_option.h): the size and
+// characteristics up to 32 bits, the fill byte up to 8.
 struct AddSectionOptions {
   std::string file;
   std::string name = tools::kDefaultSectionName;

@@ -1,5 +1,10 @@
 #include "cli/convert_command.h"
 
+#include <functional>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/command_list.h"
 #include "cli/exit_codes.h"
 #include "cli/hex_option.h"
 #include "cli/open_failure.h"
@@ -8,6 +13,50 @@
 #include "pe/loaded_image.h"
 
 namespace morvane::cli {
+
+namespace {
+
+class ConvertCommand final : public Command {
+ public:
+  const char* Name() const override { return "convert"; }
+  const char* Help() const override { return "Convert one address between RVA, file offset (FOA) and VA."; }
+
+  void Add(CLI::App& command) override {
+    command.add_option("FILE", options_.file, "The PE file")->required();
+    CLI::Option_group* source = command.add_option_group("source", "The address to convert, one of:");
+    source
+        ->add_option_function<std::string>("--rva", From(tools::AddressSource::Rva),
+                                           "A relative virtual address")
+        ->check(HexOptionCheck(32));
+    source->add_option_function<std::string>("--foa", From(tools::AddressSource::Foa), "A file offset")
+        ->check(HexOptionCheck(32));
+    source
+        ->add_option_function<std::string>("--va", From(tools::AddressSource::Va),
+                                           "A virtual address (ImageBase + RVA)")
+        ->check(HexOptionCheck(64));
+    source->require_option(1);
+    command.footer(kHexOptionNote);
+  }
+
+  int Run(std::ostream& out, std::ostream& err) override { return RunConvert(options_, out, err); }
+
+ private:
+  // The option given names the source box and holds its text.
+  std::function<void(const std::string&)> From(tools::AddressSource box) {
+    return [this, box](const std::string& text) {
+      options_.source = box;
+      options_.text = text;
+    };
+  }
+
+  ConvertOptions options_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeConvertCommand() {
+  return std::make_unique<ConvertCommand>();
+}
 
 int RunConvert(const ConvertOptions& options, std::ostream& out, std::ostream& err) {
   pe::LoadedImage image;

@@ -1,5 +1,7 @@
 #include "cli/hex_option.h"
 
+#include <CLI/CLI.hpp>
+
 #include "cli/terminal_text.h"
 
 namespace morvane::cli {
@@ -53,6 +55,10 @@ std::string HexOptionError(std::string_view text, unsigned bits) {
     return shown + " is not a hexadecimal number (digits 0-9 and A-F only, after an optional 0x)";
   return shown + " is wider than " + std::to_string(bits) + " bits (at most " +
          HexDigits(Largest(bits), bits / 4) + ")";
+}
+
+CLI::Validator HexOptionCheck(unsigned bits) {
+  return CLI::Validator([bits](const std::string& text) { return HexOptionError(text, bits); }, "");
 }
 
 std::string HexDigits(std::uint64_t value, unsigned digits) {

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
+#include <CLI/CLI.hpp>
+
+#include "cli/command_list.h"
 #include "cli/convert_command.h"
 #include "cli/exit_codes.h"
+#include "cli/hex_option.h"
 #include "cli/open_failure.h"
 #include "cli/terminal_text.h"
 #include "cli/utf8_path.h"
@@ -61,7 +66,65 @@ bool WritePieces(const pe::LoadedImage& image, std::uint64_t start, std::uint64_
   return true;
 }
 
+constexpr const char* kRangeNote =
+    "A range that runs past the file's end is cut there, and a line on standard error says so. An RVA or "
+    "VA that the converter gives no file offset for (an empty FOA box) is an error: its message and the "
+    "converter's three boxes on standard error, exit status 1. --rva and --va need a PE image (PE32 or "
+    "PE32+); a file offset reads any file.";
+
+class HexdumpCommand final : public Command {
+ public:
+  const char* Name() const override { return "hexdump"; }
+  const char* Help() const override {
+    return "Print the bytes of a range of a file as `xxd -g 1` prints them: offset, bytes, text.";
+  }
+
+  void Add(CLI::App& command) override {
+    command.add_option("FILE", options_.file, "The file (any file with --foa or no start)")->required();
+    CLI::Option_group* start =
+        command.add_option_group("start", "Where the range starts (default: the file's start), one of:");
+    start->add_option_function<std::string>("--foa", StartAt(tools::AddressSource::Foa), "A file offset")
+        ->check(HexOptionCheck(32));
+    start
+        ->add_option_function<std::string>("--rva", StartAt(tools::AddressSource::Rva),
+                                           "A relative virtual address, converted as the converter does")
+        ->check(HexOptionCheck(32));
+    start
+        ->add_option_function<std::string>(
+            "--va", StartAt(tools::AddressSource::Va),
+            "A virtual address (ImageBase + RVA), converted as the converter does")
+        ->check(HexOptionCheck(64));
+    start->require_option(0, 1);
+    command
+        .add_option_function<std::string>(
+            "--size", [this](const std::string& text) { options_.size = text; },
+            "Bytes to print, hexadecimal (default: to the file's end)")
+        ->check(HexOptionCheck(64));
+    command.add_flag("--json", options_.json,
+                     "One JSON object instead: {\"offset\": N, \"size\": N, \"hex\": \"4d5a...\"}, the "
+                     "numbers in decimal, the bytes in lower-case hex without blanks");
+    command.footer(std::string(kHexOptionNote) + "\n\n" + kRangeNote);
+  }
+
+  int Run(std::ostream& out, std::ostream& err) override { return RunHexdump(options_, out, err); }
+
+ private:
+  // The option given names where the range starts and holds the address.
+  std::function<void(const std::string&)> StartAt(tools::AddressSource origin) {
+    return [this, origin](const std::string& text) {
+      options_.source = origin;
+      options_.address = text;
+    };
+  }
+
+  HexdumpOptions options_;
+};
+
 }  // namespace
+
+std::unique_ptr<Command> MakeHexdumpCommand() {
+  return std::make_unique<HexdumpCommand>();
+}
 
 void AppendHexdumpLine(std::string& out, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   bytes = bytes.first(std::min(bytes.size(), table::kHexRowBytes));

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/command_list.h"
 #include "directories/model_support.h"
 #include "directories/output_budget.h"
 #include "rich_image.h"
@@ -52,6 +56,61 @@ TEST(CommandLineTest, HelpOfEachCommandGoesToStandardOutput) {
     EXPECT_NE(run.out.find(c.mentions), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "");
   }
+}
+
+// Each command of the list is offered by the program's help on a line of its own, its name then its
+// help line, and its own help starts with that line.
+TEST(CommandLineTest, TheProgramsHelpOffersEveryCommandOfTheList) {
+  const testing::CliRun program = RunProgram({"--help"});
+  for (const CommandMaker make : kCommands) {
+    const std::unique_ptr<Command> command = make();
+    const std::string name = command->Name();
+    const std::string help = command->Help();
+    const std::size_t at = program.out.find(help + "\n");
+    ASSERT_NE(at, std::string::npos) << name << ": " << program.out;
+    const std::size_t lineStart = program.out.rfind('\n', at) + 1;
+    EXPECT_EQ(program.out.substr(lineStart, name.size() + 3), "  " + name + " ") << program.out;
+
+    const testing::CliRun own = RunProgram({name, "--help"});
+    EXPECT_EQ(own.exitCode, 0) << name;
+    std::string start = help;
+    start.append("\nUsage: morvane-cli ").append(name).append(" [OPTIONS] ");
+    EXPECT_TRUE(own.out.starts_with(start)) << own.out;
+    EXPECT_EQ(own.err, "") << name;
+  }
+}
+
+// The options and positionals that a command's help lists: the first word of each indented line
+// that names one (-h,--help, --json, FILE), not the group headings and their descriptions.
+std::set<std::string> ListedOptions(const std::string& help) {
+  std::set<std::string> listed;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line.front() != ' ') continue;
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word)) continue;
+    const bool allCapitals = std::ranges::all_of(word, [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (word.front() == '-' || allCapitals) listed.insert(word);
+  }
+  return listed;
+}
+
+// Each command declares its options into its own subcommand: its help lists exactly those.
+TEST(CommandLineTest, EachCommandsHelpListsItsOwnOptionsAndNoOthers) {
+  struct Case {
+    const char* command;
+    std::set<std::string> options;
+  };
+  const Case cases[] = {
+      {"dump", {"-h,--help", "PATH", "--json", "--view", "--no-limit", "--jobs"}},
+      {"add-section", {"-h,--help", "FILE", "--name", "--size", "--fill", "--characteristics", "--aligned"}},
+      {"convert", {"-h,--help", "FILE", "--rva", "--foa", "--va"}},
+      {"hexdump", {"-h,--help", "FILE", "--foa", "--rva", "--va", "--size", "--json"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ListedOptions(RunProgram({c.command, "--help"}).out), c.options) << c.command;
+  EXPECT_EQ(ListedOptions(RunProgram({"--help"}).out), (std::set<std::string>{"-h,--help", "--version"}));
 }
 
 TEST(CommandLineTest, VersionPrintsTheProjectVersionOnStandardOutput) {
