@@ -4,8 +4,8 @@
 # The deb preset (the release build, with Debian's own hardening flags from dpkg-buildflags) builds
 # the two programs and the package files (the hicolor icons made from the windows' icon data, the
 # AppStream metadata with the version). help2man writes the man pages from the programs' own --help
-# and --version and, for morvane-cli, docs/cli.md; dpkg-shlibdeps computes the library dependencies
-# from the binaries, and dpkg-deb packs the tree. The version is the one both programs print, which CMake
+# and --version and, for morvane-cli, docs/cli.md; dpkg-shlibdeps computes the library
+# dependencies from the binaries, and dpkg-deb packs the tree. The version is the one both programs print, which CMake
 # takes from project(). Dates in the package are the last commit's, so a rebuild is identical.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
