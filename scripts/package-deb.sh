@@ -5,8 +5,9 @@
 # the two programs and the package files (the hicolor icons made from the windows' icon data, the
 # AppStream metadata with the version). help2man writes the man pages from the programs' own --help
 # and --version and, for morvane-cli, docs/cli.md; dpkg-shlibdeps computes the library
-# dependencies from the binaries, and dpkg-deb packs the tree. The version is the one both programs print, which CMake
-# takes from project(). Dates in the package are the last commit's, so a rebuild is identical.
+# dependencies from the binaries, and dpkg-deb packs the tree. The version is the one both programs
+# print, which CMake takes from project(). Dates in the package are the last commit's, so a rebuild
+# is identical.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
