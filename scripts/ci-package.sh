@@ -52,7 +52,11 @@ type="$(xdg-mime query filetype samples/sample.dll)"
 XDG_CONFIG_HOME="$unpacked/config" xdg-mime default morvane.desktop "$type"
 [ "$(XDG_CONFIG_HOME="$unpacked/config" xdg-mime query default "$type")" = "morvane.desktop" ] ||
   fail "xdg-mime default"
-MANPAGER=cat MANWIDTH=100 man morvane-cli 2>/dev/null | grep -q '^COMMANDS' || fail "man morvane-cli"
+# morvane-cli's page holds docs/cli.md: its commands and the sections after them.
+cli_page="$(MANPAGER=cat MANWIDTH=100 man morvane-cli 2>/dev/null)"
+for section in COMMANDS 'EXIT STATUS' ERRORS 'JSON OUTPUT' 'ADDING A SECTION' EXAMPLES; do
+  grep -q "^$section\$" <<<"$cli_page" || fail "man morvane-cli has no section $section"
+done
 MANPAGER=cat MANWIDTH=100 man morvane 2>/dev/null | grep -A1 '^SYNOPSIS' | grep -q 'morvane \[FILE\]' ||
   fail "man morvane has no usage line of its own"
 echo "ci-package: installed; --version, dump, xdg-mime ($type) and man work from /usr/bin"

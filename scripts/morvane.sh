@@ -2,6 +2,9 @@
 # Morvane's main job: installs what is missing, builds, and opens the main window on FILE (or on
 # the sample image the repository ships). Without a display it says so and prints the tables.
 #   scripts/morvane.sh [FILE]      (MORVANE_PRESET=NAME builds and runs another preset's tree)
+# It builds the tree of the preset "default", which scripts/test.sh builds too, so that whichever
+# of the two runs first, the other finds the programs built; MORVANE_PRESET=release gives optimised
+# ones.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -14,7 +17,7 @@ case "$file" in
 esac
 
 cd "$root"
-preset="${MORVANE_PRESET:-release}"
+preset="${MORVANE_PRESET:-default}"
 scripts/install-deps.sh
 echo "Building Morvane ($preset); the first build takes a few minutes." >&2
 cmake --preset "$preset" >/dev/null

@@ -3,10 +3,11 @@
 #
 # The deb preset (the release build, with Debian's own hardening flags from dpkg-buildflags) builds
 # the two programs and the package files (the hicolor icons made from the windows' icon data, the
-# AppStream metadata with the version). help2man writes the man pages from
-# the programs' own --help and --version, dpkg-shlibdeps computes the library dependencies from the
-# binaries, and dpkg-deb packs the tree. The version is the one both programs print, which CMake
-# takes from project(). Dates in the package are the last commit's, so a rebuild is identical.
+# AppStream metadata with the version). help2man writes the man pages from the programs' own --help
+# and --version and, for morvane-cli, docs/cli.md; dpkg-shlibdeps computes the library
+# dependencies from the binaries, and dpkg-deb packs the tree. The version is the one both programs
+# print, which CMake takes from project(). Dates in the package are the last commit's, so a rebuild
+# is identical.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -60,23 +61,13 @@ for icon in "$made"/hicolor/*/apps/morvane.png; do
   install -D -m 0644 "$icon" "$tree/usr/share/icons/hicolor/$size/apps/morvane.png"
 done
 
-# Man pages from each program's --help and --version; morvane-cli's commands each with their --help
-# (less the footer that points to it), set as preformatted roff: backslashes, hyphens, and a dot,
-# quote or bracket (help2man's section mark) at the start of a line escaped.
-commands="$work/commands.h2m"
-{
-  echo "[COMMANDS]"
-  for command in $("$cli" --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NR > 1 && NF { print $1 }'); do
-    echo ".SS \"$command\""
-    echo ".nf"
-    "$cli" "$command" --help | grep -v "^Run 'morvane-cli COMMAND --help'" |
-      sed -e 's/\\/\\e/g' -e 's/-/\\-/g' -e "s/^\\([.'[]\\)/\\\\\\&\\1/"
-    echo ".fi"
-  done
-} >"$commands"
+# Man pages from each program's --help and --version, and for morvane-cli the text of docs/cli.md,
+# the command line's reference, turned into help2man's sections.
+reference="$work/cli-reference.h2m"
+python3 "$linux/man/markdown_to_h2m.py" docs/cli.md >"$reference"
 mkdir -p "$tree/usr/share/man/man1"
 help2man --no-info --section 1 --include "$linux/man/morvane.h2m" --output "$work/morvane.1" "$gui"
-help2man --no-info --section 1 --include "$commands" --include "$linux/man/morvane-cli.h2m" \
+help2man --no-info --section 1 --include "$linux/man/morvane-cli.h2m" --include "$reference" \
   --output "$work/morvane-cli.1" "$cli"
 for page in morvane morvane-cli; do
   gzip -9n <"$work/$page.1" >"$tree/usr/share/man/man1/$page.1.gz"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's main command as a newcomer runs it: from another folder, with a relative path that
 # holds a space and Chinese characters, and no display. It must print the file's tables.
-#   scripts/test-main-job.sh [preset]   (default: "default", a tree that scripts/test.sh built)
+#   scripts/test-main-job.sh [preset]   (default: "default", the tree that scripts/test.sh built and
+#                                        scripts/morvane.sh builds without MORVANE_PRESET)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(mktemp -d)"

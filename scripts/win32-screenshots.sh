@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes the Win32 pictures of docs/screenshots (win32-*.png): morvane.exe's main window and export
 # viewer on the sample image and, given a signed PE32 file, its certificate viewer, under Wine on a
-# virtual X display in the Chinese locale. Needs the mingw-x64 build (cmake --preset mingw-x64), the
-# packages of scripts/install-windows-deps.sh and imagemagick (convert).
+# virtual X display in the Chinese locale. Needs the mingw-x64 build (cmake --preset mingw-x64) and
+# the packages of scripts/install-windows-deps.sh (ImageMagick's convert among them).
 #   scripts/win32-screenshots.sh [BUILD_DIR] [SIGNED_FILE]
 set -euo pipefail
 cd "$(dirname "$0")/.."

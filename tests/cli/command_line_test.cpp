@@ -138,7 +138,7 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
-// 65536 as README writes it: 65,536.
+// 65536 as docs/cli.md writes it: 65,536.
 std::string Grouped(std::uint64_t number) {
   const std::string digits = std::to_string(number);
   std::string grouped;
@@ -149,9 +149,9 @@ std::string Grouped(std::uint64_t number) {
   return grouped;
 }
 
-TEST(CommandLineTest, HelpAndReadmeStateTheNumbersTheDumpSpends) {
+TEST(CommandLineTest, HelpAndReferenceStateTheNumbersTheDumpSpends) {
   using directories::OutputBudget;
-  const std::vector<std::uint8_t> readmeBytes = test::ReadAll(MORVANE_README);
+  const std::vector<std::uint8_t> referenceBytes = test::ReadAll(MORVANE_CLI_REFERENCE);
   struct Case {
     const char* document;
     std::string text;
@@ -160,7 +160,7 @@ TEST(CommandLineTest, HelpAndReadmeStateTheNumbersTheDumpSpends) {
   const Case cases[] = {
       {"dump --help", OneLine(RunProgram({"dump", "--help"}).out),
        [](std::uint64_t n) { return std::to_string(n); }},
-      {"README.md", OneLine(std::string(readmeBytes.begin(), readmeBytes.end())), Grouped},
+      {"docs/cli.md", OneLine(std::string(referenceBytes.begin(), referenceBytes.end())), Grouped},
   };
   ASSERT_EQ(OutputBudget::kTextFloor % (1024 * 1024), 0u) << "the texts below say it in MiB";
   for (const Case& c : cases) {
