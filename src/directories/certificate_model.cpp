@@ -203,14 +203,18 @@ CertificateModel BuildCertificateModel(const pe::DirectoryInput& input, OutputBu
     if (type == kPkcsSignedData && DecodesSignatures() && signaturesLeft == 0) {
       noteCut();
     } else if (type == kPkcsSignedData && DecodesSignatures()) {
-      decoded = DecodeSignatures(pe::ByteView(file.data() + static_cast<std::size_t>(at + kHeaderSize),
-                                              static_cast<std::size_t>(length - kHeaderSize)),
-                                 signaturesLeft);
+      pe::Result<DecodedSignatures, AuthenticodeFailure> read =
+          DecodeSignatures(pe::ByteView(file.data() + static_cast<std::size_t>(at + kHeaderSize),
+                                        static_cast<std::size_t>(length - kHeaderSize)),
+                           signaturesLeft);
+      if (read) {
+        decoded = std::move(*read);
+      } else {
+        table.notes.push_back(entry + ": its PKCS_SIGNED_DATA is no Authenticode signature (" +
+                              std::string(AuthenticodeFailureText(read.failure())) + ")");
+      }
       signaturesLeft -= decoded.signatures.size();
       if (decoded.cut) noteCut();
-      if (!decoded.why.empty())
-        table.notes.push_back(entry + ": its PKCS_SIGNED_DATA is no Authenticode signature (" + decoded.why +
-                              ")");
       for (const std::string& note : decoded.notes) table.notes.push_back(entry + ": " += note);
     }
     if (decoded.signatures.empty()) addPlainRow();

@@ -521,12 +521,14 @@ TEST(CertificateModelTest, HostileSignaturesAreRefusedWithAReason) {
   const test::SignedImage signed_ = test::SignImage(test::BuildPe(test::TwoSectionPlan()), plan);
   const Bytes der(signed_.bytes.begin() + signed_.tableOffset + 8,
                   signed_.bytes.begin() + signed_.tableOffset + *Load(signed_.bytes).view().u32(0xC00));
-  EXPECT_EQ(DecodeSignatures(pe::ByteView(der.data(), der.size())).signatures.size(), 2u);
+  const auto whole = DecodeSignatures(pe::ByteView(der.data(), der.size()));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->signatures.size(), 2u);
   // Every cut of the DER is refused as a whole: the outer length reaches past it.
   for (std::size_t size = 0; size < der.size(); ++size) {
-    const DecodedSignatures decoded = DecodeSignatures(pe::ByteView(der.data(), size));
-    ASSERT_TRUE(decoded.signatures.empty()) << size;
-    ASSERT_EQ(decoded.why, "not a PKCS#7 SignedData") << size;
+    const auto decoded = DecodeSignatures(pe::ByteView(der.data(), size));
+    ASSERT_FALSE(decoded) << size;
+    ASSERT_EQ(decoded.failure(), AuthenticodeFailure::NotSignedData) << size;
   }
   // Lengths that cannot be, and an indefinite one.
   const Bytes cases[] = {
@@ -537,9 +539,10 @@ TEST(CertificateModelTest, HostileSignaturesAreRefusedWithAReason) {
       {},
   };
   for (const Bytes& bytes : cases) {
-    const DecodedSignatures decoded = DecodeSignatures(pe::ByteView(bytes.data(), bytes.size()));
-    EXPECT_TRUE(decoded.signatures.empty());
-    EXPECT_EQ(decoded.why, "not a PKCS#7 SignedData");
+    const auto decoded = DecodeSignatures(pe::ByteView(bytes.data(), bytes.size()));
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(decoded.failure(), AuthenticodeFailure::NotSignedData);
+    EXPECT_EQ(AuthenticodeFailureText(decoded.failure()), "not a PKCS#7 SignedData");
   }
 }
 
@@ -562,9 +565,10 @@ TEST(CertificateModelTest, ATableOfManySignaturesShowsTheFirstOnes) {
             (std::vector<std::string>{
                 "the certificate table holds more than 64 signatures; the rest are not shown"}));
 
-  const DecodedSignatures one = DecodeSignatures(pe::ByteView(entry.data() + 8, entry.size() - 8), 1);
-  EXPECT_EQ(one.signatures.size(), 1u);
-  EXPECT_TRUE(one.cut);
+  const auto one = DecodeSignatures(pe::ByteView(entry.data() + 8, entry.size() - 8), 1);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->signatures.size(), 1u);
+  EXPECT_TRUE(one->cut);
 }
 
 TEST(CertificateModelTest, LongNamesAreCutByTheBudget) {
