@@ -169,21 +169,6 @@ void CMorvaneDlg::ShowHeaderTable(HeaderNode node) {
 void CMorvaneDlg::ShowDosHeader() {
   ShowHeaderTable(HeaderNode::Dos);
 }
-void CMorvaneDlg::ShowNtHeaders() {
-  ShowHeaderTable(HeaderNode::Nt);
-}
-void CMorvaneDlg::ShowFileHeader() {
-  ShowHeaderTable(HeaderNode::File);
-}
-void CMorvaneDlg::ShowOptionalHeader() {
-  ShowHeaderTable(HeaderNode::Optional);
-}
-void CMorvaneDlg::ShowDataDirectory() {
-  ShowHeaderTable(HeaderNode::Directories);
-}
-void CMorvaneDlg::ShowSectionTable() {
-  ShowHeaderTable(HeaderNode::Sections);
-}
 
 const header_tables::HeaderTableEntry* CMorvaneDlg::SelectedHeaderTable() const {
   const ui::TreeView& tree = Tree(res::IDC_MAIN_TREE);
