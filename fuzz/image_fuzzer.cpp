@@ -25,6 +25,7 @@
 #include "directories/clr_model.h"
 #include "directories/debug_model.h"
 #include "directories/delay_import_model.h"
+#include "directories/directory_inputs.h"
 #include "directories/exception_model.h"
 #include "directories/export_model.h"
 #include "directories/iat_model.h"
@@ -77,9 +78,9 @@ class ClickBudget {
 };
 
 void BuildViewerModels(const pe::LoadedImage& image) {
-  directories::BuildExportModel(image.exportInput());
+  directories::BuildExportModel(directories::ExportInput(image));
 
-  const pe::DirectoryInput imports = image.importInput();
+  const pe::DirectoryInput imports = directories::ImportInput(image);
   const directories::ImportDllList dlls = directories::BuildImportDllTable(imports);
   directories::BuildImportThunkTable(imports, -1);
   ClickBudget importClicks(image.fileSize());
@@ -88,7 +89,7 @@ void BuildViewerModels(const pe::LoadedImage& image) {
     importClicks.Spend(1 + directories::BuildImportThunkTable(imports, static_cast<int>(row)).rows.size());
   }
 
-  const pe::DirectoryInput relocations = image.relocInput();
+  const pe::DirectoryInput relocations = directories::RelocationInput(image);
   const directories::RelocationBlockList blocks = directories::BuildRelocationBlockList(relocations);
   directories::BuildRelocationEntryTable(relocations, -1);
   // The window reads a clicked row's block at its offset, as here; the entries of the blocks are
@@ -99,19 +100,19 @@ void BuildViewerModels(const pe::LoadedImage& image) {
     directories::BuildRelocationEntryTable(atBlock, 0);
   }
 
-  directories::BuildExceptionTable(image.exceptionInput());
+  directories::BuildExceptionTable(directories::ExceptionInput(image));
   // The certificate table's walk, each signature's PKCS#7 decoded and checked and the image's digest
   // computed.
-  directories::BuildCertificateModel(image.certificateInput());
-  directories::BuildDebugTable(image.debugInput());
-  directories::BuildLoadConfigModel(image.loadConfigInput());
-  directories::BuildBoundImportTable(image.boundImportInput());
-  directories::BuildIatTable(image.iatInput());
-  directories::BuildClrModel(image.clrInput());
+  directories::BuildCertificateModel(directories::CertificateInput(image));
+  directories::BuildDebugTable(directories::DebugInput(image));
+  directories::BuildLoadConfigModel(directories::LoadConfigInput(image));
+  directories::BuildBoundImportTable(directories::BoundImportInput(image));
+  directories::BuildIatTable(directories::IatInput(image));
+  directories::BuildClrModel(directories::ClrInput(image));
   // The context menu opens these two whatever the file holds.
-  directories::BuildRichModel(image.richInput());
-  directories::BuildOverlayModel(image.overlayInput());
-  const pe::DirectoryInput delayed = image.delayImportInput();
+  directories::BuildRichModel(directories::RichInput(image));
+  directories::BuildOverlayModel(directories::OverlayInput(image));
+  const pe::DirectoryInput delayed = directories::DelayImportInput(image);
   const table::TableModel delayedDlls = directories::BuildDelayDllTable(delayed);
   ClickBudget delayClicks(image.fileSize());
   for (std::size_t row = 0, rows = delayedDlls.rows.size(); row < rows; ++row) {
@@ -121,9 +122,9 @@ void BuildViewerModels(const pe::LoadedImage& image) {
 
   // The TLS and resource viewers open only for a directory whose VirtualAddress is not 0.
   if (image.dataDirectoryField(pe::DataDirectoryIndex::Tls, false) != 0)
-    directories::BuildTlsTable(image.tlsInput());
+    directories::BuildTlsTable(directories::TlsInput(image));
   if (image.dataDirectoryField(pe::DataDirectoryIndex::Resource, false) == 0) return;
-  const pe::DirectoryInput resources = image.resourceInput();
+  const pe::DirectoryInput resources = directories::ResourceInput(image);
   const directories::ResourceModel tree = directories::BuildResourceModel(resources);
   for (const directories::ResourceNode& type : tree.tree) {
     directories::BuildResourceSelection(resources, type.entry, !type.children.empty(), std::nullopt);
@@ -180,10 +181,11 @@ void CompareTranslations(const pe::LoadedImage& image, const std::vector<std::ui
     }
   }
   for (const std::uint32_t rva : rvas) {
-    const std::uint32_t scanned = test::ScanRvaToFoa(image.layout(), rva);
-    if (image.layout().RvaToFoa(rva) != scanned) {
-      std::fprintf(stderr, "RvaToFoa gives %08X for rva %08X, the scan %08X\n", image.layout().RvaToFoa(rva),
-                   rva, scanned);
+    const std::optional<std::uint32_t> scanned = test::ScanPlaceRva(image.layout(), rva);
+    const std::optional<std::uint32_t> placed = image.layout().PlaceRva(rva);
+    if (placed != scanned) {
+      std::fprintf(stderr, "PlaceRva gives %s%08X for rva %08X, the scan %s%08X\n", placed ? "" : "none ",
+                   placed.value_or(0), rva, scanned ? "" : "none ", scanned.value_or(0));
       std::abort();
     }
   }

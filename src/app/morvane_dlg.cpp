@@ -134,7 +134,7 @@ void CMorvaneDlg::ShowLoadFailure(pe::LoadFailure failure) {
 void CMorvaneDlg::StoreViewerInputs() {
   for (const directories::DirectoryViewerEntry& entry : directories::kDirectoryViewers)
     if (const auto& dlg = viewerDlgs[static_cast<std::size_t>(entry.viewer)])
-      dlg->SetInput((image.*entry.input)());
+      dlg->SetInput(entry.input(image));
   calcDlg.layout = image.layout();
 }
 

@@ -129,9 +129,9 @@ CertificateModel BuildCertificateModel(const pe::DirectoryInput& input, OutputBu
   table.columns = {"序号",     "FOA",    "dwLength", "wRevision", "wCertificateType", "类型",
                    "签名者",   "颁发者", "序列号",   "摘要算法",  "签名时间",         "签名摘要",
                    "映像摘要", "摘要",   "签名",     "结论",      "时间戳机构",       "签名层次"};
-  if (input.directory == 0 || input.directorySize == 0) return model;
+  if (!input.directory || input.directorySize == 0) return model;
   const pe::ByteView file = input.base;
-  const std::uint64_t start = input.directory;
+  const std::uint64_t start = *input.directory;
   if (start >= file.size()) {
     table.notes.push_back("the certificate table at " + HexNote(start) +
                           " lies beyond the end of the file at " + HexNote(file.size()));
