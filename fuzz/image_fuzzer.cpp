@@ -127,10 +127,11 @@ void CompareTranslations(const pe::LoadedImage& image, const std::vector<std::ui
     }
   }
   for (const std::uint32_t rva : rvas) {
-    const std::uint32_t scanned = test::ScanRvaToFoa(image.layout(), rva);
-    if (image.layout().RvaToFoa(rva) != scanned) {
-      std::fprintf(stderr, "RvaToFoa gives %08X for rva %08X, the scan %08X\n", image.layout().RvaToFoa(rva),
-                   rva, scanned);
+    const std::optional<std::uint32_t> scanned = test::ScanPlaceRva(image.layout(), rva);
+    const std::optional<std::uint32_t> placed = image.layout().PlaceRva(rva);
+    if (placed != scanned) {
+      std::fprintf(stderr, "PlaceRva gives %s%08X for rva %08X, the scan %s%08X\n", placed ? "" : "none ",
+                   placed.value_or(0), rva, scanned ? "" : "none ", scanned.value_or(0));
       std::abort();
     }
   }

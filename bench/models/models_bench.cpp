@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "directories/directory_inputs.h"
 #include "directories/export_model.h"
 #include "directories/relocation_model.h"
 #include "pe/loaded_image.h"
@@ -43,7 +44,9 @@ void BM_ExportModel(benchmark::State& state) {
   morvane::pe::LoadedImage image;
   image.AdoptBuffer(ExportImage(static_cast<std::uint32_t>(state.range(0))));
   image.ParseImage();
-  for (auto _ : state) benchmark::DoNotOptimize(morvane::directories::BuildExportModel(image.exportInput()));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        morvane::directories::BuildExportModel(morvane::directories::ExportInput(image)));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ExportModel)->Arg(1024)->Arg(65535)->Unit(benchmark::kMillisecond);
@@ -63,7 +66,8 @@ void BM_RelocationEntries(benchmark::State& state) {
   image.AdoptBuffer(std::move(b));
   image.ParseImage();
   for (auto _ : state)
-    benchmark::DoNotOptimize(morvane::directories::BuildRelocationEntryTable(image.relocInput(), 0));
+    benchmark::DoNotOptimize(
+        morvane::directories::BuildRelocationEntryTable(morvane::directories::RelocationInput(image), 0));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RelocationEntries)->Arg(32000)->Unit(benchmark::kMillisecond);

@@ -134,7 +134,7 @@ void CMorvaneDlg::ShowLoadFailure(pe::LoadFailure failure) {
 void CMorvaneDlg::StoreViewerInputs() {
   for (const directories::DirectoryViewerEntry& entry : directories::kDirectoryViewers)
     if (const auto& dlg = viewerDlgs[static_cast<std::size_t>(entry.viewer)])
-      dlg->SetInput((image.*entry.input)());
+      dlg->SetInput(entry.input(image));
   calcDlg.layout = image.layout();
 }
 
@@ -168,21 +168,6 @@ void CMorvaneDlg::ShowHeaderTable(HeaderNode node) {
 }
 void CMorvaneDlg::ShowDosHeader() {
   ShowHeaderTable(HeaderNode::Dos);
-}
-void CMorvaneDlg::ShowNtHeaders() {
-  ShowHeaderTable(HeaderNode::Nt);
-}
-void CMorvaneDlg::ShowFileHeader() {
-  ShowHeaderTable(HeaderNode::File);
-}
-void CMorvaneDlg::ShowOptionalHeader() {
-  ShowHeaderTable(HeaderNode::Optional);
-}
-void CMorvaneDlg::ShowDataDirectory() {
-  ShowHeaderTable(HeaderNode::Directories);
-}
-void CMorvaneDlg::ShowSectionTable() {
-  ShowHeaderTable(HeaderNode::Sections);
 }
 
 const header_tables::HeaderTableEntry* CMorvaneDlg::SelectedHeaderTable() const {

@@ -39,13 +39,8 @@ class CMorvaneDlg : public ui::Dialog {
   // True while an image is shown: after a successful open, until the next drop or close.
   bool imageShown() const { return imageShown_; }
 
-  // The header views: each clears the table and shows one group.
+  // The header views: each clears the table and shows one group (the DOS header's when a file opens).
   void ShowDosHeader();
-  void ShowNtHeaders();
-  void ShowFileHeader();
-  void ShowOptionalHeader();
-  void ShowDataDirectory();
-  void ShowSectionTable();
   void ShowHeaderTable(header_tables::HeaderNode node);
 
  protected:

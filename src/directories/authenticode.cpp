@@ -349,23 +349,30 @@ Check CheckSigner(const SignerInfo& signer, pe::ByteView content, const CarriedC
   return {SignatureCheck::Unchecked, "this build cannot check its signer certificate's key"};
 }
 
+// What a DigestInfo says: the algorithm (known to this build, and its name or identifier) and the
+// digest.
+struct DigestInfo {
+  std::optional<crypto::DigestAlgorithm> algorithm;
+  std::string algorithmName;
+  std::vector<std::uint8_t> digest;
+};
+
 // The DigestInfo of an SpcIndirectDataContent ::= SEQUENCE { data SEQUENCE, messageDigest
-// DigestInfo SEQUENCE { AlgorithmIdentifier, OCTET STRING } }.
-bool ReadDigestInfo(const Element& indirectData, SignatureInfo& signature) {
-  if (indirectData.tag != tag::kSequence) return false;
+// DigestInfo SEQUENCE { AlgorithmIdentifier, OCTET STRING } }; none when it does not decode.
+std::optional<DigestInfo> ReadDigestInfo(const Element& indirectData) {
+  if (indirectData.tag != tag::kSequence) return std::nullopt;
   Reader fields(indirectData.content);
   fields.Expect(tag::kSequence);
   const auto digestInfo = fields.Expect(tag::kSequence);
-  if (!digestInfo) return false;
+  if (!digestInfo) return std::nullopt;
   Reader info(digestInfo->content);
   const auto algorithm = info.Expect(tag::kSequence);
   const auto digest = info.Expect(tag::kOctetString);
-  if (!digest) return false;
+  if (!digest) return std::nullopt;
   const std::string oid = AlgorithmOid(*algorithm);
-  signature.algorithm = crypto::DigestAlgorithmOfOid(oid);
-  signature.digestAlgorithm = signature.algorithm ? crypto::DigestAlgorithmName(*signature.algorithm) : oid;
-  signature.signedDigest = digest->content.bytes();
-  return true;
+  DigestInfo read{crypto::DigestAlgorithmOfOid(oid), oid, digest->content.bytes()};
+  if (read.algorithm) read.algorithmName = crypto::DigestAlgorithmName(*read.algorithm);
+  return read;
 }
 
 void MarkRole(CarriedCertificate* certificate, CarriedCertificate::Role role) {
@@ -376,31 +383,23 @@ class Decoder {
  public:
   Decoder(DecodedSignatures& out, std::size_t most) : out_(out), most_(most) {}
 
-  // The signatures of an Authenticode SignedData; false with `why` when it is none.
-  bool Decode(pe::ByteView contentInfo, int depth, std::string& why) {
+  // Reads the signatures of an Authenticode SignedData; None, or why it is none.
+  AuthenticodeFailure Decode(pe::ByteView contentInfo, int depth) {
     auto data = ReadSignedData(contentInfo);
-    if (!data) {
-      why = "not a PKCS#7 SignedData";
-      return false;
-    }
-    if (data->contentType != kSpcIndirectData || !data->content) {
-      why = "its content is not an Authenticode SpcIndirectDataContent";
-      return false;
-    }
+    if (!data) return AuthenticodeFailure::NotSignedData;
+    if (data->contentType != kSpcIndirectData || !data->content) return AuthenticodeFailure::NotIndirectData;
+    const std::optional<DigestInfo> digestInfo = ReadDigestInfo(*data->content);
+    if (!digestInfo) return AuthenticodeFailure::NoDigestInfo;
+    if (data->signerInfos.empty()) return AuthenticodeFailure::NoSignerInfo;
     SignatureInfo shared;
     shared.depth = depth;
-    if (!ReadDigestInfo(*data->content, shared)) {
-      why = "its SpcIndirectDataContent holds no DigestInfo";
-      return false;
-    }
-    if (data->signerInfos.empty()) {
-      why = "it has no SignerInfo";
-      return false;
-    }
+    shared.algorithm = digestInfo->algorithm;
+    shared.digestAlgorithm = digestInfo->algorithmName;
+    shared.signedDigest = digestInfo->digest;
     for (const Element& element : data->signerInfos) {
       if (out_.signatures.size() == most_) {
         out_.cut = true;
-        return true;
+        return AuthenticodeFailure::None;
       }
       const std::string number = "signature " + std::to_string(out_.signatures.size() + 1) + ": ";
       if (data->certificatesCut)
@@ -433,15 +432,17 @@ class Decoder {
                                " deep are not shown");
           break;
         }
-        std::string nestedWhy;
-        if (!Decode(nested.whole, depth + 1, nestedWhy)) {
+        if (const AuthenticodeFailure failure = Decode(nested.whole, depth + 1);
+            failure != AuthenticodeFailure::None) {
           std::string note = number;
-          note.append("a nested signature is no Authenticode signature (").append(nestedWhy).append(")");
+          note.append("a nested signature is no Authenticode signature (")
+              .append(AuthenticodeFailureText(failure))
+              .append(")");
           out_.notes.push_back(std::move(note));
         }
       }
     }
-    return true;
+    return AuthenticodeFailure::None;
   }
 
  private:
@@ -542,10 +543,27 @@ class Decoder {
 
 }  // namespace
 
-DecodedSignatures DecodeSignatures(pe::ByteView der, std::size_t most) {
+std::string_view AuthenticodeFailureText(AuthenticodeFailure failure) {
+  switch (failure) {
+    case AuthenticodeFailure::None:
+      return {};
+    case AuthenticodeFailure::NotSignedData:
+      return "not a PKCS#7 SignedData";
+    case AuthenticodeFailure::NotIndirectData:
+      return "its content is not an Authenticode SpcIndirectDataContent";
+    case AuthenticodeFailure::NoDigestInfo:
+      return "its SpcIndirectDataContent holds no DigestInfo";
+    case AuthenticodeFailure::NoSignerInfo:
+      return "it has no SignerInfo";
+  }
+  return {};
+}
+
+pe::Result<DecodedSignatures, AuthenticodeFailure> DecodeSignatures(pe::ByteView der, std::size_t most) {
   DecodedSignatures decoded;
   Decoder decoder(decoded, most);
-  if (!decoder.Decode(der, 0, decoded.why)) decoded.signatures.clear();
+  if (const AuthenticodeFailure failure = decoder.Decode(der, 0); failure != AuthenticodeFailure::None)
+    return failure;
   return decoded;
 }
 

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "crypto/crypto.h"
 #include "pe/byte_view.h"
 #include "pe/loaded_image.h"
+#include "pe/result.h"
 
 namespace morvane::directories {
 
@@ -80,17 +82,22 @@ constexpr std::size_t kMostTimeStamps = 2;
 constexpr int kDeepestNesting = 4;
 constexpr std::size_t kMostCertificates = 64;  // of one SignedData
 
+// Why DER bytes are no Authenticode SignedData; None when they are one.
+enum class AuthenticodeFailure { None, NotSignedData, NotIndirectData, NoDigestInfo, NoSignerInfo };
+// Its short English text for a note ("not a PKCS#7 SignedData"); empty for None.
+std::string_view AuthenticodeFailureText(AuthenticodeFailure failure);
+
 // The signatures in `der` (a WIN_CERTIFICATE's bCertificate), in order, a nested signature after
 // the one whose attribute holds it, at most `most` of them (`cut` when there were more) and nested
 // kDeepestNesting deep; and short notes on what does not decode or does not check ("signature 2:
-// its messageDigest is not the digest of the signed content"). `why` is set, and no signature
-// given, when `der` is no Authenticode SignedData at all.
+// its messageDigest is not the digest of the signed content").
 struct DecodedSignatures {
   std::vector<SignatureInfo> signatures;
   std::vector<std::string> notes;
-  std::string why;
   bool cut = false;
 };
-DecodedSignatures DecodeSignatures(pe::ByteView der, std::size_t most = kMostSignatures);
+// The signatures, or why `der` is no Authenticode SignedData at all.
+pe::Result<DecodedSignatures, AuthenticodeFailure> DecodeSignatures(pe::ByteView der,
+                                                                    std::size_t most = kMostSignatures);
 
 }  // namespace morvane::directories

@@ -30,24 +30,25 @@ table::TableModel BuildBoundImportTable(const pe::DirectoryInput& input, OutputB
   table.columns = {
       "序号",  "FOA", "TimeDateStamp", "OffsetModuleName", "ModuleName", "NumberOfModuleForwarderRefs",
       "转发自"};
-  if (input.directory == 0 || input.directorySize == 0) return table;
+  if (!input.directory || input.directorySize == 0) return table;
+  const std::uint64_t directory = *input.directory;
   const pe::ByteView file = input.base;
   // Records lie within the directory's Size and the file; the walk reads each once.
-  const std::uint64_t records = std::min<std::uint64_t>(input.directorySize / kRecordSize,
-                                                        RecordsInFile(file, input.directory, kRecordSize));
+  const std::uint64_t records =
+      std::min<std::uint64_t>(input.directorySize / kRecordSize, RecordsInFile(file, directory, kRecordSize));
   const auto read = [&](std::uint64_t k) {
-    const std::uint64_t at = input.directory + k * kRecordSize;
+    const std::uint64_t at = directory + k * kRecordSize;
     return Record{*file.u32(at), *file.u16(at + 4), *file.u16(at + 6)};
   };
   const auto name = [&](std::uint16_t offset, std::size_t column) {
-    FileText text = ReadFileText(file, std::uint64_t{input.directory} + offset, budget);
+    FileText text = ReadFileText(file, directory + offset, budget);
     if (text.cut) table.cutCells.emplace_back(table.rows.size(), column);
     return std::move(text.text);
   };
   std::uint64_t k = 0;
   for (std::uint32_t number = 1;; ++number) {
     if (k >= records) {
-      table.notes.push_back("the bound import directory at " + HexNote(input.directory) +
+      table.notes.push_back("the bound import directory at " + HexNote(directory) +
                             " ends before its zero descriptor (its Size or the end of the file)");
       break;
     }
@@ -57,7 +58,7 @@ table::TableModel BuildBoundImportTable(const pe::DirectoryInput& input, OutputB
       table.rowsCut = true;
       break;
     }
-    const auto at = static_cast<std::uint32_t>(input.directory + k * kRecordSize);
+    const auto at = static_cast<std::uint32_t>(directory + k * kRecordSize);
     std::string module = name(descriptor.offsetModuleName, 4);
     table.rows.push_back({Hex8(number), Hex8(at), Hex8(descriptor.timeDateStamp),
                           Hex4(descriptor.offsetModuleName), module, Hex4(descriptor.count), ""});
@@ -73,7 +74,7 @@ table::TableModel BuildBoundImportTable(const pe::DirectoryInput& input, OutputB
         return table;
       }
       const Record ref = read(k);
-      const auto refAt = static_cast<std::uint32_t>(input.directory + k * kRecordSize);
+      const auto refAt = static_cast<std::uint32_t>(directory + k * kRecordSize);
       std::string forwarder = name(ref.offsetModuleName, 4);
       // The descriptor's module name, read and spent once, is held again by every reference's row.
       FileText from = CopyText(module, budget);

@@ -129,9 +129,9 @@ CertificateModel BuildCertificateModel(const pe::DirectoryInput& input, OutputBu
   table.columns = {"序号",     "FOA",    "dwLength", "wRevision", "wCertificateType", "类型",
                    "签名者",   "颁发者", "序列号",   "摘要算法",  "签名时间",         "签名摘要",
                    "映像摘要", "摘要",   "签名",     "结论",      "时间戳机构",       "签名层次"};
-  if (input.directory == 0 || input.directorySize == 0) return model;
+  if (!input.directory || input.directorySize == 0) return model;
   const pe::ByteView file = input.base;
-  const std::uint64_t start = input.directory;
+  const std::uint64_t start = *input.directory;
   if (start >= file.size()) {
     table.notes.push_back("the certificate table at " + HexNote(start) +
                           " lies beyond the end of the file at " + HexNote(file.size()));
@@ -203,14 +203,18 @@ CertificateModel BuildCertificateModel(const pe::DirectoryInput& input, OutputBu
     if (type == kPkcsSignedData && DecodesSignatures() && signaturesLeft == 0) {
       noteCut();
     } else if (type == kPkcsSignedData && DecodesSignatures()) {
-      decoded = DecodeSignatures(pe::ByteView(file.data() + static_cast<std::size_t>(at + kHeaderSize),
-                                              static_cast<std::size_t>(length - kHeaderSize)),
-                                 signaturesLeft);
+      pe::Result<DecodedSignatures, AuthenticodeFailure> read =
+          DecodeSignatures(pe::ByteView(file.data() + static_cast<std::size_t>(at + kHeaderSize),
+                                        static_cast<std::size_t>(length - kHeaderSize)),
+                           signaturesLeft);
+      if (read) {
+        decoded = std::move(*read);
+      } else {
+        table.notes.push_back(entry + ": its PKCS_SIGNED_DATA is no Authenticode signature (" +
+                              std::string(AuthenticodeFailureText(read.failure())) + ")");
+      }
       signaturesLeft -= decoded.signatures.size();
       if (decoded.cut) noteCut();
-      if (!decoded.why.empty())
-        table.notes.push_back(entry + ": its PKCS_SIGNED_DATA is no Authenticode signature (" + decoded.why +
-                              ")");
       for (const std::string& note : decoded.notes) table.notes.push_back(entry + ": " += note);
     }
     if (decoded.signatures.empty()) addPlainRow();

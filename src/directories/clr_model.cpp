@@ -65,8 +65,8 @@ std::string TokenText(std::uint32_t token) {
 }
 
 std::string FoaText(const pe::DirectoryInput& input, std::uint32_t rva) {
-  const std::uint32_t foa = rva != 0 ? TranslateRva(input, rva) : 0;
-  return foa != 0 ? "FOA " + Hex8(foa) : std::string();
+  const std::optional<std::uint32_t> foa = TranslateRvaField(input, rva);
+  return foa ? "FOA " + Hex8(*foa) : std::string();
 }
 
 std::uint64_t RoundUp4(std::uint64_t value) {
@@ -169,10 +169,10 @@ ClrModel BuildClrModel(const pe::DirectoryInput& input, OutputBudget& budget) {
   model.header.columns.emplace_back("说明");
   model.metadata.columns = model.header.columns;
   model.streams.columns = {"序号", "名称", "Offset", "Size", "FOA"};
-  if (input.directory == 0) return model;
+  if (!input.directory) return model;
 
   const pe::ByteView file = input.base;
-  const std::uint32_t at = input.directory;
+  const std::uint32_t at = *input.directory;
   if (!file.canRead(at, sizeof(ImageCor20Header)))
     model.header.notes.push_back("the COR20 header at " + HexNote(at) + " is cut by the end of the file");
   const auto field = [&](std::uint64_t offset) { return file.u32(at + offset).value_or(0); };
@@ -203,13 +203,13 @@ ClrModel BuildClrModel(const pe::DirectoryInput& input, OutputBudget& budget) {
 
   const std::uint32_t metadata = field(MORVANE_FIELD_OFFSET(ImageCor20Header, MetaData));
   if (metadata == 0) return model;
-  const std::uint32_t root = TranslateRva(input, metadata);
-  if (root == 0) {
+  const std::optional<std::uint32_t> root = TranslateRva(input, metadata);
+  if (!root) {
     model.metadata.notes.push_back("MetaData.VirtualAddress " + HexNote(metadata) +
                                    " is outside every section");
     return model;
   }
-  ReadMetadataRoot(input, root, budget, model);
+  ReadMetadataRoot(input, *root, budget, model);
   return model;
 }
 

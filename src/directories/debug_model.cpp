@@ -91,7 +91,7 @@ table::TableModel BuildDebugTable(const pe::DirectoryInput& input, OutputBudget&
   table.columns = {"序号", "FOA",        "Characteristics",  "TimeDateStamp",    "Version",  "Type",
                    "类型", "SizeOfData", "AddressOfRawData", "PointerToRawData", "CodeView", "GUID",
                    "Age",  "PdbPath"};
-  if (input.directory == 0 || input.directorySize == 0) return table;
+  if (!input.directory || input.directorySize == 0) return table;
 
   constexpr std::uint64_t kEntrySize = sizeof(ImageDebugDirectory);
   const pe::ByteView file = input.base;
@@ -101,7 +101,7 @@ table::TableModel BuildDebugTable(const pe::DirectoryInput& input, OutputBudget&
       table.rowsCut = true;
       break;
     }
-    const std::uint64_t at = input.directory + n * kEntrySize;
+    const std::uint64_t at = *input.directory + n * kEntrySize;
     const auto field = [&](std::uint64_t offset) { return *file.u32(at + offset); };
     const std::uint32_t type = field(MORVANE_FIELD_OFFSET(ImageDebugDirectory, Type));
     const std::uint32_t size = field(MORVANE_FIELD_OFFSET(ImageDebugDirectory, SizeOfData));
@@ -125,8 +125,8 @@ table::TableModel BuildDebugTable(const pe::DirectoryInput& input, OutputBudget&
                                     "",
                                     ""};
     if (type == 2 && size != 0) {
-      const std::uint64_t dataAt = pointer != 0 ? pointer : TranslateRva(input, address);
-      if (const auto view = dataAt != 0 ? ReadCodeView(file, dataAt, size, budget) : std::nullopt) {
+      const std::optional<std::uint32_t> dataAt = pointer != 0 ? pointer : TranslateRvaField(input, address);
+      if (const auto view = dataAt ? ReadCodeView(file, *dataAt, size, budget) : std::nullopt) {
         if (view->pathCut) table.cutCells.emplace_back(table.rows.size(), 13);
         row[10] = view->signature;
         row[11] = view->id;
@@ -134,7 +134,7 @@ table::TableModel BuildDebugTable(const pe::DirectoryInput& input, OutputBudget&
         row[13] = view->path;
       } else {
         table.notes.push_back("debug entry " + std::to_string(n + 1) + ": its CodeView data at " +
-                              HexNote(dataAt) + " are not an RSDS or NB10 record in the file");
+                              HexNote(dataAt.value_or(0)) + " are not an RSDS or NB10 record in the file");
       }
     }
     table.rows.push_back(std::move(row));

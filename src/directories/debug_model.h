@@ -1,7 +1,7 @@
 #pragma once
-// What the debug directory viewer (CDebugDlg) shows: one row per IMAGE_DEBUG_DIRECTORY entry, and
-// for a CodeView entry where its PDB is: the signature (RSDS or NB10), the GUID or time stamp, the
-// age and the PDB path.
+// What the debug directory viewer (a one-list window, template IDD_DEBUG) shows: one row per
+// IMAGE_DEBUG_DIRECTORY entry, and for a CodeView entry where its PDB is: the signature (RSDS or
+// NB10), the GUID or time stamp, the age and the PDB path.
 
 #include "directories/output_budget.h"
 #include "pe/loaded_image.h"
@@ -17,12 +17,15 @@ constexpr int kDebugList = res::IDC_DEBUG_LIST;
 // "SizeOfData", "AddressOfRawData", "PointerToRawData", "CodeView", "GUID", "Age", "PdbPath": one
 // row per 28-byte entry of the directory's Size (input.directorySize) that lies whole in the file.
 // "类型" names the type (CODEVIEW, POGO, REPRO...; empty for a type without a name). The last four
-// columns are filled for a CodeView entry whose data (at PointerToRawData, or at AddressOfRawData
-// when that is 0) lie in the file: "RSDS" with the GUID ({8-4-4-4-12} hex digits) and the UTF-8
-// path, or "NB10" with its time stamp in the GUID column and the ANSI path; the path is cut at
-// SizeOfData, at kLongestFileText bytes and by the budget. Entries cut by the end of the file, and
-// CodeView data that cannot be read, get a note. No rows when the directory cannot be placed.
-// Every row is taken from the budget: when it has none left the list ends there with rowsCut.
+// columns are filled for a CodeView entry of non-zero SizeOfData whose record (at PointerToRawData,
+// or when that is 0 at AddressOfRawData placed through the section table) is an RSDS or NB10 record
+// whose header lies in the file and in SizeOfData: "RSDS" with the GUID ({8-4-4-4-12} hex digits)
+// and the UTF-8 path, or "NB10" with its time stamp in the GUID column and the ANSI path; the path
+// is cut at SizeOfData, at kLongestFileText bytes and by the budget. Entries cut by the end of the
+// file, and a CodeView entry whose record is not such a record, get a note. No rows when the
+// directory is not there or its Size is 0. Every row is taken from the budget: when it has none
+// left the list ends there with rowsCut. Without a budget, the list has one of its own,
+// proportional to the file.
 table::TableModel BuildDebugTable(const pe::DirectoryInput& input);
 table::TableModel BuildDebugTable(const pe::DirectoryInput& input, OutputBudget& budget);
 

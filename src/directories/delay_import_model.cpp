@@ -34,9 +34,10 @@ std::uint64_t AddressBase(const pe::DirectoryInput& input, const Descriptor& d) 
 }
 
 // The RVA that a field names, placed as the name table's entries are (AddressRva): in the old form a
-// virtual address less ImageBase, or below ImageBase an RVA as it stands; 0 when it fits neither.
-std::uint32_t FieldRva(const pe::DirectoryInput& input, const Descriptor& d, std::uint32_t value) {
-  return AddressRva(value, AddressBase(input, d)).value_or(0);
+// virtual address less ImageBase, or below ImageBase an RVA as it stands; none when it fits neither.
+std::optional<std::uint32_t> FieldRva(const pe::DirectoryInput& input, const Descriptor& d,
+                                      std::uint32_t value) {
+  return AddressRva(value, AddressBase(input, d));
 }
 
 }  // namespace
@@ -57,11 +58,11 @@ table::TableModel BuildDelayDllTable(const pe::DirectoryInput& input, OutputBudg
                    "BoundImportAddressTableRVA",
                    "UnloadInformationTableRVA",
                    "TimeDateStamp"};
-  if (input.directory == 0) return table;
+  if (!input.directory) return table;
   const pe::ByteView file = input.base;
   const RvaTranslator translate(input);
   // Every step moves 32 bytes on and the file bounds the walk, so it ends.
-  for (std::uint64_t at = input.directory;; at += kDescriptorSize) {
+  for (std::uint64_t at = *input.directory;; at += kDescriptorSize) {
     const auto number = [&] { return std::to_string(table.rows.size() + 1); };
     const std::optional<Descriptor> d = ReadDescriptor(file, at);
     if (!d) {
@@ -70,13 +71,14 @@ table::TableModel BuildDelayDllTable(const pe::DirectoryInput& input, OutputBudg
       break;
     }
     if ((*d)[kDllName] == 0) break;
-    const std::uint32_t nameAt = translate(FieldRva(input, *d, (*d)[kDllName]));
-    if (nameAt == 0) {
+    const std::optional<std::uint32_t> nameRva = FieldRva(input, *d, (*d)[kDllName]);
+    const std::optional<std::uint32_t> nameAt = nameRva ? translate.Field(*nameRva) : std::nullopt;
+    if (!nameAt) {
       table.notes.push_back("delay-load descriptor " + number() + ": DllNameRVA " + HexNote((*d)[kDllName]) +
                             " is outside every section; the list ends here");
       break;
     }
-    FileText name = ReadFileText(file, nameAt, budget);
+    FileText name = ReadFileText(file, *nameAt, budget);
     if (name.cut) table.cutCells.emplace_back(table.rows.size(), 0);
     std::vector<std::string> row = {std::move(name.text)};
     for (const std::uint32_t field : *d) row.push_back(Hex8(field));
@@ -93,12 +95,14 @@ table::TableModel BuildDelayThunkTable(const pe::DirectoryInput& input, int row)
 table::TableModel BuildDelayThunkTable(const pe::DirectoryInput& input, int row, OutputBudget& budget) {
   table::TableModel table;
   table.columns = ThunkColumns();
-  if (row < 0 || input.directory == 0) return table;
+  if (row < 0 || !input.directory) return table;
   const std::optional<Descriptor> d =
-      ReadDescriptor(input.base, input.directory + kDescriptorSize * static_cast<std::uint64_t>(row));
+      ReadDescriptor(input.base, *input.directory + kDescriptorSize * static_cast<std::uint64_t>(row));
   if (!d) return table;
+  const std::optional<std::uint32_t> nameTable = FieldRva(input, *d, (*d)[kNameTable]);
+  if (!nameTable) return table;
   // Each entry is placed as the DLL name is: the old form's virtual addresses lose ImageBase.
-  return BuildThunkTable(input, FieldRva(input, *d, (*d)[kNameTable]),
+  return BuildThunkTable(input, *nameTable,
                          "delay-load name table of row " + std::to_string(row + std::int64_t{1}), budget,
                          AddressBase(input, *d));
 }

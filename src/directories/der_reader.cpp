@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -131,14 +132,16 @@ std::string ValueText(const Element& value) {
   return text;
 }
 
-bool Digits(pe::ByteView bytes, std::size_t at, std::size_t count, int& value) {
-  value = 0;
+// The decimal number that `count` ASCII digits at `at` spell; none when one is no digit. The
+// caller has checked that the bytes are there.
+std::optional<int> Digits(pe::ByteView bytes, std::size_t at, std::size_t count) {
+  int value = 0;
   for (std::size_t k = 0; k < count; ++k) {
     const std::uint8_t c = bytes.data()[at + k];
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
   }
-  return true;
+  return value;
 }
 
 }  // namespace
@@ -233,33 +236,32 @@ std::string IntegerHex(pe::ByteView content) {
 
 std::string TimeText(const Element& element) {
   const pe::ByteView c = element.content;
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  // A UTCTime has a two-digit year, a GeneralizedTime four.
   std::size_t at = 0;
-  if (element.tag == tag::kUtcTime) {
-    if (c.size() != 13 || !Digits(c, 0, 2, year)) return {};
-    year += year < 50 ? 2000 : 1900;
+  if (element.tag == tag::kUtcTime && c.size() == 13)
     at = 2;
-  } else if (element.tag == tag::kGeneralizedTime) {
-    if (c.size() < 15 || !Digits(c, 0, 4, year)) return {};
+  else if (element.tag == tag::kGeneralizedTime && c.size() >= 15)
     at = 4;
-  } else {
+  else
     return {};
-  }
-  if (!Digits(c, at, 2, month) || !Digits(c, at + 2, 2, day) || !Digits(c, at + 4, 2, hour) ||
-      !Digits(c, at + 6, 2, minute) || !Digits(c, at + 8, 2, second))
-    return {};
+  std::optional<int> year = Digits(c, 0, at);
+  if (!year) return {};
+  if (at == 2) *year += *year < 50 ? 2000 : 1900;
+  const auto month = Digits(c, at, 2), day = Digits(c, at + 2, 2), hour = Digits(c, at + 4, 2),
+             minute = Digits(c, at + 6, 2), second = Digits(c, at + 8, 2);
+  if (!month || !day || !hour || !minute || !second) return {};
   at += 10;
   // A GeneralizedTime may carry fractions of a second, which the text leaves out.
   if (element.tag == tag::kGeneralizedTime && at < c.size() && c.data()[at] == '.') {
-    int ignored = 0;
     ++at;
-    while (at < c.size() && Digits(c, at, 1, ignored)) ++at;
+    while (at < c.size() && Digits(c, at, 1)) ++at;
   }
   if (at + 1 != c.size() || c.data()[at] != 'Z') return {};
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return {};
+  if (*month < 1 || *month > 12 || *day < 1 || *day > 31 || *hour > 23 || *minute > 59 || *second > 60)
+    return {};
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", year, month, day, hour, minute,
-                second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d UTC", *year, *month, *day, *hour, *minute,
+                *second);
   return text;
 }
 

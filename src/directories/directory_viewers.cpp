@@ -21,13 +21,13 @@ bool ViewerOpens(const pe::LoadedImage& image, const DirectoryViewerEntry& entry
     case OpensWhen::Always:
       return true;
     case OpensWhen::DirectoryPlaced:
-      return (image.*entry.input)().directory != 0;
+      return entry.input(image).directory.has_value();
     case OpensWhen::SizeNonZero:
       return entry.row && image.dataDirectoryField(*entry.row, true) != 0;
     case OpensWhen::AddressNonZero:
       return entry.row && image.dataDirectoryField(*entry.row, false) != 0;
     case OpensWhen::Pe32PlusPlaced:
-      return image.layout().pe32Plus() && (image.*entry.input)().directory != 0;
+      return image.layout().pe32Plus() && entry.input(image).directory.has_value();
   }
   return false;
 }

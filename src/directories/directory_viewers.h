@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "directories/directory_inputs.h"
 #include "directories/viewer_contents.h"
 #include "pe/loaded_image.h"
 #include "res/resource_ids.h"
@@ -52,51 +53,47 @@ struct DirectoryViewerEntry {
   std::string_view name;                      // `dump --view NAME` and the JSON key
   int dialog;                                 // its window's template; 0 for none (the command line reads it)
   OpensWhen opens;
-  pe::DirectoryInput (pe::LoadedImage::*input)() const;  // what the window reads
-  ContentsBuilder contents;                              // what the command line prints
+  pe::DirectoryInput (*input)(const pe::LoadedImage& image);  // what the window reads
+  ContentsBuilder contents;                                   // what the command line prints
   int command = 0;  // the context menu's command that opens a viewer without a row; else 0
 };
 
 // In the order of the viewers' rows in the data-directory table; those without a row last.
 inline constexpr std::array kDirectoryViewers = {
     DirectoryViewerEntry{DirectoryViewer::Export, pe::DataDirectoryIndex::Export, "exports", res::IDD_EXPORT,
-                         OpensWhen::DirectoryPlaced, &pe::LoadedImage::exportInput, ExportContents},
+                         OpensWhen::DirectoryPlaced, ExportInput, ExportContents},
     DirectoryViewerEntry{DirectoryViewer::Import, pe::DataDirectoryIndex::Import, "imports", res::IDD_IMPORT,
-                         OpensWhen::Always, &pe::LoadedImage::importInput, ImportContents},
+                         OpensWhen::Always, ImportInput, ImportContents},
     DirectoryViewerEntry{DirectoryViewer::Resource, pe::DataDirectoryIndex::Resource, "resources",
-                         res::IDD_RESOURCE, OpensWhen::AddressNonZero, &pe::LoadedImage::resourceInput,
-                         ResourceContents},
+                         res::IDD_RESOURCE, OpensWhen::AddressNonZero, ResourceInput, ResourceContents},
     DirectoryViewerEntry{DirectoryViewer::Exception, pe::DataDirectoryIndex::Exception, "exceptions", 0,
-                         OpensWhen::Pe32PlusPlaced, &pe::LoadedImage::exceptionInput, ExceptionContents},
+                         OpensWhen::Pe32PlusPlaced, ExceptionInput, ExceptionContents},
     DirectoryViewerEntry{DirectoryViewer::Certificates, pe::DataDirectoryIndex::Security, "certificates",
-                         res::IDD_CERTIFICATES, OpensWhen::DirectoryPlaced,
-                         &pe::LoadedImage::certificateInput, CertificateContents},
+                         res::IDD_CERTIFICATES, OpensWhen::DirectoryPlaced, CertificateInput,
+                         CertificateContents},
     DirectoryViewerEntry{DirectoryViewer::Relocation, pe::DataDirectoryIndex::BaseRelocation, "relocations",
-                         res::IDD_RELOCATION, OpensWhen::SizeNonZero, &pe::LoadedImage::relocInput,
-                         RelocationContents},
+                         res::IDD_RELOCATION, OpensWhen::SizeNonZero, RelocationInput, RelocationContents},
     DirectoryViewerEntry{DirectoryViewer::Debug, pe::DataDirectoryIndex::Debug, "debug", res::IDD_DEBUG,
-                         OpensWhen::DirectoryPlaced, &pe::LoadedImage::debugInput, DebugContents},
+                         OpensWhen::DirectoryPlaced, DebugInput, DebugContents},
     DirectoryViewerEntry{DirectoryViewer::Tls, pe::DataDirectoryIndex::Tls, "tls", res::IDD_TLS,
-                         OpensWhen::AddressNonZero, &pe::LoadedImage::tlsInput, TlsContents},
+                         OpensWhen::AddressNonZero, TlsInput, TlsContents},
     DirectoryViewerEntry{DirectoryViewer::LoadConfig, pe::DataDirectoryIndex::LoadConfig, "load-config",
-                         res::IDD_LOAD_CONFIG, OpensWhen::DirectoryPlaced, &pe::LoadedImage::loadConfigInput,
+                         res::IDD_LOAD_CONFIG, OpensWhen::DirectoryPlaced, LoadConfigInput,
                          LoadConfigContents},
     DirectoryViewerEntry{DirectoryViewer::BoundImport, pe::DataDirectoryIndex::BoundImport, "bound-imports",
-                         res::IDD_BOUND_IMPORT, OpensWhen::DirectoryPlaced,
-                         &pe::LoadedImage::boundImportInput, BoundImportContents},
+                         res::IDD_BOUND_IMPORT, OpensWhen::DirectoryPlaced, BoundImportInput,
+                         BoundImportContents},
     DirectoryViewerEntry{DirectoryViewer::Iat, pe::DataDirectoryIndex::Iat, "iat", res::IDD_IAT,
-                         OpensWhen::DirectoryPlaced, &pe::LoadedImage::iatInput, IatContents},
+                         OpensWhen::DirectoryPlaced, IatInput, IatContents},
     DirectoryViewerEntry{DirectoryViewer::DelayImport, pe::DataDirectoryIndex::DelayImport, "delay-imports",
-                         res::IDD_DELAY_IMPORT, OpensWhen::DirectoryPlaced,
-                         &pe::LoadedImage::delayImportInput, DelayImportContents},
+                         res::IDD_DELAY_IMPORT, OpensWhen::DirectoryPlaced, DelayImportInput,
+                         DelayImportContents},
     DirectoryViewerEntry{DirectoryViewer::Clr, pe::DataDirectoryIndex::Clr, "clr", res::IDD_CLR,
-                         OpensWhen::DirectoryPlaced, &pe::LoadedImage::clrInput, ClrContents},
+                         OpensWhen::DirectoryPlaced, ClrInput, ClrContents},
     DirectoryViewerEntry{DirectoryViewer::Rich, std::nullopt, "rich", res::IDD_RICH,
-                         OpensWhen::DirectoryPlaced, &pe::LoadedImage::richInput, RichContents,
-                         res::ID_SHOW_RICH},
+                         OpensWhen::DirectoryPlaced, RichInput, RichContents, res::ID_SHOW_RICH},
     DirectoryViewerEntry{DirectoryViewer::Overlay, std::nullopt, "overlay", res::IDD_OVERLAY,
-                         OpensWhen::DirectoryPlaced, &pe::LoadedImage::overlayInput, OverlayContents,
-                         res::ID_SHOW_OVERLAY},
+                         OpensWhen::DirectoryPlaced, OverlayInput, OverlayContents, res::ID_SHOW_OVERLAY},
 };
 
 // The list is in the order of the viewers, so a viewer finds its entry by its value.

@@ -13,7 +13,7 @@ table::TableModel BuildExceptionTable(const pe::DirectoryInput& input) {
   using pe::ImageRuntimeFunctionEntry;
   table::TableModel table;
   table.columns = {"序号", "FOA", "BeginAddress", "EndAddress", "UnwindInfoAddress"};
-  if (input.directory == 0 || input.directorySize == 0) return table;
+  if (!input.directory || input.directorySize == 0) return table;
   // The entries are x64 RUNTIME_FUNCTIONs only in an x64 image: ARM64's are 8 bytes of another
   // shape, and read as x64 entries they would be a list of wrong addresses.
   const std::uint16_t machine =
@@ -32,7 +32,7 @@ table::TableModel BuildExceptionTable(const pe::DirectoryInput& input) {
       DirectoryEntries(input, kEntrySize, "exception directory", "entries", table.notes);
   table.rows.reserve(static_cast<std::size_t>(count));
   for (std::uint64_t n = 0; n < count; ++n) {
-    const std::uint64_t at = input.directory + n * kEntrySize;
+    const std::uint64_t at = *input.directory + n * kEntrySize;
     const auto field = [&](std::uint64_t offset) { return Hex8(*file.u32(at + offset)); };
     table.rows.push_back({Hex8(static_cast<std::uint32_t>(n + 1)), Hex8(static_cast<std::uint32_t>(at)),
                           field(MORVANE_FIELD_OFFSET(ImageRuntimeFunctionEntry, BeginAddress)),

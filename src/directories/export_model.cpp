@@ -46,12 +46,12 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input) {
 
 ExportModel BuildExportModel(const pe::DirectoryInput& input, OutputBudget& budget) {
   ExportModel model;
-  if (input.directory == 0) return model;
+  if (!input.directory) return model;
   model.present = true;
 
   const pe::ByteView file = input.base;
   const RvaTranslator translate(input);
-  auto field = [&](std::uint64_t offset) { return file.u32(std::uint64_t{input.directory} + offset); };
+  auto field = [&](std::uint64_t offset) { return file.u32(std::uint64_t{*input.directory} + offset); };
   const auto characteristics = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, Characteristics));
   const auto name = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, Name));
   const auto base = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, Base));
@@ -62,20 +62,19 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input, OutputBudget& budg
   const auto addressOfNameOrdinals = field(MORVANE_FIELD_OFFSET(ImageExportDirectory, AddressOfNameOrdinals));
 
   if (!addressOfNameOrdinals)
-    model.notes.push_back("the export directory at " + HexNote(input.directory) +
+    model.notes.push_back("the export directory at " + HexNote(*input.directory) +
                           " runs past the end of the file; the boxes of the fields beyond it are empty");
 
   std::string nameText;
   if (name) {
-    const std::uint32_t at = translate(*name);
-    if (at != 0) {
-      FileText text = ReadFileText(file, at, budget);
+    if (const std::optional<std::uint32_t> at = translate.Field(*name)) {
+      FileText text = ReadFileText(file, *at, budget);
       if (text.cut) model.cutBoxes.push_back(export_box::kNameText);
       nameText = std::move(text.text);
     }
   }
   model.boxes = {
-      {export_box::kDirectoryOffset, Hex8(input.directory)},
+      {export_box::kDirectoryOffset, Hex8(*input.directory)},
       {export_box::kCharacteristics, BoxText(characteristics)},
       {export_box::kBase, BoxText(base)},
       {export_box::kName, BoxText(name)},
@@ -97,41 +96,42 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input, OutputBudget& budg
                             " is above 0x80000000; no functions are listed");
     return model;
   }
-  const std::uint32_t functionsAt = translate(addressOfFunctions.value_or(0));
-  if (functionsAt == 0) {
+  const std::optional<std::uint32_t> functionsAt = translate.Field(addressOfFunctions.value_or(0));
+  if (!functionsAt) {
     if (addressOfFunctions)  // else the directory's note says why
       model.notes.push_back("AddressOfFunctions " + HexNote(*addressOfFunctions) +
                             " is outside every section; no functions are listed");
     return model;
   }
   // An index whose entry lies beyond the file ends the list there.
-  const std::uint64_t functionCount = std::min<std::uint64_t>(declared, RecordsInFile(file, functionsAt, 4));
+  const std::uint64_t functionCount = std::min<std::uint64_t>(declared, RecordsInFile(file, *functionsAt, 4));
   if (functionCount < declared)
-    model.notes.push_back("the export address table at " + HexNote(functionsAt) +
+    model.notes.push_back("the export address table at " + HexNote(*functionsAt) +
                           " runs past the end of the file after " + std::to_string(functionCount) + " of " +
                           std::to_string(declared) + " entries; the list ends there");
 
-  const std::uint32_t ordinalsAt = translate(addressOfNameOrdinals.value_or(0));
-  const std::uint32_t namesAt = translate(addressOfNames.value_or(0));
+  const std::optional<std::uint32_t> ordinalsAt = translate.Field(addressOfNameOrdinals.value_or(0));
+  const std::optional<std::uint32_t> namesAt = translate.Field(addressOfNames.value_or(0));
   const std::uint32_t declaredNames = numberOfNames.value_or(0);
   const std::uint64_t nameCount =
-      ordinalsAt == 0 ? 0 : std::min<std::uint64_t>(declaredNames, RecordsInFile(file, ordinalsAt, 2));
-  if (declaredNames != 0 && ordinalsAt == 0 && addressOfNameOrdinals)
+      !ordinalsAt ? 0 : std::min<std::uint64_t>(declaredNames, RecordsInFile(file, *ordinalsAt, 2));
+  if (declaredNames != 0 && !ordinalsAt && addressOfNameOrdinals)
     model.notes.push_back("AddressOfNameOrdinals " + HexNote(*addressOfNameOrdinals) +
                           " is outside every section; no function is named");
-  else if (ordinalsAt != 0 && nameCount < declaredNames)
-    model.notes.push_back("the name ordinal table at " + HexNote(ordinalsAt) +
+  else if (ordinalsAt && nameCount < declaredNames)
+    model.notes.push_back("the name ordinal table at " + HexNote(*ordinalsAt) +
                           " runs past the end of the file after " + std::to_string(nameCount) + " of " +
                           std::to_string(declaredNames) + " entries; the names after them are not read");
-  if (nameCount != 0 && namesAt == 0)
+  if (nameCount != 0 && !namesAt)
     model.notes.push_back("AddressOfNames " + HexNote(addressOfNames.value_or(0)) +
                           " is outside every section; named functions show an empty name");
-  const std::vector<std::uint32_t> firstName = FirstNameIndex(file, ordinalsAt, nameCount, functionCount);
+  const std::vector<std::uint32_t> firstName =
+      FirstNameIndex(file, ordinalsAt.value_or(0), nameCount, functionCount);  // nameCount 0 without it
 
   const std::uint32_t ordinalBase = base.value_or(0);
   for (std::uint64_t i = 0; i < functionCount; ++i) {
-    const std::uint32_t rva = *file.u32(functionsAt + 4 * i);  // functionCount is clamped to the file
-    if (rva == 0) continue;                                    // an empty slot of the table
+    const std::uint32_t rva = *file.u32(*functionsAt + 4 * i);  // functionCount is clamped to the file
+    if (rva == 0) continue;                                     // an empty slot of the table
     if (!budget.TakeRow()) {
       model.functions.rowsCut = true;
       break;
@@ -140,17 +140,15 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input, OutputBudget& budg
     const auto slot = static_cast<std::size_t>(i);  // read only below firstName.size()
     if (i < firstName.size() && firstName[slot] != kNoName) {
       functionName.clear();
-      const auto nameRva =
-          namesAt == 0 ? std::nullopt : file.u32(namesAt + 4 * std::uint64_t{firstName[slot]});
-      const std::uint32_t nameAt = nameRva ? translate(*nameRva) : 0;
-      if (nameAt != 0) {
-        FileText text = ReadFileText(file, nameAt, budget);
+      const auto nameRva = !namesAt ? std::nullopt : file.u32(*namesAt + 4 * std::uint64_t{firstName[slot]});
+      if (const std::optional<std::uint32_t> nameAt = nameRva ? translate.Field(*nameRva) : std::nullopt) {
+        FileText text = ReadFileText(file, *nameAt, budget);
         if (text.cut) model.functions.cutCells.emplace_back(model.functions.rows.size(), 3);
         functionName = std::move(text.text);
       }
     }
     model.functions.rows.push_back({Hex4(ordinalBase + static_cast<std::uint32_t>(i)), Hex8(rva),
-                                    Hex8(translate(rva)), std::move(functionName)});
+                                    Hex8(translate(rva).value_or(0)), std::move(functionName)});
   }
   return model;
 }

@@ -31,7 +31,7 @@ constexpr int kAddressOfNameOrdinals = res::IDC_EXPORT_NAME_ORDINALS;
 constexpr int kExportFunctionList = res::IDC_EXPORT_FUNCTIONS;
 
 struct ExportModel {
-  // False when the image has no export directory (input.directory is 0); then the boxes stay empty
+  // False when the image has no export directory (input.directory is none); then the boxes stay empty
   // and the list gets neither columns nor rows.
   bool present = false;
   // The ten boxes as {control id, text}, in fill order 1014, 1016, 1023, 1015, 1018, 1022, 1021,

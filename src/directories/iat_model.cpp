@@ -27,26 +27,26 @@ std::unordered_map<std::uint64_t, SlotName> NameSlots(const pe::DirectoryInput& 
                                                       unsigned width, std::uint64_t slots,
                                                       OutputBudget& budget) {
   std::unordered_map<std::uint64_t, SlotName> names;
-  if (imports.directory == 0) return names;
+  if (!imports.directory) return names;
   const pe::ByteView file = imports.base;
   const RvaTranslator translate(imports);
   const bool wide = width == 8;
   const auto read = [&](std::uint64_t at) {
     return wide ? file.u64(at) : std::optional<std::uint64_t>(file.u32(at));
   };
-  for (std::uint64_t at = imports.directory; file.canRead(at, sizeof(ImageImportDescriptor));
+  for (std::uint64_t at = *imports.directory; file.canRead(at, sizeof(ImageImportDescriptor));
        at += sizeof(ImageImportDescriptor)) {
     const auto field = [&](std::uint64_t offset) { return *file.u32(at + offset); };
     const std::uint32_t lookup = field(MORVANE_FIELD_OFFSET(ImageImportDescriptor, OriginalFirstThunk));
     const std::uint32_t first = field(MORVANE_FIELD_OFFSET(ImageImportDescriptor, FirstThunk));
     if (lookup == 0 && first == 0) break;
     if (first < iatRva || (first - iatRva) % width != 0) continue;
-    const std::uint32_t nameAt = translate(field(MORVANE_FIELD_OFFSET(ImageImportDescriptor, Name)));
-    const std::string dll = nameAt != 0 ? ReadFileText(file, nameAt, budget).text : std::string();
-    const std::uint32_t entriesAt = translate(lookup != 0 ? lookup : first);
-    if (entriesAt == 0) continue;
+    const auto nameAt = translate.Field(field(MORVANE_FIELD_OFFSET(ImageImportDescriptor, Name)));
+    const std::string dll = nameAt ? ReadFileText(file, *nameAt, budget).text : std::string();
+    const std::optional<std::uint32_t> entriesAt = translate.Field(lookup != 0 ? lookup : first);
+    if (!entriesAt) continue;
     for (std::uint64_t slot = (first - iatRva) / width, k = 0; slot < slots; ++slot, ++k) {
-      const auto value = read(entriesAt + k * width);
+      const auto value = read(*entriesAt + k * width);
       if (!value || *value == 0 || !budget.TakeRow()) break;
       // The name was spent once when read; every further slot's row holds it again.
       FileText copy = k == 0 ? FileText{dll, false} : CopyText(dll, budget);
@@ -67,7 +67,7 @@ table::TableModel BuildIatTable(const pe::DirectoryInput& iat) {
 table::TableModel BuildIatTable(const pe::DirectoryInput& iat, OutputBudget& budget) {
   table::TableModel table;
   table.columns = {"RVA", "FOA", "Value", "DllName", "ApiName"};
-  if (iat.directory == 0 || iat.directorySize == 0) return table;
+  if (!iat.directory || iat.directorySize == 0) return table;
   const bool wide = iat.layout.pe32Plus();
   const unsigned width = wide ? 8 : 4;
   const pe::ByteView file = iat.base;
@@ -75,14 +75,14 @@ table::TableModel BuildIatTable(const pe::DirectoryInput& iat, OutputBudget& bud
   const auto index = [](pe::DataDirectoryIndex entry) { return static_cast<std::uint32_t>(entry); };
   const std::uint32_t iatRva = iat.layout.directoryRva(index(pe::DataDirectoryIndex::Iat));
   pe::DirectoryInput imports = iat;
-  imports.directory = iat.layout.RvaToFoa(iat.layout.directoryRva(index(pe::DataDirectoryIndex::Import)));
+  imports.directory = iat.layout.PlaceDirectory(index(pe::DataDirectoryIndex::Import));
   std::unordered_map<std::uint64_t, SlotName> names = NameSlots(imports, iatRva, width, count, budget);
   for (std::uint64_t k = 0; k < count; ++k) {
     if (!budget.TakeRow()) {
       table.rowsCut = true;
       break;
     }
-    const std::uint64_t at = iat.directory + k * width;
+    const std::uint64_t at = *iat.directory + k * width;
     const std::uint64_t value = wide ? *file.u64(at) : *file.u32(at);
     SlotName name;
     if (const auto found = names.find(k); found != names.end()) name = std::move(found->second);

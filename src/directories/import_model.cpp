@@ -50,12 +50,12 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget&
   // " OriginalFirstThunk" keeps its leading blank, as the window has always shown it.
   list.table.columns = {"DllName", " OriginalFirstThunk", "TimeDateStamp", "ForwarderChain",
                         "名称",    "FirstThunk"};
-  if (input.directory == 0) return list;
+  if (!input.directory) return list;
 
   const pe::ByteView file = input.base;
   const RvaTranslator translate(input);
   // Every step moves 20 bytes on and the file bounds the walk, so it ends.
-  for (std::uint64_t at = input.directory;; at += kDescriptorSize) {
+  for (std::uint64_t at = *input.directory;; at += kDescriptorSize) {
     const auto number = [&] { return std::to_string(list.table.rows.size() + 1); };
     const std::optional<Descriptor> d = ReadDescriptor(file, at);
     if (!d) {
@@ -67,8 +67,8 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget&
       list.endedAtTerminator = true;
       break;
     }
-    const std::uint32_t nameAt = translate(d->name);
-    if (nameAt == 0) {  // also a Name of 0: the rows before it stay
+    const std::optional<std::uint32_t> nameAt = translate.Field(d->name);
+    if (!nameAt) {  // also a Name of 0: the rows before it stay
       list.table.notes.push_back("import descriptor " + number() + ": Name " + HexNote(d->name) +
                                  " is outside every section; the list ends here");
       break;
@@ -77,7 +77,7 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget&
       list.table.rowsCut = true;
       break;
     }
-    FileText dllName = ReadFileText(file, nameAt, budget);
+    FileText dllName = ReadFileText(file, *nameAt, budget);
     if (dllName.cut) list.table.cutCells.emplace_back(list.table.rows.size(), 0);
     list.table.rows.push_back({std::move(dllName.text), Hex8(d->originalFirstThunk), Hex8(d->timeDateStamp),
                                Hex8(d->forwarderChain), Hex8(d->name), Hex8(d->firstThunk)});
@@ -99,11 +99,11 @@ ThunkName NameOfThunk(pe::ByteView file, const RvaTranslator& translate, std::ui
     return name;
   }
   const std::optional<std::uint32_t> rva = AddressRva(value, addressBase);
-  const std::uint32_t byName = rva ? translate(*rva) : 0;
-  if (byName == 0) return name;
-  if (const auto hint = file.u16(byName)) {
+  const std::optional<std::uint32_t> byName = rva ? translate.Field(*rva) : std::nullopt;
+  if (!byName) return name;
+  if (const auto hint = file.u16(*byName)) {
     name.hint = Hex4(*hint);
-    FileText text = ReadFileText(file, std::uint64_t{byName} + 2, budget);
+    FileText text = ReadFileText(file, std::uint64_t{*byName} + 2, budget);
     name.name = std::move(text.text);
     name.cut = text.cut;
   }
@@ -117,8 +117,8 @@ table::TableModel BuildThunkTable(const pe::DirectoryInput& input, std::uint32_t
   table.columns = ThunkColumns();
   const pe::ByteView file = input.base;
   const RvaTranslator translate(input);
-  const std::uint32_t first = translate(rva);
-  if (first == 0) {
+  const std::optional<std::uint32_t> first = translate.Field(rva);
+  if (!first) {
     if (rva != 0)  // else there is no array, as in the terminating descriptor
       table.notes.push_back(listName + ": RVA " + HexNote(rva) + " is outside every section; no entries");
     return table;
@@ -129,7 +129,7 @@ table::TableModel BuildThunkTable(const pe::DirectoryInput& input, std::uint32_t
   const bool wide = input.layout.pe32Plus();
   const unsigned width = wide ? 8 : 4;
   for (std::uint32_t row = 0;; ++row, rva += width) {
-    const std::uint64_t at = std::uint64_t{first} + std::uint64_t{width} * row;
+    const std::uint64_t at = std::uint64_t{*first} + std::uint64_t{width} * row;
     const std::optional<std::uint64_t> value =
         wide ? file.u64(at) : std::optional<std::uint64_t>(file.u32(at));
     if (!value) {
@@ -160,11 +160,11 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
                                         OutputBudget& budget) {
   table::TableModel table;
   table.columns = ThunkColumns();
-  if (selectionMark < 0 || input.directory == 0) return table;
+  if (selectionMark < 0 || !input.directory) return table;
 
   const pe::ByteView file = input.base;
   const std::optional<Descriptor> d =
-      ReadDescriptor(file, input.directory + kDescriptorSize * static_cast<std::uint64_t>(selectionMark));
+      ReadDescriptor(file, *input.directory + kDescriptorSize * static_cast<std::uint64_t>(selectionMark));
   if (!d) return table;
   // The lookup table when there is one, else the address table as stored in the file.
   const std::uint32_t rva = d->originalFirstThunk != 0 ? d->originalFirstThunk : d->firstThunk;

@@ -29,7 +29,7 @@ struct ImportDllList {
   bool endedAtTerminator = false;
 };
 
-// The upper list. No import directory (input.directory 0) gives the columns and no rows. The walk
+// The upper list. No import directory (input.directory none) gives the columns and no rows. The walk
 // also stops at a descriptor that does not lie whole in the file. A walk that stops before the
 // terminating descriptor says why in table.notes.
 // DLL names longer than kLongestFileText bytes are cut there and listed in the table's cutCells.

@@ -173,20 +173,20 @@ LoadConfigModel BuildLoadConfigModel(const pe::DirectoryInput& input, OutputBudg
   model.fields.columns = header_tables::FieldColumns();
   model.fields.columns.emplace_back("说明");
   model.handlers.columns = {"序号", "RVA", "FOA"};
-  if (input.directory == 0) return model;
+  if (!input.directory) return model;
 
   const pe::ByteView file = input.base;
   const bool wide = input.layout.pe32Plus();
   const std::span<const FieldRow> layout = wide ? std::span<const FieldRow>(kFields64) : kFields32;
   // The structure's own Size says which fields it has; Size itself is always shown.
-  const std::uint32_t size = file.u32(input.directory).value_or(0);
+  const std::uint32_t size = file.u32(*input.directory).value_or(0);
   std::uint64_t handlerTable = 0, handlerCount = 0;
   for (const FieldRow& row : layout) {
     if (row.offset != 0 && row.offset + row.width > size) break;
-    std::vector<std::string> cells = header_tables::FieldCells(file, input.directory, row);
+    std::vector<std::string> cells = header_tables::FieldCells(file, *input.directory, row);
     const std::string_view name = row.name;
     const std::uint64_t value =
-        header_tables::ReadWord(file, std::uint64_t{input.directory} + row.offset, row.width).value_or(0);
+        header_tables::ReadWord(file, std::uint64_t{*input.directory} + row.offset, row.width).value_or(0);
     cells.push_back(name == "GuardFlags" ? GuardFlagsText(static_cast<std::uint32_t>(value)) : std::string());
     if (name == "SEHandlerTable") handlerTable = value;
     if (name == "SEHandlerCount") handlerCount = value;
@@ -202,24 +202,24 @@ LoadConfigModel BuildLoadConfigModel(const pe::DirectoryInput& input, OutputBudg
   const std::uint64_t base = input.layout.wideImageBase();
   if (wide || handlerTable < base || handlerCount == 0) return model;
   const std::uint64_t tableRva = handlerTable - base;
-  const std::uint32_t tableAt =
-      tableRva <= UINT32_MAX ? TranslateRva(input, static_cast<std::uint32_t>(tableRva)) : 0;
-  if (tableAt == 0) {
+  const std::optional<std::uint32_t> tableAt =
+      tableRva <= UINT32_MAX ? TranslateRvaField(input, static_cast<std::uint32_t>(tableRva)) : std::nullopt;
+  if (!tableAt) {
     model.handlers.notes.push_back("SEHandlerTable " + HexNote(handlerTable) + " is outside every section");
     return model;
   }
-  const std::uint64_t count = std::min(handlerCount, RecordsInFile(file, tableAt, 4));
+  const std::uint64_t count = std::min(handlerCount, RecordsInFile(file, *tableAt, 4));
   if (count < handlerCount)
     model.handlers.notes.push_back("SEHandlerCount is " + std::to_string(handlerCount) + "; the file holds " +
-                                   std::to_string(count) + " entries from " + HexNote(tableAt));
+                                   std::to_string(count) + " entries from " + HexNote(*tableAt));
   for (std::uint64_t k = 0; k < count; ++k) {
     if (!budget.TakeRow()) {
       model.handlers.rowsCut = true;
       break;
     }
-    const std::uint32_t handler = *file.u32(tableAt + 4 * k);
-    model.handlers.rows.push_back(
-        {Hex8(static_cast<std::uint32_t>(k + 1)), Hex8(handler), Hex8(TranslateRva(input, handler))});
+    const std::uint32_t handler = *file.u32(*tableAt + 4 * k);
+    model.handlers.rows.push_back({Hex8(static_cast<std::uint32_t>(k + 1)), Hex8(handler),
+                                   Hex8(TranslateRva(input, handler).value_or(0))});
   }
   return model;
 }

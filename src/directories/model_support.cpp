@@ -25,8 +25,12 @@ FileText CopyText(const std::string& text, OutputBudget& budget) {
   return {text, false};
 }
 
-std::uint32_t TranslateRva(const pe::DirectoryInput& input, std::uint32_t rva) {
-  return input.layout.RvaToFoa(rva);
+std::optional<std::uint32_t> TranslateRva(const pe::DirectoryInput& input, std::uint32_t rva) {
+  return RvaTranslator(input)(rva);
+}
+
+std::optional<std::uint32_t> TranslateRvaField(const pe::DirectoryInput& input, std::uint32_t rva) {
+  return RvaTranslator(input).Field(rva);
 }
 
 std::string HexNote(std::uint64_t value) {
@@ -47,10 +51,11 @@ namespace morvane::directories {
 std::uint64_t DirectoryEntries(const pe::DirectoryInput& input, std::uint64_t entrySize,
                                std::string_view name, std::string_view entries,
                                std::vector<std::string>& notes) {
+  if (!input.directory) return 0;
   const std::uint64_t declared = input.directorySize / entrySize;
-  const std::uint64_t count = std::min(declared, RecordsInFile(input.base, input.directory, entrySize));
+  const std::uint64_t count = std::min(declared, RecordsInFile(input.base, *input.directory, entrySize));
   if (count < declared)
-    notes.push_back("the " + std::string(name) + " at " + HexNote(input.directory) + " declares " +
+    notes.push_back("the " + std::string(name) + " at " + HexNote(*input.directory) + " declares " +
                     std::to_string(declared) + " " + std::string(entries) + "; the file holds " +
                     std::to_string(count));
   return count;

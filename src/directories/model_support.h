@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,16 +47,24 @@ FileText ReadFileText(pe::ByteView file, std::uint64_t offset, OutputBudget& bud
 // output holds them again. When the budget has too little room the copy is empty and cut.
 FileText CopyText(const std::string& text, OutputBudget& budget);
 
-// RvaToFoa through the input's layout; 0 (cannot be placed) when there is no layout. The layout
-// reads its section table once, so a walk may translate an address per row.
-std::uint32_t TranslateRva(const pe::DirectoryInput& input, std::uint32_t rva);
+// The file offset of rva through the input's layout; none when it cannot be placed (or there is no
+// layout). RVA 0 lies in the headers, at offset 0. The layout reads its section table once, so a
+// walk may translate an address per row.
+std::optional<std::uint32_t> TranslateRva(const pe::DirectoryInput& input, std::uint32_t rva);
+// The same for an RVA that a field of a structure holds, where 0 names nothing (no name, no table):
+// none for 0 as for an RVA that cannot be placed.
+std::optional<std::uint32_t> TranslateRvaField(const pe::DirectoryInput& input, std::uint32_t rva);
 
-// The same translation as a function object, for the walks that pass it on; as cheap to make as a
+// The same translations as a function object, for the walks that pass it on; as cheap to make as a
 // copy of the layout.
 class RvaTranslator {
  public:
   explicit RvaTranslator(const pe::DirectoryInput& input) : layout_(input.layout) {}
-  std::uint32_t operator()(std::uint32_t rva) const { return layout_.RvaToFoa(rva); }
+  std::optional<std::uint32_t> operator()(std::uint32_t rva) const { return layout_.PlaceRva(rva); }
+  std::optional<std::uint32_t> Field(std::uint32_t rva) const {
+    if (rva == 0) return std::nullopt;
+    return layout_.PlaceRva(rva);
+  }
 
  private:
   pe::PeLayout layout_;
@@ -67,8 +76,9 @@ std::string HexNote(std::uint64_t value);
 // How many whole records of recordSize bytes the file holds from offset on.
 std::uint64_t RecordsInFile(pe::ByteView file, std::uint64_t offset, std::uint64_t recordSize);
 
-// The entries of `entrySize` bytes that a directory's Size declares and the file holds whole. When
-// the file holds fewer, a note says so: "the NAME at OFFSET declares N ENTRIES; the file holds M".
+// The entries of `entrySize` bytes that a directory's Size declares and the file holds whole (none
+// when the directory is not there). When the file holds fewer, a note says so: "the NAME at OFFSET declares N
+// ENTRIES; the file holds M".
 std::uint64_t DirectoryEntries(const pe::DirectoryInput& input, std::uint64_t entrySize,
                                std::string_view name, std::string_view entries,
                                std::vector<std::string>& notes);

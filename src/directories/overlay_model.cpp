@@ -24,10 +24,10 @@ OverlayModel BuildOverlayModel(const pe::DirectoryInput& input) {
   OverlayModel model;
   model.bytes.columns = {"FOA", "十六进制", "文本"};
   const pe::ByteView file = input.base;
-  const std::uint64_t start = input.directory;
+  const std::uint64_t start = input.directory.value_or(0);
   const std::uint64_t size =
       std::min<std::uint64_t>(input.directorySize, file.size() - std::min<std::uint64_t>(start, file.size()));
-  if (start == 0 || size == 0) {
+  if (!input.directory || size == 0) {
     model.boxes.emplace_back(overlay_box::kKind, "无附加数据");
     return model;
   }

@@ -36,7 +36,7 @@ struct OverlayModel {
   table::TableModel bytes;
 };
 
-// input is LoadedImage::overlayInput(): where the overlay starts and its size. The certificate
+// input is OverlayInput(image): where the overlay starts and its size. The certificate
 // table is read through the input's layout.
 OverlayModel BuildOverlayModel(const pe::DirectoryInput& input);
 

@@ -64,10 +64,10 @@ RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input, Ou
   RelocationBlockList list;
   table::TableModel& table = list.table;
   table.columns = {"序号", "RVA", "块大小", "Items", "表项FOA"};
-  if (input.directorySize == 0 || input.directory == 0) return list;
+  if (input.directorySize == 0 || !input.directory) return list;
 
   const pe::ByteView file = input.base;
-  std::uint64_t at = input.directory;
+  std::uint64_t at = *input.directory;
   std::uint32_t total = 0;  // the running total is a 32-bit value, as the size it is compared with
   // Each step moves at least 8 bytes on (a smaller block ends the walk), and the file bounds it.
   for (std::uint32_t number = 1;; ++number) {
@@ -114,10 +114,10 @@ table::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int
                                             OutputBudget& budget) {
   table::TableModel table;
   table.columns = {"序号", "Item", "RVA", "FOA", "类型"};
-  if (input.directory == 0) return table;
+  if (!input.directory) return table;
 
   const pe::ByteView file = input.base;
-  std::uint64_t at = input.directory;
+  std::uint64_t at = *input.directory;
   std::optional<Block> block = ReadBlock(file, at);
   if (!block) return table;
   for (int moved = 0; moved < selectionMark; ++moved) {
@@ -137,8 +137,8 @@ table::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int
     }
     const std::uint16_t entry = *file.u16(at + kBlockHeaderSize + 2 * std::uint64_t{n});
     const std::uint32_t target = block->virtualAddress + (entry & 0x0FFFu);
-    table.rows.push_back({Hex8(n + 1), Hex4(entry), Hex8(target), Hex8(TranslateRva(input, target)),
-                          TypeText(entry, pe32Plus)});
+    table.rows.push_back({Hex8(n + 1), Hex4(entry), Hex8(target),
+                          Hex8(TranslateRva(input, target).value_or(0)), TypeText(entry, pe32Plus)});
   }
   return table;
 }

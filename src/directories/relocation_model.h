@@ -18,7 +18,7 @@ constexpr int kRelocationEntryList = res::IDC_RELOC_ENTRIES;
 
 // The upper list: columns "序号", "RVA", "块大小", "Items", "表项FOA" and one row per block from
 // input.directory until the running total of SizeOfBlock reaches input.directorySize. No rows when
-// directorySize is 0 or the directory cannot be placed (input.directory 0). A block whose
+// directorySize is 0 or the directory cannot be placed (input.directory none). A block whose
 // SizeOfBlock is below 8 (0 included) is listed with Items 0 and ends the walk; the walk also ends
 // at a block header that is not whole in the file. Items counts the entries of the block that lie
 // in the file. Both early ends, and a block whose entries the file cuts short, get a note.

@@ -41,6 +41,12 @@ std::optional<Counts> ReadCounts(pe::ByteView file, std::uint64_t at) {
   return Counts{*named, *ids};
 }
 
+// The root directory's offset. The viewer opens on a non-zero VirtualAddress alone: a directory that
+// cannot be placed is read at offset 0, as the window has always read it.
+std::uint64_t RootOf(const pe::DirectoryInput& input) {
+  return input.directory.value_or(0);
+}
+
 // How many of the directory's entries lie in the file.
 std::uint64_t EntriesInFile(pe::ByteView file, std::uint64_t at, const Counts& counts) {
   return std::min<std::uint64_t>(std::uint64_t{counts.named} + counts.ids,
@@ -103,7 +109,7 @@ void NoteEntriesPastTheEnd(std::vector<std::string>& notes, const std::string& d
 ResourceModel BuildResourceModel(const pe::DirectoryInput& input) {
   ResourceModel model;
   const pe::ByteView file = input.base;
-  const std::uint64_t root = input.directory;
+  const std::uint64_t root = RootOf(input);
   const auto rootCounts = ReadCounts(file, root);
   if (!rootCounts) {
     model.notes.push_back("the resource root directory at " + HexNote(root) +
@@ -168,7 +174,7 @@ ResourceSelection BuildResourceSelection(const pe::DirectoryInput& input, std::u
                      {resource_box::kItemSize, ""}};
   ResourceSelection nothing = selection;  // not const: each return moves it out
   const pe::ByteView file = input.base;
-  const std::uint64_t root = input.directory;
+  const std::uint64_t root = RootOf(input);
 
   std::uint32_t entryInHand = selectedEntry;
   if (!selectedHasChild) {
@@ -185,10 +191,10 @@ ResourceSelection BuildResourceSelection(const pe::DirectoryInput& input, std::u
         const auto rva = file.u32(data + MORVANE_FIELD_OFFSET(ImageResourceDataEntry, OffsetToData));
         const auto size = file.u32(data + MORVANE_FIELD_OFFSET(ImageResourceDataEntry, Size));
         if (!rva || !size) return nothing;
-        const std::uint32_t foa = TranslateRva(input, *rva);
-        if (foa == 0) return nothing;
+        const std::optional<std::uint32_t> foa = TranslateRvaField(input, *rva);
+        if (!foa) return nothing;
         selection.boxes[2].second = Hex8(*rva);
-        selection.boxes[3].second = Hex8(foa);
+        selection.boxes[3].second = Hex8(*foa);
         selection.boxes[4].second = Hex8(*size);
       }
     }

@@ -44,8 +44,8 @@ struct ResourceModel {
   std::vector<std::string> notes;
 };
 
-// Builds the tree and the root counts from the root directory at input.directory, as it stands;
-// the viewer is opened only when DataDirectory[2].VirtualAddress is not 0. Entry counts are
+// Builds the tree and the root counts from the root directory at input.directory, or at offset 0
+// when it is none: the viewer is opened whenever DataDirectory[2].VirtualAddress is not 0. Entry counts are
 // clamped to the entries that lie in the file, and the second level as a whole to the number of
 // entries the file can hold, so that subdirectories shared by many types cannot multiply the work.
 // Names are cut to 252 characters and at the end of the file.
@@ -61,7 +61,7 @@ struct ResourceSelection {
 // tells whether the item has a child in the tree; `parentEntry` is the entry of its parent item,
 // absent at the top level. A childless item is taken for a resource: the data entry of the first
 // entry of its subdirectory gives RVA, file offset and size, and the parent's subdirectory gives
-// the counts. All five boxes stay empty when the data's RVA cannot be placed, when a childless item
+// the counts. All five boxes stay empty when the data's RVA is 0 or cannot be placed, when a childless item
 // has no parent, when its subdirectory has no first entry, or when the data entry lies beyond the
 // end of the file.
 ResourceSelection BuildResourceSelection(const pe::DirectoryInput& input, std::uint32_t selectedEntry,

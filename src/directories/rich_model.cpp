@@ -30,11 +30,11 @@ RichModel BuildRichModel(const pe::DirectoryInput& input) {
   RichModel model;
   model.entries.columns = {"序号", "FOA", "CompID", "ProductId", "Build", "Count"};
   const pe::ByteView file = input.base;
-  const auto key = input.directory != 0 ? file.u32(std::uint64_t{input.directory} + 4) : std::nullopt;
+  const auto key = input.directory ? file.u32(std::uint64_t{*input.directory} + 4) : std::nullopt;
   if (!key) return model;
   model.boxes.emplace_back(rich_box::kKey, Hex8(*key));
 
-  const std::uint32_t rich = input.directory;
+  const std::uint32_t rich = *input.directory;
   // "DanS" and its padding start a whole number of 8-byte entries before "Rich".
   std::uint32_t start = 0;
   for (std::int64_t at = std::int64_t{rich} - kDansBlock; at >= std::int64_t{sizeof(pe::ImageDosHeader)};

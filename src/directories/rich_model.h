@@ -36,7 +36,7 @@ struct RichModel {
   std::vector<std::string> notes;
 };
 
-// input.directory is the file offset of "Rich" (LoadedImage::richInput), input.directorySize where
+// input.directory is the file offset of "Rich" (RichInput), input.directorySize where
 // the stub ends. The walk back to "DanS" goes 8 bytes at a time down to the end of the DOS header.
 RichModel BuildRichModel(const pe::DirectoryInput& input);
 

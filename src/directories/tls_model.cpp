@@ -31,8 +31,11 @@ table::TableModel BuildTlsTable(const pe::DirectoryInput& input) {
   table.columns = {"成员", "FOA", "值", "值对应的FOA"};
   const bool wide = input.layout.pe32Plus();
   const std::uint64_t imageBase = input.layout.wideImageBase();
+  // The viewer opens on a non-zero VirtualAddress alone: a directory that cannot be placed is read
+  // at offset 0, as the window has always read it.
+  const std::uint32_t directory = input.directory.value_or(0);
   for (const Field& field : kFields) {
-    const std::uint64_t at = std::uint64_t{input.directory} + (wide ? field.offset64 : field.offset);
+    const std::uint64_t at = std::uint64_t{directory} + (wide ? field.offset64 : field.offset);
     const bool wideField = wide && field.address;
     std::string value, valueOffset;
     if (const auto v = wideField ? input.base.u64(at) : std::optional<std::uint64_t>(input.base.u32(at))) {
@@ -40,9 +43,10 @@ table::TableModel BuildTlsTable(const pe::DirectoryInput& input) {
       // both are 32-bit; an address more than 4 GiB above a PE32+ image's base places nowhere.
       value = wideField ? Hex16(*v) : Hex8(static_cast<std::uint32_t>(*v));
       const std::uint64_t rva = *v >= imageBase ? *v - imageBase : 0;
-      valueOffset = Hex8(rva <= UINT32_MAX ? TranslateRva(input, static_cast<std::uint32_t>(rva)) : 0);
+      valueOffset =
+          Hex8(rva <= UINT32_MAX ? TranslateRva(input, static_cast<std::uint32_t>(rva)).value_or(0) : 0);
     } else if (table.notes.empty()) {
-      table.notes.push_back("the TLS directory at " + HexNote(input.directory) +
+      table.notes.push_back("the TLS directory at " + HexNote(directory) +
                             " runs past the end of the file; " + field.name +
                             " and the fields after it are empty");
     }

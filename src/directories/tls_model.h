@@ -13,10 +13,10 @@ constexpr int kTlsList = res::IDC_TLS_LIST;
 
 // Columns "成员", "FOA", "值", "值对应的FOA" and always five rows: StartAddressOfRawData,
 // EndAddressOfRawData, AddressOfIndex, AddressOfCallBacks, Characteristics (SizeOfZeroFill is not
-// shown). The fields are read at input.directory as it stands; the viewer is opened only when
-// DataDirectory[9].VirtualAddress is not 0. Column 3 translates value - ImageBase when the value
-// is at least ImageBase, else the RVA 0. A field beyond the end of the file leaves its value and
-// its value's offset empty, and a note says where the directory leaves the file.
+// shown). The fields are read at input.directory, or at offset 0 when it is none: the viewer is
+// opened whenever DataDirectory[9].VirtualAddress is not 0. Column 3 translates value - ImageBase when the
+// value is at least ImageBase, else the RVA 0. A field beyond the end of the file leaves its value and its
+// value's offset empty, and a note says where the directory leaves the file.
 table::TableModel BuildTlsTable(const pe::DirectoryInput& input);
 
 }  // namespace morvane::directories

@@ -8,6 +8,7 @@
 #include "directories/clr_model.h"
 #include "directories/debug_model.h"
 #include "directories/delay_import_model.h"
+#include "directories/directory_inputs.h"
 #include "directories/exception_model.h"
 #include "directories/export_model.h"
 #include "directories/iat_model.h"
@@ -103,7 +104,7 @@ void CutCount::Add(const table::TableModel& table) {
 }
 
 ViewerContents ExportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
-  ExportModel model = BuildExportModel(image.exportInput(), tally->budget);
+  ExportModel model = BuildExportModel(ExportInput(image), tally->budget);
   ViewerContents contents;
   contents.parts.push_back({"boxes", AllBoxes(model.boxes, kExportBoxes)});
   contents.parts.push_back({"functions", std::move(model.functions)});
@@ -115,7 +116,7 @@ ViewerContents ExportContents(const pe::LoadedImage& image, const std::shared_pt
 // Every row's thunk list is walked from its start: descriptors that share one long array would
 // walk it once each. The shared budget ends that after rows in proportion to the file.
 ViewerContents ImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
-  const pe::DirectoryInput input = image.importInput();
+  const pe::DirectoryInput input = ImportInput(image);
   table::TableModel dlls = BuildImportDllTable(input, tally->budget).table;
   const std::size_t rows = dlls.rows.size();
   ViewerContents contents;
@@ -131,7 +132,7 @@ ViewerContents ImportContents(const pe::LoadedImage& image, const std::shared_pt
 }
 
 ViewerContents ResourceContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
-  const pe::DirectoryInput input = image.resourceInput();
+  const pe::DirectoryInput input = ResourceInput(image);
   ResourceModel model = BuildResourceModel(input);
   Tree tree;
   for (const BoxName& box : kSelectionBoxes) tree.columns.push_back(box.id);
@@ -151,7 +152,7 @@ ViewerContents ResourceContents(const pe::LoadedImage& image, const std::shared_
 // at the block itself (the list gives its file offset) reaches the same block in one step, so a
 // directory of many blocks costs linear time rather than quadratic.
 ViewerContents RelocationContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
-  const pe::DirectoryInput input = image.relocInput();
+  const pe::DirectoryInput input = RelocationInput(image);
   RelocationBlockList blocks = BuildRelocationBlockList(input, tally->budget);
   auto offsets = std::make_shared<const std::vector<std::uint32_t>>(std::move(blocks.blockOffsets));
   ViewerContents contents;
@@ -169,13 +170,13 @@ ViewerContents RelocationContents(const pe::LoadedImage& image, const std::share
 
 ViewerContents TlsContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
   ViewerContents contents;
-  contents.parts.push_back({"list", BuildTlsTable(image.tlsInput())});
+  contents.parts.push_back({"list", BuildTlsTable(TlsInput(image))});
   contents.singleList = true;
   return contents;
 }
 
 ViewerContents DelayImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
-  const pe::DirectoryInput input = image.delayImportInput();
+  const pe::DirectoryInput input = DelayImportInput(image);
   table::TableModel dlls = BuildDelayDllTable(input, tally->budget);
   const std::size_t rows = dlls.rows.size();
   ViewerContents contents;
@@ -192,20 +193,20 @@ ViewerContents DelayImportContents(const pe::LoadedImage& image, const std::shar
 
 ViewerContents BoundImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
   ViewerContents contents;
-  contents.parts.push_back({"list", BuildBoundImportTable(image.boundImportInput(), tally->budget)});
+  contents.parts.push_back({"list", BuildBoundImportTable(BoundImportInput(image), tally->budget)});
   contents.singleList = true;
   return contents;
 }
 
 ViewerContents IatContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
   ViewerContents contents;
-  contents.parts.push_back({"list", BuildIatTable(image.iatInput(), tally->budget)});
+  contents.parts.push_back({"list", BuildIatTable(IatInput(image), tally->budget)});
   contents.singleList = true;
   return contents;
 }
 
 ViewerContents LoadConfigContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
-  LoadConfigModel model = BuildLoadConfigModel(image.loadConfigInput(), tally->budget);
+  LoadConfigModel model = BuildLoadConfigModel(LoadConfigInput(image), tally->budget);
   ViewerContents contents;
   contents.parts.push_back({"fields", std::move(model.fields)});
   contents.parts.push_back({"handlers", std::move(model.handlers)});
@@ -214,21 +215,21 @@ ViewerContents LoadConfigContents(const pe::LoadedImage& image, const std::share
 
 ViewerContents DebugContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
   ViewerContents contents;
-  contents.parts.push_back({"list", BuildDebugTable(image.debugInput(), tally->budget)});
+  contents.parts.push_back({"list", BuildDebugTable(DebugInput(image), tally->budget)});
   contents.singleList = true;
   return contents;
 }
 
 ViewerContents ExceptionContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
   ViewerContents contents;
-  contents.parts.push_back({"list", BuildExceptionTable(image.exceptionInput())});
+  contents.parts.push_back({"list", BuildExceptionTable(ExceptionInput(image))});
   contents.singleList = true;
   return contents;
 }
 
 // The certificates each signature carries are few: built with the signatures, the file read once.
 ViewerContents CertificateContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
-  CertificateModel model = BuildCertificateModel(image.certificateInput(), tally->budget);
+  CertificateModel model = BuildCertificateModel(CertificateInput(image), tally->budget);
   for (const table::TableModel& list : model.certificates) tally->lowerCuts.Add(list);
   ViewerContents contents;
   contents.parts.push_back({"signatures",
@@ -244,7 +245,7 @@ ViewerContents CertificateContents(const pe::LoadedImage& image, const std::shar
 }
 
 ViewerContents ClrContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
-  ClrModel model = BuildClrModel(image.clrInput(), tally->budget);
+  ClrModel model = BuildClrModel(ClrInput(image), tally->budget);
   ViewerContents contents;
   contents.parts.push_back({"header", std::move(model.header)});
   contents.parts.push_back({"metadata", std::move(model.metadata)});
@@ -253,7 +254,7 @@ ViewerContents ClrContents(const pe::LoadedImage& image, const std::shared_ptr<D
 }
 
 ViewerContents RichContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
-  RichModel model = BuildRichModel(image.richInput());
+  RichModel model = BuildRichModel(RichInput(image));
   ViewerContents contents;
   contents.parts.push_back({"boxes", AllBoxes(model.boxes, kRichBoxes)});
   contents.parts.push_back({"entries", std::move(model.entries)});
@@ -262,7 +263,7 @@ ViewerContents RichContents(const pe::LoadedImage& image, const std::shared_ptr<
 }
 
 ViewerContents OverlayContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
-  OverlayModel model = BuildOverlayModel(image.overlayInput());
+  OverlayModel model = BuildOverlayModel(OverlayInput(image));
   ViewerContents contents;
   contents.parts.push_back({"boxes", AllBoxes(model.boxes, kOverlayBoxes)});
   contents.parts.push_back({"bytes", std::move(model.bytes)});

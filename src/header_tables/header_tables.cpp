@@ -209,9 +209,9 @@ std::optional<RowBytes> BytesOfRow(const pe::LoadedImage& image, HeaderNode node
       const auto size = file.u32(entry + offsetof(pe::ImageDataDirectory, Size));
       if (!address || !size || *address == 0) return std::nullopt;
       if (row == static_cast<std::size_t>(pe::DataDirectoryIndex::Security)) return RowBytes{*address, *size};
-      const std::uint32_t offset = image.layout().RvaToFoa(*address);
-      if (offset == 0) return std::nullopt;
-      return RowBytes{offset, *size};
+      const std::optional<std::uint32_t> offset = image.layout().PlaceRva(*address);
+      if (!offset) return std::nullopt;
+      return RowBytes{*offset, *size};
     }
     case HeaderNode::Sections: {
       if (row >= image.layout().numberOfSections()) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "pe/result.h"
 
@@ -49,15 +50,22 @@ FileCalls& SystemFileCalls();
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& output, const std::string& unpredictable);
 inline constexpr std::string_view kTemporaryMark = ".morvane-";
 
-enum class DurableWrite { Done, CannotCreate, CannotWrite };
+// Why a durable replacement failed; None when path holds the new file and its rename is on the disk.
+enum class DurableWriteFailure {
+  None,
+  CannotCreate,  // no temporary file could be created beside path
+  CannotWrite,   // writing, flushing or renaming the temporary file failed, or flushing the folder
+};
+// A short English line for each failure; empty for None.
+std::string_view DurableWriteFailureText(DurableWriteFailure failure);
 
 // Writes size bytes to a new temporary file beside path, gives it `permissions` (when known;
 // otherwise it stays readable and writable by its owner only), flushes it, renames it over path
 // and flushes the folder. On a failure before the rename the temporary file is removed and path is
 // untouched; when only the folder's flush fails, path holds the new file whole, but the rename may
 // not survive a crash, and the result is CannotWrite.
-DurableWrite ReplaceFileDurably(FileCalls& calls, const std::filesystem::path& path,
-                                const std::uint8_t* bytes, std::size_t size,
-                                std::optional<std::filesystem::perms> permissions);
+DurableWriteFailure ReplaceFileDurably(FileCalls& calls, const std::filesystem::path& path,
+                                       const std::uint8_t* bytes, std::size_t size,
+                                       std::optional<std::filesystem::perms> permissions);
 
 }  // namespace morvane::pe

@@ -118,55 +118,9 @@ std::uint32_t LoadedImage::dataDirectoryField(DataDirectoryIndex index, bool siz
   return view().u32(at).value_or(0);
 }
 
-DirectoryInput LoadedImage::inputOf(DataDirectoryIndex index) const {
-  return {layout_.RvaToFoa(dataDirectoryField(index, false)), layout_, view(),
+DirectoryInput LoadedImage::directoryInput(DataDirectoryIndex index) const {
+  return {layout_.PlaceDirectory(static_cast<std::uint32_t>(index)), layout_, view(),
           dataDirectoryField(index, true)};
-}
-
-DirectoryInput LoadedImage::exceptionInput() const {
-  return inputOf(DataDirectoryIndex::Exception);
-}
-
-DirectoryInput LoadedImage::debugInput() const {
-  return inputOf(DataDirectoryIndex::Debug);
-}
-
-DirectoryInput LoadedImage::loadConfigInput() const {
-  return inputOf(DataDirectoryIndex::LoadConfig);
-}
-
-DirectoryInput LoadedImage::boundImportInput() const {
-  return inputOf(DataDirectoryIndex::BoundImport);
-}
-
-DirectoryInput LoadedImage::iatInput() const {
-  return inputOf(DataDirectoryIndex::Iat);
-}
-
-DirectoryInput LoadedImage::delayImportInput() const {
-  return inputOf(DataDirectoryIndex::DelayImport);
-}
-
-DirectoryInput LoadedImage::certificateInput() const {
-  const std::uint32_t offset = dataDirectoryField(DataDirectoryIndex::Security, false);
-  const std::uint32_t size = dataDirectoryField(DataDirectoryIndex::Security, true);
-  return {size != 0 && offset < block_.size() ? offset : 0, layout_, view(), size};
-}
-
-DirectoryInput LoadedImage::clrInput() const {
-  return inputOf(DataDirectoryIndex::Clr);
-}
-
-DirectoryInput LoadedImage::richInput() const {
-  if (!parsed_) return {};
-  // The marker is a DWORD of the stub, after the 64 bytes of the DOS header; its XOR key follows it
-  // inside the stub. The linker writes it on a DWORD boundary.
-  constexpr std::uint32_t kRich = 0x68636952;  // "Rich"
-  const ByteView file = view();
-  const std::uint32_t end = ntHeaders_;
-  for (std::uint32_t at = sizeof(ImageDosHeader); std::uint64_t{at} + 8 <= end; at += 4)
-    if (file.u32(at) == kRich) return {at, layout_, file, end};
-  return {0, layout_, file, end};
 }
 
 std::uint64_t LoadedImage::rawDataEnd() const {
@@ -184,12 +138,6 @@ std::uint64_t LoadedImage::rawDataEnd() const {
     if (*size != 0) end = std::max(end, std::uint64_t{*pointer} + *size);
   }
   return end;
-}
-
-DirectoryInput LoadedImage::overlayInput() const {
-  const std::uint64_t start = rawDataEnd();
-  if (start == 0 || start >= fileSize()) return {0, layout_, view(), 0};
-  return {static_cast<std::uint32_t>(start), layout_, view(), static_cast<std::uint32_t>(fileSize() - start)};
 }
 
 bool LoadedImage::Is64Bit() const {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "pe/byte_view.h"
@@ -13,15 +14,15 @@
 
 namespace morvane::pe {
 
-// What a directory viewer reads: the directory's file offset inside the block (0 when the
-// directory is not there, the same as "equal to the start of the block"), the layout to
-// translate its RVAs, and the block itself with its size. The layout holds the block, so an input
-// stays readable however long it is kept.
+// What a directory viewer reads: the directory's file offset inside the block (none when the image
+// has no such directory or it cannot be placed), the layout to translate its RVAs, and the block
+// itself with its size. The layout holds the block, so an input stays readable however long it is
+// kept.
 struct DirectoryInput {
-  std::uint32_t directory = 0;
+  std::optional<std::uint32_t> directory;
   PeLayout layout;
   ByteView base;
-  std::uint32_t directorySize = 0;  // the entry's Size for the viewers that walk within it; else 0
+  std::uint32_t directorySize = 0;  // the entry's Size, for the viewers that walk within it
 };
 
 // How Load takes the file's bytes: a copy of its own that no later change to the file can touch (a
@@ -86,33 +87,9 @@ class LoadedImage {
   // The VirtualAddress (or, with size, the Size) of a data directory entry; 0 when not parsed.
   std::uint32_t dataDirectoryField(DataDirectoryIndex index, bool size) const;
 
-  DirectoryInput exportInput() const { return {exportDirectory_, layout_, view(), 0}; }
-  DirectoryInput importInput() const { return {importDirectory_, layout_, view(), 0}; }
-  DirectoryInput relocInput() const {
-    return {relocDirectory_, layout_, view(), dataDirectoryField(DataDirectoryIndex::BaseRelocation, true)};
-  }
-  DirectoryInput tlsInput() const { return {tlsDirectory_, layout_, view(), 0}; }
-  DirectoryInput resourceInput() const { return {resourceDirectory_, layout_, view(), 0}; }
-  // The exception directory with its Size (the command line reads it in PE32+ images only).
-  DirectoryInput exceptionInput() const;
-  // The debug, load configuration, bound import, import address table and delay-load import
-  // directories, with their Sizes.
-  DirectoryInput debugInput() const;
-  DirectoryInput loadConfigInput() const;
-  DirectoryInput boundImportInput() const;
-  DirectoryInput iatInput() const;
-  DirectoryInput delayImportInput() const;
-  // The certificate table with its Size. The Security entry's VirtualAddress is a file offset (the
-  // table is never mapped), kept when the Size is not 0 and the offset lies inside the file.
-  DirectoryInput certificateInput() const;
-  // The COR20 header of a .NET image, with its Size.
-  DirectoryInput clrInput() const;
-  // The Rich header between the DOS stub and the NT headers: `directory` is the file offset of its
-  // "Rich" marker (0 when there is none), `directorySize` e_lfanew, where the search stopped.
-  DirectoryInput richInput() const;
-  // The data past the end of the last section's raw data: `directory` is where it starts (0 when
-  // the file ends there or earlier), `directorySize` how many bytes it holds.
-  DirectoryInput overlayInput() const;
+  // Data-directory entry `index`'s directory placed through the section table (none when its
+  // VirtualAddress is 0 or cannot be placed), with the entry's Size.
+  DirectoryInput directoryInput(DataDirectoryIndex index) const;
   // Where the bytes that the headers and the sections claim end: SizeOfHeaders, or the furthest
   // PointerToRawData + SizeOfRawData of a section, exactly as the section table says. 0 when not
   // parsed; it may lie past the end of the file.
@@ -120,8 +97,6 @@ class LoadedImage {
 
  private:
   void clearPositions();
-  // The directory placed through the section table, with its Size.
-  DirectoryInput inputOf(DataDirectoryIndex index) const;
 
   std::filesystem::path filePath_;
   std::filesystem::path outputPath_;

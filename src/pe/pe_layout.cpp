@@ -65,12 +65,13 @@ std::optional<PeLayout::Range> PeLayout::readSection(std::uint32_t index) const 
   return Range{*va, *rawSize, *rawPointer};
 }
 
-std::uint32_t PeLayout::RvaToFoa(std::uint32_t rva) const {
-  return rvas_ ? rvas_->RvaToFoa(rva) : 0;
+std::optional<std::uint32_t> PeLayout::PlaceRva(std::uint32_t rva) const {
+  if (!rvas_) return std::nullopt;
+  return rvas_->Place(rva);
 }
 
-std::uint32_t PeLayout::FoaToRva(std::uint32_t foa) const {
-  if (!valid_) return 0;
+std::optional<std::uint32_t> PeLayout::PlaceFoa(std::uint32_t foa) const {
+  if (!valid_) return std::nullopt;
   if (foa < sizeOfHeaders()) return foa;
   const std::uint16_t count = numberOfSections();
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -80,7 +81,13 @@ std::uint32_t PeLayout::FoaToRva(std::uint32_t foa) const {
     if (range->pointerToRawData <= foa && foa < end)
       return range->virtualAddress + (foa - range->pointerToRawData);
   }
-  return 0;
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> PeLayout::PlaceDirectory(std::uint32_t index) const {
+  const std::uint32_t rva = directoryRva(index);
+  if (rva == 0) return std::nullopt;
+  return PlaceRva(rva);
 }
 
 }  // namespace morvane::pe

@@ -23,7 +23,7 @@ RvaLookup::RvaLookup(const PeLayout& layout) {
   const std::uint16_t count = layout.numberOfSections();
 
   // The sections that can hold an address at all: a range whose 32-bit end wraps or equals its
-  // start holds none. A header beyond the end of the block ends the table, as in RvaToFoa.
+  // start holds none. A header beyond the end of the block ends the table, as in PlaceRva.
   std::vector<Section> sections;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint64_t at =
@@ -68,16 +68,17 @@ RvaLookup::RvaLookup(const PeLayout& layout) {
   }
 }
 
-std::uint32_t RvaLookup::RvaToFoa(std::uint32_t rva) const {
-  if (!valid_) return 0;
+std::optional<std::uint32_t> RvaLookup::Place(std::uint32_t rva) const {
+  if (!valid_) return std::nullopt;
   if (rva < sizeOfHeaders_) return rva;
-  if (!hasSections_ || rva < firstVirtualAddress_) return 0;
+  if (!hasSections_ || rva < firstVirtualAddress_) return std::nullopt;
   const auto after =
       std::upper_bound(pieces_.begin(), pieces_.end(), rva,
                        [](std::uint32_t value, const Piece& piece) { return value < piece.start; });
-  if (after == pieces_.begin()) return 0;
+  if (after == pieces_.begin()) return std::nullopt;
   const Piece& piece = *(after - 1);
-  return piece.placed ? piece.pointerToRawData + (rva - piece.virtualAddress) : 0;
+  if (!piece.placed) return std::nullopt;
+  return piece.pointerToRawData + (rva - piece.virtualAddress);
 }
 
 }  // namespace morvane::pe

@@ -1,23 +1,24 @@
 #pragma once
-// PeLayout::RvaToFoa's answers: the section table is read once into an ordered list of address
+// PeLayout::PlaceRva's answers: the section table is read once into an ordered list of address
 // ranges, so that each translation costs a binary search instead of a scan of up to 65,535 section
 // headers. A PeLayout makes one when it is made, and every copy of it shares that one.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "pe/pe_layout.h"
 
 namespace morvane::pe {
 
-// Answers by the rule that PeLayout::RvaToFoa states: the header area, the first table entry's
+// Answers by the rule that PeLayout::PlaceRva states: the header area, the first table entry's
 // VirtualAddress as a floor, and the first entry in table order that holds the address. It holds
 // a copy of what it read from the layout's block, which is never written once shared.
 class RvaLookup {
  public:
   explicit RvaLookup(const PeLayout& layout);
-  // File offset of the byte at rva; 0 when the rva cannot be placed.
-  std::uint32_t RvaToFoa(std::uint32_t rva) const;
+  // File offset of the byte at rva; none when the rva cannot be placed.
+  std::optional<std::uint32_t> Place(std::uint32_t rva) const;
 
  private:
   struct Piece {

@@ -89,12 +89,12 @@ WriteFailure MemoryToFile(const std::uint8_t* block, std::uint32_t size, const s
   WriteFailure failure = WriteFailure::NullBlock;
   if (block != nullptr) {
     switch (ReplaceFileDurably(calls, path, block, size, permissions)) {
-      case DurableWrite::Done:
+      case DurableWriteFailure::None:
         return WriteFailure::None;
-      case DurableWrite::CannotCreate:
+      case DurableWriteFailure::CannotCreate:
         failure = WriteFailure::CannotOpen;
         break;
-      case DurableWrite::CannotWrite:
+      case DurableWriteFailure::CannotWrite:
         failure = WriteFailure::CannotWrite;
         break;
     }

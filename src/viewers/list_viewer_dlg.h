@@ -1,6 +1,7 @@
 #pragma once
-// A viewer that is one list, filled from its model when it opens (the debug and bound import
-// viewers): the template, the list's control and the model builder are all it needs.
+// A viewer that is one list, filled from its model when it opens (the debug, bound import and import
+// address table viewers): the template, the list's control, the model builder and the bytes a row
+// stands for are all it needs.
 
 #include "table/table_model.h"
 #include "viewers/viewer_dialog.h"

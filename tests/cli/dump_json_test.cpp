@@ -17,6 +17,7 @@
 #if MORVANE_TEST_SIGNING
 #include "support/signed_image.h"
 #endif
+#include "directories/directory_inputs.h"
 #include "directories/relocation_model.h"
 
 namespace morvane::cli {
@@ -394,8 +395,8 @@ TEST(DumpJsonTest, RelocationEntriesMatchAClickOnEachBlockRow) {
   const auto& entries = std::get<directories::LowerLists>(parts[1].value);
   ASSERT_EQ(entries.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k)
-    EXPECT_EQ(entries.Build(k),
-              directories::BuildRelocationEntryTable(image->relocInput(), static_cast<int>(k)))
+    EXPECT_EQ(entries.Build(k), directories::BuildRelocationEntryTable(directories::RelocationInput(*image),
+                                                                       static_cast<int>(k)))
         << "block row " << k;
   EXPECT_EQ(entries.Build(0).rows.size(), 3u);
   EXPECT_EQ(entries.Build(1).rows.size(), 1u);

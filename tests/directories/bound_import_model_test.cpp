@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "directories/directory_inputs.h"
 #include "directories/test_image.h"
 #include "support/pe_builder.h"
 
@@ -43,7 +44,7 @@ TEST(BoundImportModelTest, ListsEachDescriptorAndItsForwarderReferences) {
     PutRecord(b, 1, 0x22222222, 0x90, 0);
     PutRecord(b, 2, 0x33333333, 0xA0, 0);  // USER32.dll
   });
-  const table::TableModel table = BuildBoundImportTable(image.boundImportInput());
+  const table::TableModel table = BuildBoundImportTable(BoundImportInput(image));
   EXPECT_EQ(table.rows, (Rows{{"00000001", "00000300", "11111111", "0080", "KERNEL32.dll", "0001", ""},
                               {"", "00000308", "22222222", "0090", "NTDLL.DLL", "", "KERNEL32.dll"},
                               {"00000002", "00000310", "33333333", "00A0", "USER32.dll", "0000", ""}}));
@@ -85,7 +86,7 @@ TEST(BoundImportModelTest, WalksThatEndEarly) {
        {}},
   };
   for (const Case& c : cases) {
-    const table::TableModel table = BuildBoundImportTable(Bound(c.size, c.change).boundImportInput());
+    const table::TableModel table = BuildBoundImportTable(BoundImportInput(Bound(c.size, c.change)));
     EXPECT_EQ(table.rows.size(), c.rows) << c.what;
     EXPECT_EQ(table.notes, c.notes) << c.what;
   }
@@ -102,7 +103,7 @@ TEST(BoundImportModelTest, RowsAndTheModuleCopiedIntoEachReferenceAreSpentFromTh
   const std::string kernel = "KERNEL32.dll", ntdll = "NTDLL.DLL", user = "USER32.dll";
   // The three names read and one copy of KERNEL32.dll: the second copy finds no room.
   OutputBudget texts(100, kernel.size() + ntdll.size() + kernel.size() + user.size());
-  const table::TableModel cut = BuildBoundImportTable(image.boundImportInput(), texts);
+  const table::TableModel cut = BuildBoundImportTable(BoundImportInput(image), texts);
   ASSERT_EQ(cut.rows.size(), 3u);
   EXPECT_EQ(cut.rows[1][6], kernel);
   EXPECT_EQ(cut.rows[2][4], user);
@@ -112,7 +113,7 @@ TEST(BoundImportModelTest, RowsAndTheModuleCopiedIntoEachReferenceAreSpentFromTh
   EXPECT_TRUE(texts.spent());
 
   OutputBudget rows(2, 1024);
-  const table::TableModel shorter = BuildBoundImportTable(image.boundImportInput(), rows);
+  const table::TableModel shorter = BuildBoundImportTable(BoundImportInput(image), rows);
   ASSERT_EQ(shorter.rows.size(), 2u);
   EXPECT_EQ(shorter.rows[1][4], ntdll);
   EXPECT_TRUE(shorter.rowsCut);

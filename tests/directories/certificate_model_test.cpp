@@ -10,6 +10,7 @@
 
 #include "crypto/crypto.h"
 #include "directories/authenticode.h"
+#include "directories/directory_inputs.h"
 #include "directories/test_image.h"
 #include "support/pe_builder.h"
 #include "table/number_text.h"
@@ -88,14 +89,14 @@ TEST(CertificateModelTest, DigestRangesFollowThePeDocumentation) {
     Bytes b = test::BuildPe(plan);
     b.resize(c.fileSize);
     const pe::LoadedImage image = Load(b);
-    EXPECT_EQ(AuthenticodeRanges(image.certificateInput(), c.tableOffset, c.tableSize), c.ranges) << c.what;
+    EXPECT_EQ(AuthenticodeRanges(CertificateInput(image), c.tableOffset, c.tableSize), c.ranges) << c.what;
   }
 }
 
 TEST(CertificateModelTest, DigestRangesOfAPe32PlusImageSkipItsOwnFields) {
   Bytes b = test::BuildPe(test::Pe32PlusPlan(test::TwoSectionPlan()));
   const pe::LoadedImage image = Load(b);
-  const Ranges ranges = AuthenticodeRanges(image.certificateInput(), b.size(), 0);
+  const Ranges ranges = AuthenticodeRanges(CertificateInput(image), b.size(), 0);
   // The CheckSum stays at 64 in the optional header; the directories start at 112.
   ASSERT_GE(ranges.size(), 3u);
   EXPECT_EQ(ranges[0], (std::pair<std::uint64_t, std::uint64_t>{0, 0x98 + 64}));
@@ -152,7 +153,7 @@ TEST(CertificateModelTest, WalksEntriesAtAlignedEndsAndStopsWithANote) {
   };
   for (const Case& c : cases) {
     const pe::LoadedImage image = WithTable(c.table, c.size);
-    const table::TableModel table = BuildCertificateModel(image.certificateInput()).signatures;
+    const table::TableModel table = BuildCertificateModel(CertificateInput(image)).signatures;
     std::vector<Row> heads;
     for (const Row& row : table.rows) heads.emplace_back(row.begin(), row.begin() + 6);
     EXPECT_EQ(heads, c.rows) << c.what;
@@ -162,8 +163,8 @@ TEST(CertificateModelTest, WalksEntriesAtAlignedEndsAndStopsWithANote) {
 
 TEST(CertificateModelTest, ATableOutsideTheFileOpensNoViewerAndTheModelSaysWhy) {
   const pe::LoadedImage image = WithTable({}, 0x10);  // points at 0xC00, the file's end
-  EXPECT_EQ(image.certificateInput().directory, 0u);
-  pe::DirectoryInput input = image.certificateInput();
+  EXPECT_EQ(CertificateInput(image).directory, std::nullopt);
+  pe::DirectoryInput input = CertificateInput(image);
   input.directory = 0x5000;
   const table::TableModel table = BuildCertificateModel(input).signatures;
   EXPECT_TRUE(table.rows.empty());
@@ -174,7 +175,7 @@ TEST(CertificateModelTest, ATableOutsideTheFileOpensNoViewerAndTheModelSaysWhy) 
 
 TEST(CertificateModelTest, PkcsSignedDataThatIsNoSignatureGetsANote) {
   const pe::LoadedImage image = WithTable(Entry(0x28, 0x0200, 2, 0x20));
-  const table::TableModel table = BuildCertificateModel(image.certificateInput()).signatures;
+  const table::TableModel table = BuildCertificateModel(CertificateInput(image)).signatures;
   ASSERT_EQ(table.rows.size(), 1u);
   EXPECT_EQ(table.rows[0][column::kDigestCheck], "");
   if (DecodesSignatures()) {
@@ -210,7 +211,7 @@ Bytes Text(const char* text) {
 }
 
 CertificateModel ModelOf(const Bytes& b) {
-  return BuildCertificateModel(Load(b).certificateInput());
+  return BuildCertificateModel(CertificateInput(Load(b)));
 }
 
 // The checks of a row: digest, signature, verdict.
@@ -222,7 +223,7 @@ const Row kGood = {"一致", "签名有效", "一致（未检查证书链）"};
 TEST(CertificateModelTest, ShowsTheSignatureItsChecksAndTheCertificatesItCarries) {
   const test::SignedImage signed_ = test::SignImage(test::BuildPe(test::TwoSectionPlan()));
   const pe::LoadedImage image = Load(signed_.bytes);
-  const CertificateModel model = BuildCertificateModel(image.certificateInput());
+  const CertificateModel model = BuildCertificateModel(CertificateInput(image));
   const table::TableModel& table = model.signatures;
   ASSERT_EQ(table.rows.size(), 1u);
   const Row& row = table.rows[0];
@@ -521,12 +522,14 @@ TEST(CertificateModelTest, HostileSignaturesAreRefusedWithAReason) {
   const test::SignedImage signed_ = test::SignImage(test::BuildPe(test::TwoSectionPlan()), plan);
   const Bytes der(signed_.bytes.begin() + signed_.tableOffset + 8,
                   signed_.bytes.begin() + signed_.tableOffset + *Load(signed_.bytes).view().u32(0xC00));
-  EXPECT_EQ(DecodeSignatures(pe::ByteView(der.data(), der.size())).signatures.size(), 2u);
+  const auto whole = DecodeSignatures(pe::ByteView(der.data(), der.size()));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->signatures.size(), 2u);
   // Every cut of the DER is refused as a whole: the outer length reaches past it.
   for (std::size_t size = 0; size < der.size(); ++size) {
-    const DecodedSignatures decoded = DecodeSignatures(pe::ByteView(der.data(), size));
-    ASSERT_TRUE(decoded.signatures.empty()) << size;
-    ASSERT_EQ(decoded.why, "not a PKCS#7 SignedData") << size;
+    const auto decoded = DecodeSignatures(pe::ByteView(der.data(), size));
+    ASSERT_FALSE(decoded) << size;
+    ASSERT_EQ(decoded.failure(), AuthenticodeFailure::NotSignedData) << size;
   }
   // Lengths that cannot be, and an indefinite one.
   const Bytes cases[] = {
@@ -537,9 +540,10 @@ TEST(CertificateModelTest, HostileSignaturesAreRefusedWithAReason) {
       {},
   };
   for (const Bytes& bytes : cases) {
-    const DecodedSignatures decoded = DecodeSignatures(pe::ByteView(bytes.data(), bytes.size()));
-    EXPECT_TRUE(decoded.signatures.empty());
-    EXPECT_EQ(decoded.why, "not a PKCS#7 SignedData");
+    const auto decoded = DecodeSignatures(pe::ByteView(bytes.data(), bytes.size()));
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(decoded.failure(), AuthenticodeFailure::NotSignedData);
+    EXPECT_EQ(AuthenticodeFailureText(decoded.failure()), "not a PKCS#7 SignedData");
   }
 }
 
@@ -562,9 +566,10 @@ TEST(CertificateModelTest, ATableOfManySignaturesShowsTheFirstOnes) {
             (std::vector<std::string>{
                 "the certificate table holds more than 64 signatures; the rest are not shown"}));
 
-  const DecodedSignatures one = DecodeSignatures(pe::ByteView(entry.data() + 8, entry.size() - 8), 1);
-  EXPECT_EQ(one.signatures.size(), 1u);
-  EXPECT_TRUE(one.cut);
+  const auto one = DecodeSignatures(pe::ByteView(entry.data() + 8, entry.size() - 8), 1);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->signatures.size(), 1u);
+  EXPECT_TRUE(one->cut);
 }
 
 TEST(CertificateModelTest, LongNamesAreCutByTheBudget) {
@@ -572,7 +577,7 @@ TEST(CertificateModelTest, LongNamesAreCutByTheBudget) {
   plan.signer = std::string(60, 'x');
   const test::SignedImage signed_ = test::SignImage(test::BuildPe(test::TwoSectionPlan()), plan);
   OutputBudget budget(100, 20);
-  const CertificateModel model = BuildCertificateModel(Load(signed_.bytes).certificateInput(), budget);
+  const CertificateModel model = BuildCertificateModel(CertificateInput(Load(signed_.bytes)), budget);
   const table::TableModel& table = model.signatures;
   ASSERT_EQ(table.rows.size(), 1u);
   EXPECT_EQ(table.rows[0][column::kSigner], "O=Morvane,CN=xxxxxxx");
@@ -586,7 +591,7 @@ TEST(CertificateModelTest, LongNamesAreCutByTheBudget) {
 TEST(CertificateModelTest, TheCarriedCertificatesTakeRowsOfTheBudget) {
   const test::SignedImage signed_ = test::SignImage(test::BuildPe(test::TwoSectionPlan()));
   OutputBudget budget(1, 1000);
-  const CertificateModel model = BuildCertificateModel(Load(signed_.bytes).certificateInput(), budget);
+  const CertificateModel model = BuildCertificateModel(CertificateInput(Load(signed_.bytes)), budget);
   ASSERT_EQ(model.certificates.size(), 1u);
   EXPECT_EQ(model.certificates[0].rows.size(), 1u);
   EXPECT_TRUE(model.certificates[0].rowsCut);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "directories/directory_inputs.h"
 #include "directories/test_image.h"
 #include "support/pe_builder.h"
 
@@ -40,8 +41,8 @@ const Row* Find(const table::TableModel& table, const std::string& name) {
 
 TEST(ClrModelTest, TheHeaderWithItsFlagsAndEntryPointTheMetadataRootAndItsStreams) {
   const pe::LoadedImage image = ClrImage([](test::ClrPlan& p) { p.flags = 0x00000009; });
-  ASSERT_EQ(image.clrInput().directory, 0xA00u);
-  const ClrModel model = BuildClrModel(image.clrInput());
+  ASSERT_EQ(ClrInput(image).directory, 0xA00u);
+  const ClrModel model = BuildClrModel(ClrInput(image));
   EXPECT_EQ(model.header.columns, (Row{"成员", "偏移量", "大小", "值", "说明"}));
   ASSERT_EQ(model.header.rows.size(), 19u);
   EXPECT_EQ(model.header.rows[0], (Row{"cb", "00000A00", "Dword", "00000048", ""}));
@@ -74,10 +75,10 @@ TEST(ClrModelTest, TheHeaderWithItsFlagsAndEntryPointTheMetadataRootAndItsStream
 }
 
 TEST(ClrModelTest, ANativeEntryPointIsAnRva) {
-  const ClrModel model = BuildClrModel(ClrImage([](test::ClrPlan& p) {
-                                         p.flags = 0x00000011;
-                                         p.entryPoint = 0x1010;
-                                       }).clrInput());
+  const ClrModel model = BuildClrModel(ClrInput(ClrImage([](test::ClrPlan& p) {
+    p.flags = 0x00000011;
+    p.entryPoint = 0x1010;
+  })));
   EXPECT_EQ(Find(model.header, "EntryPointToken"), nullptr);
   EXPECT_EQ(*Find(model.header, "EntryPointRVA"),
             (Row{"EntryPointRVA", "00000A14", "Dword", "00001010", "FOA 00000410"}));
@@ -125,7 +126,7 @@ TEST(ClrModelTest, StopsWhereTheFileEndsOrTheRootIsNotOne) {
        1},
   };
   for (const Case& c : cases) {
-    const ClrModel model = BuildClrModel(ClrImage(c.plan, c.change).clrInput());
+    const ClrModel model = BuildClrModel(ClrInput(ClrImage(c.plan, c.change)));
     EXPECT_EQ(model.header.rows.size(), 19u) << c.what;
     EXPECT_EQ(model.metadata.rows.size(), c.metadataRows) << c.what;
     EXPECT_EQ(model.streams.rows.size(), c.streamRows) << c.what;
@@ -139,7 +140,7 @@ TEST(ClrModelTest, AHeaderCutByTheEndOfTheFileShowsTheFieldsItHolds) {
   plan.directories[14] = {0x21F0, 0x48};  // 16 bytes before the end of the file
   Bytes bytes = test::BuildPe(plan);
   test::Put32(bytes, DataFoa(0x21F0), 0x48);
-  const ClrModel model = BuildClrModel(Load(bytes).clrInput());
+  const ClrModel model = BuildClrModel(ClrInput(Load(bytes)));
   ASSERT_EQ(model.header.rows.size(), 19u);
   EXPECT_EQ(model.header.rows[4], (Row{"MetaData.Size", "00000BFC", "Dword", "00000000", ""}));
   EXPECT_EQ(model.header.rows[5], (Row{"Flags", "00000C00", "Dword", "", ""}));
@@ -148,7 +149,7 @@ TEST(ClrModelTest, AHeaderCutByTheEndOfTheFileShowsTheFieldsItHolds) {
 }
 
 TEST(ClrModelTest, NoDirectoryNoRows) {
-  const ClrModel model = BuildClrModel(Load(test::BuildPe(test::TwoSectionPlan())).clrInput());
+  const ClrModel model = BuildClrModel(ClrInput(Load(test::BuildPe(test::TwoSectionPlan()))));
   EXPECT_TRUE(model.header.rows.empty());
   EXPECT_EQ(model.header.columns.size(), 5u);
   EXPECT_EQ(model.streams.columns.size(), 5u);

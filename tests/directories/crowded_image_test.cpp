@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "directories/debug_model.h"
+#include "directories/directory_inputs.h"
 #include "directories/iat_model.h"
 #include "directories/import_model.h"
 #include "directories/load_config_model.h"
@@ -29,22 +30,22 @@ pe::LoadedImage Crowded(std::uint32_t sections, std::uint32_t entries, std::uint
 // included (each relocation block read at its offset, as a click does).
 std::vector<table::TableModel> AllLists(const pe::LoadedImage& image) {
   std::vector<table::TableModel> lists;
-  const ImportDllList dlls = BuildImportDllTable(image.importInput());
+  const ImportDllList dlls = BuildImportDllTable(ImportInput(image));
   lists.push_back(dlls.table);
   for (std::size_t row = 0; row < dlls.table.rows.size(); ++row)
-    lists.push_back(BuildImportThunkTable(image.importInput(), static_cast<int>(row)));
-  lists.push_back(BuildIatTable(image.iatInput()));
-  const RelocationBlockList blocks = BuildRelocationBlockList(image.relocInput());
+    lists.push_back(BuildImportThunkTable(ImportInput(image), static_cast<int>(row)));
+  lists.push_back(BuildIatTable(IatInput(image)));
+  const RelocationBlockList blocks = BuildRelocationBlockList(RelocationInput(image));
   lists.push_back(blocks.table);
   for (const std::uint32_t offset : blocks.blockOffsets) {
-    pe::DirectoryInput atBlock = image.relocInput();
+    pe::DirectoryInput atBlock = RelocationInput(image);
     atBlock.directory = offset;
     lists.push_back(BuildRelocationEntryTable(atBlock, 0));
   }
-  const LoadConfigModel loadConfig = BuildLoadConfigModel(image.loadConfigInput());
+  const LoadConfigModel loadConfig = BuildLoadConfigModel(LoadConfigInput(image));
   lists.push_back(loadConfig.fields);
   lists.push_back(loadConfig.handlers);
-  lists.push_back(BuildDebugTable(image.debugInput()));
+  lists.push_back(BuildDebugTable(DebugInput(image)));
   return lists;
 }
 
@@ -79,15 +80,15 @@ TEST(CrowdedImageTest, EveryListTakesItsRowsFromTheBudget) {
   };
   const Case cases[] = {
       {"import descriptors", 2, 2,
-       [&](OutputBudget& b) { return BuildImportDllTable(image.importInput(), b).table; }},
-      {"import address table", 2, 0, [&](OutputBudget& b) { return BuildIatTable(image.iatInput(), b); }},
+       [&](OutputBudget& b) { return BuildImportDllTable(ImportInput(image), b).table; }},
+      {"import address table", 2, 0, [&](OutputBudget& b) { return BuildIatTable(IatInput(image), b); }},
       {"relocation blocks", 2, 2,
-       [&](OutputBudget& b) { return BuildRelocationBlockList(image.relocInput(), b).table; }},
+       [&](OutputBudget& b) { return BuildRelocationBlockList(RelocationInput(image), b).table; }},
       {"relocation entries", 1, 1,
-       [&](OutputBudget& b) { return BuildRelocationEntryTable(image.relocInput(), 0, b); }},
+       [&](OutputBudget& b) { return BuildRelocationEntryTable(RelocationInput(image), 0, b); }},
       {"SafeSEH handlers", 2, 2,
-       [&](OutputBudget& b) { return BuildLoadConfigModel(image.loadConfigInput(), b).handlers; }},
-      {"debug entries", 2, 2, [&](OutputBudget& b) { return BuildDebugTable(image.debugInput(), b); }},
+       [&](OutputBudget& b) { return BuildLoadConfigModel(LoadConfigInput(image), b).handlers; }},
+      {"debug entries", 2, 2, [&](OutputBudget& b) { return BuildDebugTable(DebugInput(image), b); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
@@ -110,14 +111,14 @@ TEST(CrowdedImageTest, EveryIatSlotSpendsItsCopyOfTheDllName) {
   const pe::LoadedImage image = Crowded(3, 1, 1);
   const std::string dll = "m00000.dll", function = "Crowded";
   OutputBudget room(100, dll.size() + function.size() + dll.size());
-  const table::TableModel whole = BuildIatTable(image.iatInput(), room);
+  const table::TableModel whole = BuildIatTable(IatInput(image), room);
   ASSERT_EQ(whole.rows.size(), 3u);
   EXPECT_EQ(whole.rows[1][3], dll);
   EXPECT_TRUE(whole.cutCells.empty());
   EXPECT_FALSE(room.spent());
 
   OutputBudget short_(100, dll.size() + function.size() + dll.size() - 1);
-  const table::TableModel cut = BuildIatTable(image.iatInput(), short_);
+  const table::TableModel cut = BuildIatTable(IatInput(image), short_);
   ASSERT_EQ(cut.rows.size(), 3u);
   EXPECT_EQ(cut.rows[0][3], dll);
   EXPECT_EQ(cut.rows[0][4], function);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "directories/directory_inputs.h"
 #include "directories/test_image.h"
 #include "support/pe_builder.h"
 
@@ -62,7 +63,7 @@ TEST(DebugModelTest, ReadsRsdsAndNb10RecordsFromTheFileOffsetOrTheRva) {
     // A type without a name.
     PutEntry(b, 2, 0x99, 0, 0, 0);
   });
-  const table::TableModel table = BuildDebugTable(image.debugInput());
+  const table::TableModel table = BuildDebugTable(DebugInput(image));
   ASSERT_EQ(table.rows.size(), 3u);
   EXPECT_EQ(CodeViewCells(table.rows[0]),
             (Row{"RSDS", "{03020100-0504-0706-0809-0A0B0C0D0E0F}", "1", "x.pdb"}));
@@ -117,7 +118,7 @@ TEST(DebugModelTest, OddAndHostileEntries) {
   };
   for (const Case& c : cases) {
     const auto image = Debug(c.entries, c.change);
-    const table::TableModel table = BuildDebugTable(image.debugInput());
+    const table::TableModel table = BuildDebugTable(DebugInput(image));
     ASSERT_EQ(table.rows.size(), c.rows) << c.what;
     EXPECT_EQ(CodeViewCells(table.rows[0]), c.codeView) << c.what;
     EXPECT_EQ(table.notes, c.notes) << c.what;
@@ -126,7 +127,7 @@ TEST(DebugModelTest, OddAndHostileEntries) {
 
 TEST(DebugModelTest, NoDirectoryGivesTheColumnsAndNoRows) {
   pe::LoadedImage image = Load(test::BuildPe(test::TwoSectionPlan()));
-  const table::TableModel table = BuildDebugTable(image.debugInput());
+  const table::TableModel table = BuildDebugTable(DebugInput(image));
   EXPECT_EQ(table.columns.size(), 14u);
   EXPECT_TRUE(table.rows.empty());
 }

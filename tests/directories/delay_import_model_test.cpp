@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "directories/directory_inputs.h"
 #include "directories/test_image.h"
 #include "support/pe_builder.h"
 
@@ -49,18 +50,18 @@ TEST(DelayImportModelTest, ReadsTheRvaFormAndTheOldVirtualAddressForm) {
   Put32(b, DataFoa(0x21A0), 0x402120);
   const auto image = Load(b);
 
-  const table::TableModel dlls = BuildDelayDllTable(image.delayImportInput());
+  const table::TableModel dlls = BuildDelayDllTable(DelayImportInput(image));
   EXPECT_EQ(dlls.rows, (Rows{{"dbghelp.dll", "00000001", "00002100", "00002090", "00002098", "00002180",
                               "00000000", "00000000", "12345678"},
                              {"old.dll", "00000000", "00402110", "00402094", "004020A0", "004021A0",
                               "00000000", "00000000", "00000000"}}));
   EXPECT_TRUE(dlls.notes.empty());
-  EXPECT_EQ(BuildDelayThunkTable(image.delayImportInput(), 0).rows,
+  EXPECT_EQ(BuildDelayThunkTable(DelayImportInput(image), 0).rows,
             (Rows{{"00002180", "00000B80", "00002120", "0007", "MiniDumpWriteDump"},
                   {"00002184", "00000B84", "80000005", "----", "Ordinal:5"}}));
-  EXPECT_EQ(BuildDelayThunkTable(image.delayImportInput(), 1).rows,
+  EXPECT_EQ(BuildDelayThunkTable(DelayImportInput(image), 1).rows,
             (Rows{{"000021A0", "00000BA0", "00402120", "0007", "MiniDumpWriteDump"}}));
-  EXPECT_TRUE(BuildDelayThunkTable(image.delayImportInput(), -1).rows.empty());
+  EXPECT_TRUE(BuildDelayThunkTable(DelayImportInput(image), -1).rows.empty());
 }
 
 // The old form's DLL name and each name-table entry are placed one way: a virtual address loses
@@ -83,10 +84,10 @@ TEST(DelayImportModelTest, TheOldFormPlacesItsDllNameAndEachEntryAlike) {
     PutDescriptor(b, 0, {0, c.dllName, 0, 0, c.nameTable, 0, 0, 0});
     for (std::size_t k = 0; k < c.entries.size(); ++k) Put32(b, DataFoa(0x21A0) + 4 * k, c.entries[k]);
     const auto image = Load(b);
-    const table::TableModel dlls = BuildDelayDllTable(image.delayImportInput());
+    const table::TableModel dlls = BuildDelayDllTable(DelayImportInput(image));
     ASSERT_EQ(dlls.rows.size(), 1u) << c.what;
     EXPECT_EQ(dlls.rows[0][0], "old.dll") << c.what;
-    const table::TableModel thunks = BuildDelayThunkTable(image.delayImportInput(), 0);
+    const table::TableModel thunks = BuildDelayThunkTable(DelayImportInput(image), 0);
     ASSERT_EQ(thunks.rows.size(), c.entries.size()) << c.what;
     for (std::size_t k = 0; k < c.entries.size(); ++k) {
       EXPECT_EQ(thunks.rows[k][0], k == 0 ? "000021A0" : "000021A4") << c.what;
@@ -101,7 +102,7 @@ TEST(DelayImportModelTest, APe32PlusImageHasNameTableEntriesOfEightBytes) {
   PutDescriptor(b, 0, {1, 0x2100, 0, 0x2098, 0x2180, 0, 0, 0});
   test::Put64(b, DataFoa(0x2180), 0x2120);
   test::Put64(b, DataFoa(0x2188), 0x8000000000000009);
-  EXPECT_EQ(BuildDelayThunkTable(Load(b).delayImportInput(), 0).rows,
+  EXPECT_EQ(BuildDelayThunkTable(DelayImportInput(Load(b)), 0).rows,
             (Rows{{"00002180", "00000B80", "0000000000002120", "0007", "MiniDumpWriteDump"},
                   {"00002188", "00000B88", "8000000000000009", "----", "Ordinal:9"}}));
 }
@@ -149,7 +150,7 @@ TEST(DelayImportModelTest, WhereTheDescriptorWalkEnds) {
     Bytes b = DelayImage();
     c.change(b);
     b.resize(0xC00);
-    const table::TableModel dlls = BuildDelayDllTable(Load(b).delayImportInput());
+    const table::TableModel dlls = BuildDelayDllTable(DelayImportInput(Load(b)));
     EXPECT_EQ(dlls.rows.size(), c.rows) << c.what;
     EXPECT_EQ(dlls.notes, c.notes) << c.what;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "directories/directory_inputs.h"
 #include "directories/model_support.h"
 #include "directories/test_image.h"
 #include "support/pe_builder.h"
@@ -66,7 +67,7 @@ std::vector<std::uint8_t> DemoExports(const Change& change = {}) {
 
 ExportModel Build(const std::vector<std::uint8_t>& bytes) {
   const auto image = Load(bytes);
-  return BuildExportModel(image.exportInput());
+  return BuildExportModel(ExportInput(image));
 }
 
 std::string Box(const ExportModel& model, int id) {
@@ -97,7 +98,7 @@ TEST(ExportModelTest, ShowsTheDirectoryAndOneRowPerFunctionByRisingOrdinal) {
 
 TEST(ExportModelTest, NoExportDirectoryFillsNothing) {
   const auto image = Load(test::BuildPe(test::TwoSectionPlan()));
-  const ExportModel model = BuildExportModel(image.exportInput());
+  const ExportModel model = BuildExportModel(ExportInput(image));
   EXPECT_FALSE(model.present);
   EXPECT_TRUE(model.boxes.empty());
   EXPECT_TRUE(model.functions.columns.empty());
@@ -365,7 +366,7 @@ TEST(ExportModelTest, LongNamesAreWholeAndTheBudgetCutsAndMarksTheRest) {
   // name.
   const auto image = Load(bytes);
   OutputBudget budget(3, 8 + 5 + 100);
-  const ExportModel cut = BuildExportModel(image.exportInput(), budget);
+  const ExportModel cut = BuildExportModel(ExportInput(image), budget);
   ASSERT_EQ(cut.functions.rows.size(), 3u);
   EXPECT_EQ(cut.functions.rows[0][3], "Alpha");
   EXPECT_EQ(cut.functions.rows[1][3], std::string(100, 'L'));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "directories/directory_inputs.h"
 #include "directories/test_image.h"
 #include "support/pe_builder.h"
 
@@ -49,7 +50,7 @@ Bytes ImportsAndIat(bool pe32Plus, std::uint32_t iatSize) {
 
 TEST(IatModelTest, EachSlotWithTheImportItBelongsTo) {
   const auto image = Load(ImportsAndIat(false, 16));
-  const table::TableModel table = BuildIatTable(image.iatInput());
+  const table::TableModel table = BuildIatTable(IatInput(image));
   EXPECT_EQ(table.columns, (std::vector<std::string>{"RVA", "FOA", "Value", "DllName", "ApiName"}));
   EXPECT_EQ(table.rows, (Rows{{"000020FC", "00000AFC", "00000000", "", ""},
                               {"00002100", "00000B00", "77001000", "KERNEL32.dll", "ExitProcess"},
@@ -60,7 +61,7 @@ TEST(IatModelTest, EachSlotWithTheImportItBelongsTo) {
 
 TEST(IatModelTest, APe32PlusImageHasSlotsOfEightBytes) {
   const auto image = Load(ImportsAndIat(true, 24));
-  EXPECT_EQ(BuildIatTable(image.iatInput()).rows,
+  EXPECT_EQ(BuildIatTable(IatInput(image)).rows,
             (Rows{{"000020F8", "00000AF8", "0000000000000000", "", ""},
                   {"00002100", "00000B00", "00007FF600001000", "KERNEL32.dll", "ExitProcess"},
                   {"00002108", "00000B08", "00007FF600002000", "KERNEL32.dll", "Ordinal:9"}}));
@@ -68,7 +69,7 @@ TEST(IatModelTest, APe32PlusImageHasSlotsOfEightBytes) {
 
 TEST(IatModelTest, ASizePastTheEndOfTheFileIsCutWithANote) {
   const auto image = Load(ImportsAndIat(false, 0x7FFFFFFF));
-  const table::TableModel table = BuildIatTable(image.iatInput());
+  const table::TableModel table = BuildIatTable(IatInput(image));
   EXPECT_EQ(table.rows.size(), (0xC00u - 0xAFCu) / 4);
   EXPECT_EQ(table.notes,
             (std::vector<std::string>{

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "directories/directory_inputs.h"
 #include "directories/model_support.h"
 #include "directories/test_image.h"
 #include "support/pe_builder.h"
@@ -80,7 +81,7 @@ Bytes DemoImports(const std::function<void(Bytes&)>& change = {}) {
 
 TEST(ImportModelTest, ListsDescriptorsAndTheThunksOfTheOneClicked) {
   const auto image = Load(DemoImports());
-  const ImportDllList list = BuildImportDllTable(image.importInput());
+  const ImportDllList list = BuildImportDllTable(ImportInput(image));
   EXPECT_EQ(list.table.columns, kDllColumns);
   const Rows dlls = {
       {"KERNEL32.dll", "00001100", "00000000", "FFFFFFFF", "00001300", "00002080"},
@@ -89,7 +90,7 @@ TEST(ImportModelTest, ListsDescriptorsAndTheThunksOfTheOneClicked) {
   EXPECT_EQ(list.table.rows, dlls);
   EXPECT_TRUE(list.endedAtTerminator);
 
-  const table::TableModel kernel32 = BuildImportThunkTable(image.importInput(), 0);
+  const table::TableModel kernel32 = BuildImportThunkTable(ImportInput(image), 0);
   EXPECT_EQ(kernel32.columns, kThunkColumns);
   const Rows lookup = {
       {"00001100", "00000500", "00001200", "0248", "GetProcAddress"},
@@ -100,7 +101,7 @@ TEST(ImportModelTest, ListsDescriptorsAndTheThunksOfTheOneClicked) {
 
   // OriginalFirstThunk 0: the address table is walked instead.
   const Rows address = {{"000020C0", "00000AC0", "00001220", "001A", "MessageBoxA"}};
-  EXPECT_EQ(BuildImportThunkTable(image.importInput(), 1).rows, address);
+  EXPECT_EQ(BuildImportThunkTable(ImportInput(image), 1).rows, address);
 }
 
 TEST(ImportModelTest, APe32PlusImageHasThunksOfEightBytesWithTheOrdinalFlagInBit63) {
@@ -118,7 +119,7 @@ TEST(ImportModelTest, APe32PlusImageHasThunksOfEightBytesWithTheOrdinalFlagInBit
   PutString(b, TextFoa(0x1202), "GetProcAddress");
   const auto image = Load(b);
 
-  EXPECT_EQ(BuildImportDllTable(image.importInput()).table.rows,
+  EXPECT_EQ(BuildImportDllTable(ImportInput(image)).table.rows,
             (Rows{{"KERNEL32.dll", "00001100", "00000000", "00000000", "00001300", "00002080"}}));
   const Rows thunks = {
       {"00001100", "00000500", "0000000000001200", "0248", "GetProcAddress"},
@@ -126,7 +127,7 @@ TEST(ImportModelTest, APe32PlusImageHasThunksOfEightBytesWithTheOrdinalFlagInBit
       {"00001110", "00000510", "0000000080001200", "----", ""},
       {"00001118", "00000518", "0000000100000000", "----", ""},
   };
-  const table::TableModel table = BuildImportThunkTable(image.importInput(), 0);
+  const table::TableModel table = BuildImportThunkTable(ImportInput(image), 0);
   EXPECT_EQ(table.rows, thunks);
   EXPECT_TRUE(table.notes.empty());
 }
@@ -163,13 +164,13 @@ TEST(ImportModelTest, WhereTheDescriptorWalkEnds) {
   };
   for (const auto& c : cases) {
     const auto image = Load(DemoImports(c.change));
-    const ImportDllList list = BuildImportDllTable(image.importInput());
+    const ImportDllList list = BuildImportDllTable(ImportInput(image));
     EXPECT_EQ(list.table.rows.size(), c.rows) << c.what;
     EXPECT_EQ(list.endedAtTerminator, c.endedAtTerminator) << c.what;
     EXPECT_EQ(list.table.notes, c.notes) << c.what;
   }
   const auto image = Load(DemoImports(cases[3].change));
-  EXPECT_EQ(BuildImportDllTable(image.importInput()).table.rows[0][0], "ab");
+  EXPECT_EQ(BuildImportDllTable(ImportInput(image)).table.rows[0][0], "ab");
 }
 
 TEST(ImportModelTest, DescriptorArrayWithoutTerminatorEndsAtTheEndOfTheFile) {
@@ -184,13 +185,32 @@ TEST(ImportModelTest, DescriptorArrayWithoutTerminatorEndsAtTheEndOfTheFile) {
   Put32(b, DataFoa(0x21FA), 0);
   ASSERT_EQ(b.size(), 0xC00u);
   const auto image = Load(b);
-  const ImportDllList list = BuildImportDllTable(image.importInput());
+  const ImportDllList list = BuildImportDllTable(ImportInput(image));
   EXPECT_EQ(list.table.rows.size(), 2u);
   EXPECT_FALSE(list.endedAtTerminator);
   EXPECT_EQ(list.table.notes,
             std::vector<std::string>{"import descriptor 3 at 0x00000BF6 runs past the end of "
                                      "the file; the list ends here"});
-  EXPECT_TRUE(BuildImportThunkTable(image.importInput(), 2).rows.empty()) << "the cut descriptor is not read";
+  EXPECT_TRUE(BuildImportThunkTable(ImportInput(image), 2).rows.empty()) << "the cut descriptor is not read";
+}
+
+// A crafted section whose raw data start at file offset 0 places its first RVA there. Translation
+// used to answer 0 for it as for an RVA in no section, so this array showed no entries and a note
+// that its RVA lay outside every section.
+TEST(ImportModelTest, AThunkArrayAtFileOffsetZeroIsWalked) {
+  test::ImagePlan plan = test::TwoSectionPlan();
+  plan.sections.push_back({".z", 0x3000, 0x100, 0, 0x100});  // the headers' bytes, again at RVA 0x3000
+  plan.directories[1] = {0x1000, 0x28};
+  Bytes b = test::BuildPe(plan);
+  PutDescriptor(b, DescriptorAt(0), 0x3000, 0, 0, 0x1200, 0x3000);
+  PutString(b, TextFoa(0x1200), "z.dll");
+  Put16(b, 2, 0);  // e_cblp: the first entry is "MZ" alone, an RVA in no section
+  Put32(b, 4, 0);  // e_cp, e_crlc: the zero entry
+  const auto image = Load(b);
+  ASSERT_EQ(BuildImportDllTable(ImportInput(image)).table.rows.size(), 1u);
+  const table::TableModel thunks = BuildImportThunkTable(ImportInput(image), 0);
+  EXPECT_EQ(thunks.rows, (Rows{{"00003000", "00000000", "00005A4D", "----", ""}}));
+  EXPECT_TRUE(thunks.notes.empty());
 }
 
 TEST(ImportModelTest, NoImportDirectoryGivesTheColumnsAndNoRows) {
@@ -198,12 +218,12 @@ TEST(ImportModelTest, NoImportDirectoryGivesTheColumnsAndNoRows) {
     test::ImagePlan plan = test::TwoSectionPlan();
     plan.directories[1] = {rva, 0x28};
     const auto image = Load(test::BuildPe(plan));
-    const ImportDllList list = BuildImportDllTable(image.importInput());
+    const ImportDllList list = BuildImportDllTable(ImportInput(image));
     EXPECT_EQ(list.table.columns, kDllColumns);
     EXPECT_TRUE(list.table.rows.empty());
     EXPECT_FALSE(list.endedAtTerminator);
     EXPECT_TRUE(list.table.notes.empty()) << "no walk, so nothing stopped it";
-    const table::TableModel thunks = BuildImportThunkTable(image.importInput(), 0);
+    const table::TableModel thunks = BuildImportThunkTable(ImportInput(image), 0);
     EXPECT_EQ(thunks.columns, kThunkColumns);
     EXPECT_TRUE(thunks.rows.empty());
     EXPECT_TRUE(thunks.notes.empty());
@@ -278,7 +298,7 @@ TEST(ImportModelTest, ThunkWalkOnOddAndHostileInput) {
   };
   for (const auto& c : cases) {
     const auto image = Load(DemoImports(c.change));
-    const table::TableModel table = BuildImportThunkTable(image.importInput(), c.mark);
+    const table::TableModel table = BuildImportThunkTable(ImportInput(image), c.mark);
     EXPECT_EQ(table.columns, kThunkColumns) << c.what;
     EXPECT_EQ(table.rows, c.rows) << c.what;
     EXPECT_EQ(table.notes, c.notes) << c.what;
@@ -297,11 +317,11 @@ TEST(ImportModelTest, NamesThatRunOnWithoutAZeroByteAreCutAtTheLongestText) {
   b.resize(b.size() + kLongestFileText, 'A');  // and the run goes on to the end of the file
   const auto image = Load(b);
 
-  const ImportDllList list = BuildImportDllTable(image.importInput());
+  const ImportDllList list = BuildImportDllTable(ImportInput(image));
   ASSERT_EQ(list.table.rows.size(), 1u);
   EXPECT_EQ(list.table.rows[0][0], std::string(kLongestFileText, 'A'));
   EXPECT_EQ(list.table.cutCells, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}}));
-  const table::TableModel thunks = BuildImportThunkTable(image.importInput(), 0);
+  const table::TableModel thunks = BuildImportThunkTable(ImportInput(image), 0);
   EXPECT_EQ(thunks.cutCells, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 4}, {1, 4}}));
   EXPECT_FALSE(thunks.rowsCut);
   ASSERT_EQ(thunks.rows.size(), 2u);
@@ -320,15 +340,15 @@ TEST(ImportModelTest, ThunkListsEndWhereTheBudgetEnds) {
   const auto image = Load(b);
 
   OutputBudget budget(2, 1024);
-  const table::TableModel first = BuildImportThunkTable(image.importInput(), 0, budget);
+  const table::TableModel first = BuildImportThunkTable(ImportInput(image), 0, budget);
   EXPECT_EQ(first.rows.size(), 2u);
   EXPECT_TRUE(first.rowsCut);
   EXPECT_TRUE(budget.spent());
-  const table::TableModel again = BuildImportThunkTable(image.importInput(), 0, budget);
+  const table::TableModel again = BuildImportThunkTable(ImportInput(image), 0, budget);
   EXPECT_TRUE(again.rows.empty());
   EXPECT_TRUE(again.rowsCut);
   // Without a budget of its own the list has one proportional to the file, which it does not reach.
-  const table::TableModel whole = BuildImportThunkTable(image.importInput(), 0);
+  const table::TableModel whole = BuildImportThunkTable(ImportInput(image), 0);
   EXPECT_EQ(whole.rows.size(), 3u);
   EXPECT_FALSE(whole.rowsCut);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "directories/directory_inputs.h"
 #include "directories/test_image.h"
 #include "support/pe_builder.h"
 
@@ -45,7 +46,7 @@ TEST(LoadConfigModelTest, FieldsUpToTheSizeWithGuardFlagsDecodedAndTheSafeSehHan
     Put32(b, DataFoa(0x2100), 0x1010);
     Put32(b, DataFoa(0x2104), 0x1040);
   });
-  const LoadConfigModel model = BuildLoadConfigModel(image.loadConfigInput());
+  const LoadConfigModel model = BuildLoadConfigModel(LoadConfigInput(image));
   EXPECT_EQ(model.fields.columns, (Row{"成员", "偏移量", "大小", "值", "说明"}));
   ASSERT_EQ(model.fields.rows.size(), 25u) << "Size 0x5C ends after GuardFlags";
   EXPECT_EQ(model.fields.rows.front(), (Row{"Size", "00000A00", "Dword", "0000005C", ""}));
@@ -68,7 +69,7 @@ TEST(LoadConfigModelTest, APe32PlusImageHasTheWideLayoutAndNoSafeSehTable) {
         Put32(b, DataFoa(0x2090), 0x00000100);                // GuardFlags
       },
       true);
-  const LoadConfigModel model = BuildLoadConfigModel(image.loadConfigInput());
+  const LoadConfigModel model = BuildLoadConfigModel(LoadConfigInput(image));
   ASSERT_EQ(model.fields.rows.size(), 25u);
   EXPECT_EQ(*FindField(model.fields, "SecurityCookie"),
             (Row{"SecurityCookie", "00000A58", "Qword", "00002B992DDFA232", ""}));
@@ -115,7 +116,7 @@ TEST(LoadConfigModelTest, OddSizesAndHostileHandlerTables) {
        {"SEHandlerTable 0x00409000 is outside every section"}},
   };
   for (const Case& c : cases) {
-    const LoadConfigModel model = BuildLoadConfigModel(LoadConfig(c.size, c.change).loadConfigInput());
+    const LoadConfigModel model = BuildLoadConfigModel(LoadConfigInput(LoadConfig(c.size, c.change)));
     EXPECT_EQ(model.fields.rows.size(), c.fields) << c.what;
     EXPECT_EQ(model.handlers.rows.size(), c.handlers) << c.what;
     EXPECT_EQ(model.fields.notes, c.fieldNotes) << c.what;

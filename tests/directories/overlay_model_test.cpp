@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "directories/directory_inputs.h"
 #include "directories/test_image.h"
 #include "support/pe_builder.h"
 
@@ -26,7 +28,7 @@ Bytes WithOverlay(std::size_t extra, const test::ImagePlan& plan = test::TwoSect
 
 TEST(OverlayModelTest, StartSizeKindAndTheFirstSixtyFourBytes) {
   const pe::LoadedImage image = Load(WithOverlay(100));
-  const pe::DirectoryInput input = image.overlayInput();
+  const pe::DirectoryInput input = OverlayInput(image);
   EXPECT_EQ(input.directory, 0xC00u);
   EXPECT_EQ(input.directorySize, 100u);
   const OverlayModel model = BuildOverlayModel(input);
@@ -44,7 +46,7 @@ TEST(OverlayModelTest, StartSizeKindAndTheFirstSixtyFourBytes) {
 TEST(OverlayModelTest, AShortOverlayShowsItsBytesAlone) {
   Bytes bytes = WithOverlay(0);
   bytes.insert(bytes.end(), {0x00, 0x7F, 0x20, 0x7E, 0xFF});
-  const OverlayModel model = BuildOverlayModel(Load(bytes).overlayInput());
+  const OverlayModel model = BuildOverlayModel(OverlayInput(Load(bytes)));
   EXPECT_EQ(model.bytes.rows, (std::vector<Row>{{"00000C00", "00 7F 20 7E FF", ".. ~."}}));
 }
 
@@ -66,7 +68,7 @@ TEST(OverlayModelTest, SaysWhetherItIsTheCertificateTable) {
   for (const Case& c : cases) {
     test::ImagePlan plan = test::TwoSectionPlan();
     plan.directories[4] = {c.offset, c.size};
-    const OverlayModel model = BuildOverlayModel(Load(WithOverlay(c.extra, plan)).overlayInput());
+    const OverlayModel model = BuildOverlayModel(OverlayInput(Load(WithOverlay(c.extra, plan))));
     ASSERT_EQ(model.boxes.size(), 3u) << c.what;
     EXPECT_EQ(model.boxes[2].second, c.kind) << c.what;
   }
@@ -79,10 +81,11 @@ TEST(OverlayModelTest, StartsWhereTheRawDataThatTheSectionTableDeclaresEnd) {
     const char* what;
     std::function<void(test::ImagePlan&)> change;
     std::size_t fileSize;
-    std::uint32_t start, size;
+    std::optional<std::uint32_t> start;  // none when there is no overlay
+    std::uint32_t size;
   };
   const Case cases[] = {
-      {"the sections reach the end", [](test::ImagePlan&) {}, 0xC00, 0, 0},
+      {"the sections reach the end", [](test::ImagePlan&) {}, 0xC00, std::nullopt, 0},
       {"a byte more", [](test::ImagePlan&) {}, 0xC01, 0xC00, 1},
       {"an unaligned SizeOfRawData", [](test::ImagePlan& p) { p.sections[1].sizeOfRawData = 0x1F0; }, 0xC00,
        0xBF0, 0x10},
@@ -100,19 +103,19 @@ TEST(OverlayModelTest, StartsWhereTheRawDataThatTheSectionTableDeclaresEnd) {
        },
        0x410, 0x400, 0x10},
       {"raw data past the end of the file", [](test::ImagePlan& p) { p.sections[1].sizeOfRawData = 0x10000; },
-       0xC40, 0, 0},
+       0xC40, std::nullopt, 0},
       {"a raw data pointer past the end of the file",
-       [](test::ImagePlan& p) { p.sections[1].pointerToRawData = 0x100000; }, 0xC40, 0, 0},
+       [](test::ImagePlan& p) { p.sections[1].pointerToRawData = 0x100000; }, 0xC40, std::nullopt, 0},
   };
   for (const Case& c : cases) {
     test::ImagePlan plan = test::TwoSectionPlan();
     c.change(plan);
     plan.fileSize = static_cast<std::uint32_t>(c.fileSize);
     const pe::LoadedImage image = Load(test::BuildPe(plan));
-    const pe::DirectoryInput input = image.overlayInput();
+    const pe::DirectoryInput input = OverlayInput(image);
     EXPECT_EQ(input.directory, c.start) << c.what;
     EXPECT_EQ(input.directorySize, c.size) << c.what;
-    if (c.start != 0) continue;
+    if (c.start) continue;
     EXPECT_EQ(BuildOverlayModel(input).boxes, (Boxes{{overlay_box::kKind, "无附加数据"}})) << c.what;
     EXPECT_TRUE(BuildOverlayModel(input).bytes.rows.empty()) << c.what;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "directories/directory_inputs.h"
 #include "directories/test_image.h"
 #include "support/pe_builder.h"
 
@@ -54,7 +55,7 @@ pe::LoadedImage TwoBlocks() {
 
 TEST(RelocationModelTest, ListsBlocksAndTheEntriesOfTheOneClicked) {
   const auto image = TwoBlocks();
-  const table::TableModel blocks = BuildRelocationBlockTable(image.relocInput());
+  const table::TableModel blocks = BuildRelocationBlockTable(RelocationInput(image));
   EXPECT_EQ(blocks.columns, kBlockColumns);
   const Rows blockRows = {
       {"0001", "00001000", "00000010", "4", "00000A00"},
@@ -73,11 +74,11 @@ TEST(RelocationModelTest, ListsBlocksAndTheEntriesOfTheOneClicked) {
       {"00000002", "3008", "00002008", "00000A08", "HIGHLOW"},
   };
   for (const int mark : {-1, 0}) {
-    const table::TableModel entries = BuildRelocationEntryTable(image.relocInput(), mark);
+    const table::TableModel entries = BuildRelocationEntryTable(RelocationInput(image), mark);
     EXPECT_EQ(entries.columns, kEntryColumns);
     EXPECT_EQ(entries.rows, first) << "mark " << mark << " gives the first block";
   }
-  EXPECT_EQ(BuildRelocationEntryTable(image.relocInput(), 1).rows, second);
+  EXPECT_EQ(BuildRelocationEntryTable(RelocationInput(image), 1).rows, second);
 }
 
 TEST(RelocationModelTest, APe32PlusImageNamesDir64) {
@@ -91,7 +92,7 @@ TEST(RelocationModelTest, APe32PlusImageNamesDir64) {
       {"00000003", "0000", "00001000", "00000400", "ABSOLUTE"},
       {"00000004", "4000", "00001000", "00000400", ""},
   };
-  EXPECT_EQ(BuildRelocationEntryTable(Load(b).relocInput(), 0).rows, entries);
+  EXPECT_EQ(BuildRelocationEntryTable(RelocationInput(Load(b)), 0).rows, entries);
 }
 
 TEST(RelocationModelTest, WhereTheBlockWalkEnds) {
@@ -155,7 +156,7 @@ TEST(RelocationModelTest, WhereTheBlockWalkEnds) {
   };
   for (const auto& c : cases) {
     const auto image = Relocations(c.rva, c.size, c.blocks);
-    const table::TableModel table = BuildRelocationBlockTable(image.relocInput());
+    const table::TableModel table = BuildRelocationBlockTable(RelocationInput(image));
     EXPECT_EQ(table.columns, kBlockColumns) << c.what;
     EXPECT_EQ(table.rows, c.rows) << c.what;
     EXPECT_EQ(table.notes, c.notes) << c.what;
@@ -166,7 +167,7 @@ TEST(RelocationModelTest, BlockNumbersAreHexadecimal) {
   const auto image = Relocations(0x2000, 17 * 8, [](Bytes& b, std::size_t at) {
     for (std::uint32_t k = 0; k < 17; ++k) PutBlock(b, at + 8 * k, 0x1000 * k, 8);
   });
-  const table::TableModel table = BuildRelocationBlockTable(image.relocInput());
+  const table::TableModel table = BuildRelocationBlockTable(RelocationInput(image));
   ASSERT_EQ(table.rows.size(), 17u);
   EXPECT_EQ(table.rows[15], (std::vector<std::string>{"0010", "0000F000", "00000008", "0", "00000A78"}));
   EXPECT_EQ(table.rows[16][0], "0011");
@@ -203,7 +204,7 @@ TEST(RelocationModelTest, EntryWalkOnOddAndHostileBlocks) {
   };
   for (const auto& c : cases) {
     const auto image = Relocations(c.rva, 0x100, c.blocks);
-    const table::TableModel table = BuildRelocationEntryTable(image.relocInput(), c.mark);
+    const table::TableModel table = BuildRelocationEntryTable(RelocationInput(image), c.mark);
     EXPECT_EQ(table.columns, kEntryColumns) << c.what;
     EXPECT_EQ(table.rows.size(), c.rows) << c.what;
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "directories/directory_inputs.h"
 #include "directories/test_image.h"
 #include "support/pe_builder.h"
 
@@ -110,7 +111,7 @@ struct Demo {
 TEST(ResourceModelTest, BuildsTheTwoLevelTreeAndTheRootCounts) {
   const Demo demo;
   const auto image = Load(demo.bytes);
-  const ResourceModel model = BuildResourceModel(image.resourceInput());
+  const ResourceModel model = BuildResourceModel(ResourceInput(image));
   EXPECT_EQ(model.namedEntries, "0001");
   EXPECT_EQ(model.idEntries, "0004");
   ASSERT_EQ(model.tree.size(), 5u);
@@ -133,7 +134,7 @@ TEST(ResourceModelTest, EmptyRootDirectory) {
   Bytes b = ResourceImage();
   PutDirectory(b, 0, 0, 0);
   const auto image = Load(b);
-  const ResourceModel model = BuildResourceModel(image.resourceInput());
+  const ResourceModel model = BuildResourceModel(ResourceInput(image));
   EXPECT_EQ(model.namedEntries, "0000");
   EXPECT_EQ(model.idEntries, "0000");
   EXPECT_TRUE(model.tree.empty());
@@ -157,7 +158,7 @@ TEST(ResourceModelTest, TypeLabelsAndNameLevelIds) {
   PutEntry(b, 0x200, 1, 16, 0);
   PutEntry(b, 0x200, 2, 0xFFFF, 0);
   const auto image = Load(b);
-  const ResourceModel model = BuildResourceModel(image.resourceInput());
+  const ResourceModel model = BuildResourceModel(ResourceInput(image));
   ASSERT_EQ(model.tree.size(), types.size());
   for (std::size_t k = 0; k < types.size(); ++k)
     EXPECT_EQ(model.tree[k].label, types[k].second) << types[k].first;
@@ -196,7 +197,7 @@ TEST(ResourceModelTest, NamesAreTheLowBytesOfTheirUnitsBetweenQuotes) {
     PutEntry(b, 0x20, 0, kSubdirectory | 0x100, 0);
     PutName(b, 0x100, c.units);
     const auto image = Load(b);
-    const ResourceModel model = BuildResourceModel(image.resourceInput());
+    const ResourceModel model = BuildResourceModel(ResourceInput(image));
     ASSERT_EQ(model.tree.size(), 1u) << c.what;
     EXPECT_EQ(model.tree[0].label, c.label) << c.what << ", type level";
     ASSERT_EQ(model.tree[0].children.size(), 1u) << c.what;
@@ -215,7 +216,7 @@ TEST(ResourceModelTest, HostileCountsAndOffsetsStayInsideTheFile) {
   Put16(b, kFileEnd - 2, 'b');
   PutDirectory(b, 0xFD0, 0xFFFF, 0xFFFF);  // a subdirectory with room for four entries
   const auto image = Load(b);
-  const ResourceModel model = BuildResourceModel(image.resourceInput());
+  const ResourceModel model = BuildResourceModel(ResourceInput(image));
   EXPECT_EQ(model.namedEntries, "FFFF");
   ASSERT_EQ(model.tree.size(), (kFileEnd - kRoot - 16) / 8) << "one item per entry in the file";
   EXPECT_EQ(model.tree[0].label, "\"ab\"");
@@ -239,7 +240,7 @@ TEST(ResourceModelTest, ARootDirectoryCutByTheEndOfTheFileHasNoEntries) {
   test::ImagePlan plan = test::TwoSectionPlan();
   plan.directories[2] = {0x21F4, 0x10};  // the last 12 bytes of the file: no room for the counts
   const auto image = Load(test::BuildPe(plan));
-  const ResourceModel model = BuildResourceModel(image.resourceInput());
+  const ResourceModel model = BuildResourceModel(ResourceInput(image));
   EXPECT_TRUE(model.tree.empty());
   EXPECT_EQ(model.notes,
             std::vector<std::string>{"the resource root directory at 0x00000BF4 runs past the end of "
@@ -263,7 +264,7 @@ TEST(ResourceModelTest, SharedSubdirectoriesCannotMultiplyTheTree) {
     PutEntry(b, kNames, k, k, 0);
   }
   const auto image = Load(b);
-  const ResourceModel model = BuildResourceModel(image.resourceInput());
+  const ResourceModel model = BuildResourceModel(ResourceInput(image));
   ASSERT_EQ(model.tree.size(), kCount);
   EXPECT_EQ(model.tree[0].children.size(), kCount) << "the first type is shown whole";
   std::size_t items = 0;
@@ -279,7 +280,7 @@ TEST(ResourceModelTest, SharedSubdirectoriesCannotMultiplyTheTree) {
 TEST(ResourceModelTest, SelectionBoxes) {
   const Demo demo;
   const auto image = Load(demo.bytes);
-  const pe::DirectoryInput input = image.resourceInput();
+  const pe::DirectoryInput input = ResourceInput(image);
   const Boxes empty = {{1031, ""}, {1017, ""}, {1032, ""}, {1033, ""}, {1034, ""}};
   struct Case {
     const char* what;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "directories/directory_inputs.h"
 #include "directories/test_image.h"
 #include "support/pe_builder.h"
 #include "table/number_text.h"
@@ -31,8 +33,8 @@ TEST(RichModelTest, DecodesEachEntryAndFindsTheChecksumRight) {
   Bytes bytes = StubImage();
   const std::uint32_t key = test::PutRichHeader(bytes, 0x80, kEntries);
   const pe::LoadedImage image = Load(bytes);
-  ASSERT_EQ(image.richInput().directory, 0xA8u) << "\"Rich\" after DanS, its padding and three entries";
-  const RichModel model = BuildRichModel(image.richInput());
+  ASSERT_EQ(RichInput(image).directory, 0xA8u) << "\"Rich\" after DanS, its padding and three entries";
+  const RichModel model = BuildRichModel(RichInput(image));
   const std::string keyText = table::Hex8(key);
   EXPECT_EQ(model.boxes, (Boxes{{rich_box::kKey, keyText},
                                 {rich_box::kStart, "00000080"},
@@ -52,7 +54,7 @@ TEST(RichModelTest, AKeyThatIsNotTheChecksumIsWrong) {
   Bytes bytes = StubImage();
   const std::uint32_t right = test::RichChecksum(bytes, 0x80, kEntries);
   test::PutRichHeader(bytes, 0x80, kEntries, right ^ 0x00010000);
-  const RichModel model = BuildRichModel(Load(bytes).richInput());
+  const RichModel model = BuildRichModel(RichInput(Load(bytes)));
   ASSERT_EQ(model.boxes.size(), 4u);
   EXPECT_EQ(model.boxes[2].second, table::Hex8(right));
   EXPECT_EQ(model.boxes[3].second, "错误");
@@ -84,19 +86,19 @@ TEST(RichModelTest, StopsAtWhatTheStubDoesNotHold) {
   struct Case {
     const char* what;
     std::function<void(Bytes&)> change;
-    std::uint32_t rich;  // where richInput finds "Rich", 0 for nowhere
+    std::optional<std::uint32_t> rich;  // where RichInput finds "Rich"; none for nowhere
     std::size_t boxes, rows, notes;
   };
   const Case cases[] = {
-      {"no Rich header", [](Bytes&) {}, 0, 0, 0, 0},
+      {"no Rich header", [](Bytes&) {}, std::nullopt, 0, 0, 0},
       {"\"Rich\" without \"DanS\"",
        [](Bytes& b) {
          test::Put32(b, 0x90, 0x68636952);
          test::Put32(b, 0x94, 0x12345678);
        },
        0x90, 1, 0, 1},
-      {"\"Rich\" whose key would be the NT headers", [](Bytes& b) { test::Put32(b, 0xFC, 0x68636952); }, 0, 0,
-       0, 0},
+      {"\"Rich\" whose key would be the NT headers", [](Bytes& b) { test::Put32(b, 0xFC, 0x68636952); },
+       std::nullopt, 0, 0, 0},
       {"\"DanS\" with no entries", [](Bytes& b) { test::PutRichHeader(b, 0x40, {}); }, 0x50, 4, 0, 0},
       {"\"DanS\" at the end of the DOS header, before a long stub",
        [](Bytes& b) {
@@ -108,8 +110,8 @@ TEST(RichModelTest, StopsAtWhatTheStubDoesNotHold) {
     Bytes bytes = StubImage();
     c.change(bytes);
     const pe::LoadedImage image = Load(bytes);
-    EXPECT_EQ(image.richInput().directory, c.rich) << c.what;
-    const RichModel model = BuildRichModel(image.richInput());
+    EXPECT_EQ(RichInput(image).directory, c.rich) << c.what;
+    const RichModel model = BuildRichModel(RichInput(image));
     EXPECT_EQ(model.boxes.size(), c.boxes) << c.what;
     EXPECT_EQ(model.entries.rows.size(), c.rows) << c.what;
     EXPECT_EQ(model.notes.size(), c.notes) << c.what;

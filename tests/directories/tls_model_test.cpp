@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "directories/directory_inputs.h"
 #include "directories/test_image.h"
 #include "support/pe_builder.h"
 
@@ -29,7 +30,7 @@ pe::LoadedImage Tls(std::uint32_t rva, const std::vector<std::uint32_t>& fields)
 
 TEST(TlsModelTest, FiveFieldsWithTheirOffsetsValuesAndTranslatedValues) {
   const auto image = Tls(0x2000, {0, 0x00400000, 0x00400200, 0x00401234, 0x99, 0x00402010});
-  const table::TableModel table = BuildTlsTable(image.tlsInput());
+  const table::TableModel table = BuildTlsTable(TlsInput(image));
   EXPECT_EQ(table.columns, (std::vector<std::string>{"成员", "FOA", "值", "值对应的FOA"}));
   const Rows rows = {
       {"StartAddressOfRawData", "00000A00", "00000000", "00000000"},  // below ImageBase: the RVA 0
@@ -53,7 +54,7 @@ TEST(TlsModelTest, APe32PlusDirectoryHasAddressesOfEightBytes) {
   for (std::size_t k = 0; k < 4; ++k) test::Put64(b, DataFoa(0x2000) + 8 * k, addresses[k]);
   Put32(b, DataFoa(0x2000) + 0x20, 0x40);        // SizeOfZeroFill: no row
   Put32(b, DataFoa(0x2000) + 0x24, 0x00300000);  // Characteristics
-  const table::TableModel table = BuildTlsTable(Load(b).tlsInput());
+  const table::TableModel table = BuildTlsTable(TlsInput(Load(b)));
   const Rows rows = {
       {"StartAddressOfRawData", "00000A00", "0000000140001000", "00000400"},
       {"EndAddressOfRawData", "00000A08", "0000000140001010", "00000410"},
@@ -67,14 +68,14 @@ TEST(TlsModelTest, APe32PlusDirectoryHasAddressesOfEightBytes) {
 
 TEST(TlsModelTest, ValuesThatCannotBePlaced) {
   const auto image = Tls(0x2000, {0x00300000, 0x00400000 + kUnplaceableRva, 0x003FFFFF, 0xFFFFFFFF, 0, 0x10});
-  const table::TableModel table = BuildTlsTable(image.tlsInput());
+  const table::TableModel table = BuildTlsTable(TlsInput(image));
   ASSERT_EQ(table.rows.size(), 5u);
   for (const auto& row : table.rows) EXPECT_EQ(row[3], "00000000") << row[0];
 }
 
 TEST(TlsModelTest, FieldsBeyondTheEndOfTheFileAreLeftEmpty) {
   const auto image = Tls(0x21F0, {0x00401000, 0x00401010, 0x00401020, 0x00401030});  // 16 bytes left
-  const table::TableModel table = BuildTlsTable(image.tlsInput());
+  const table::TableModel table = BuildTlsTable(TlsInput(image));
   ASSERT_EQ(table.rows.size(), 5u);
   EXPECT_EQ(table.rows[3],
             (std::vector<std::string>{"AddressOfCallBacks", "00000BFC", "00401030", "00000430"}));
@@ -84,12 +85,12 @@ TEST(TlsModelTest, FieldsBeyondTheEndOfTheFileAreLeftEmpty) {
                                      "Characteristics and the fields after it are empty"});
 }
 
-// The viewer opens only when the directory's RVA is not 0; an RVA in no section leaves the
-// directory at the start of the file, where the fields are read as they stand.
+// The viewer opens only when the directory's RVA is not 0; an RVA in no section places no
+// directory, and the fields are read at the start of the file as they stand.
 TEST(TlsModelTest, DirectoryInNoSectionIsReadAtTheStartOfTheFile) {
   const auto image = Tls(kUnplaceableRva, {});
-  ASSERT_EQ(image.tlsInput().directory, 0u);
-  const table::TableModel table = BuildTlsTable(image.tlsInput());
+  ASSERT_EQ(TlsInput(image).directory, std::nullopt);
+  const table::TableModel table = BuildTlsTable(TlsInput(image));
   ASSERT_EQ(table.rows.size(), 5u);
   EXPECT_EQ(table.rows[0],
             (std::vector<std::string>{"StartAddressOfRawData", "00000000", "00905A4D", "00000000"}));

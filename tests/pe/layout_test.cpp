@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "pe/loaded_image.h"
 #include "support/pe_builder.h"
 
@@ -22,28 +24,74 @@ LoadedImage Parse(const ImagePlan& plan) {
 struct Case {
   const char* what;
   bool rvaToFoa;
-  std::uint32_t in, out;
+  std::uint32_t in;
+  std::optional<std::uint32_t> out;  // none: cannot be placed
 };
 
+// PlaceRva and PlaceFoa answer none for an address that cannot be placed; RvaToFoa and FoaToRva
+// answer 0 for it, as the tables show it.
 TEST(PeLayoutTest, TranslatesTheUsualTwoSectionImage) {
   const LoadedImage image = Parse(test::TwoSectionPlan());
   const Case cases[] = {
       {"header area translates to itself", true, 0x200, 0x200},
       {"rva 0 lies in the headers", true, 0, 0},
-      {"above the headers, below the first section", true, 0x800, 0},
+      {"above the headers, below the first section", true, 0x800, std::nullopt},
       {"inside .text", true, 0x1234, 0x634},
-      {"inside VirtualSize but beyond raw size", true, 0x1700, 0},
+      {"inside VirtualSize but beyond raw size", true, 0x1700, std::nullopt},
       {"inside .data", true, 0x2100, 0xB00},
-      {"just past .data", true, 0x2200, 0},
+      {"just past .data", true, 0x2200, std::nullopt},
       {"foa in .text", false, 0x634, 0x1234},
       {"foa in .data", false, 0xA10, 0x2010},
       {"foa in headers", false, 0x3FF, 0x3FF},
-      {"foa past every section", false, 0xC00, 0},
+      {"foa 0", false, 0, 0},
+      {"foa past every section", false, 0xC00, std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto got = c.rvaToFoa ? image.layout().RvaToFoa(c.in) : image.layout().FoaToRva(c.in);
-    EXPECT_EQ(got, c.out) << c.what;
+    const PeLayout& layout = image.layout();
+    EXPECT_EQ(c.rvaToFoa ? layout.PlaceRva(c.in) : layout.PlaceFoa(c.in), c.out) << c.what;
+    EXPECT_EQ(c.rvaToFoa ? layout.RvaToFoa(c.in) : layout.FoaToRva(c.in), c.out.value_or(0)) << c.what;
   }
+}
+
+// A section whose raw data start at offset 0 (a crafted file's) places its first byte at 0, which
+// RvaToFoa cannot tell from "cannot be placed".
+TEST(PeLayoutTest, RawDataAtFileOffsetZeroIsPlaced) {
+  ImagePlan plan;
+  plan.sections = {{".z", 0x1000, 0x100, 0, 0x100}};
+  const LoadedImage image = Parse(plan);
+  EXPECT_EQ(image.layout().PlaceRva(0x1000), 0u);
+  EXPECT_EQ(image.layout().PlaceRva(0x1010), 0x10u);
+  EXPECT_EQ(image.layout().PlaceRva(0x1100), std::nullopt);
+  EXPECT_EQ(image.layout().RvaToFoa(0x1000), 0u);
+}
+
+// A data directory whose VirtualAddress is 0 is not there, although RVA 0 lies in the headers.
+TEST(PeLayoutTest, PlacesADataDirectoryUnlessItsAddressIsZero) {
+  ImagePlan plan = test::TwoSectionPlan();
+  plan.sections.push_back({".z", 0x3000, 0x100, 0, 0x100});
+  plan.directories[1] = {0x2010, 0x28};   // in .data
+  plan.directories[2] = {0x1800, 0x10};   // beyond .text's raw size
+  plan.directories[9] = {0x300, 0x18};    // inside the headers
+  plan.directories[10] = {0x3000, 0x40};  // at the start of .z, file offset 0
+  const LoadedImage image = Parse(plan);
+  const PeLayout& layout = image.layout();
+  EXPECT_EQ(layout.PlaceDirectory(0), std::nullopt) << "VirtualAddress 0";
+  EXPECT_EQ(layout.PlaceDirectory(1), 0xA10u);
+  EXPECT_EQ(layout.PlaceDirectory(2), std::nullopt) << "cannot be placed";
+  EXPECT_EQ(layout.PlaceDirectory(9), 0x300u);
+  EXPECT_EQ(layout.PlaceDirectory(10), 0u) << "placed at offset 0";
+}
+
+// With SizeOfHeaders 0 no RVA is a header's, and RVA 0 lies in a section that starts there; an
+// entry's VirtualAddress of 0 still names no directory (it used to place one at that section).
+TEST(PeLayoutTest, AZeroVirtualAddressNamesNoDirectoryWhenRvaZeroIsASections) {
+  ImagePlan plan = test::TwoSectionPlan();
+  plan.sizeOfHeaders = 0;
+  plan.sections[0].virtualAddress = 0;
+  const LoadedImage image = Parse(plan);
+  EXPECT_EQ(image.layout().PlaceRva(0), 0x400u);
+  EXPECT_EQ(image.layout().PlaceDirectory(0), std::nullopt);
+  EXPECT_EQ(image.directoryInput(DataDirectoryIndex::Debug).directory, std::nullopt);
 }
 
 TEST(PeLayoutTest, FirstEntryInTableOrderDecidesTheLowerBound) {
@@ -89,6 +137,8 @@ TEST(PeLayoutTest, NoSectionsPlacesOnlyTheHeaderArea) {
 TEST(PeLayoutTest, DefaultLayoutPlacesNothing) {
   const PeLayout layout;
   EXPECT_FALSE(layout.isValid());
+  EXPECT_EQ(layout.PlaceRva(0x10), std::nullopt);
+  EXPECT_EQ(layout.PlaceFoa(0x10), std::nullopt);
   EXPECT_EQ(layout.RvaToFoa(0x10), 0u);
   EXPECT_EQ(layout.FoaToRva(0x10), 0u);
 }

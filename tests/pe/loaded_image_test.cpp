@@ -144,9 +144,15 @@ TEST(LoadedImageTest, DirectoryPositions) {
   EXPECT_EQ(image.relocDirectory(), 0u);
   EXPECT_EQ(image.tlsDirectory(), 0x300u);
   EXPECT_EQ(image.resourceDirectory(), 0x400u);
-  EXPECT_EQ(image.relocInput().directorySize, 0x10u);
-  EXPECT_EQ(image.importInput().layout.RvaToFoa(0x2010), 0xA10u);
-  EXPECT_EQ(image.importInput().base.size(), image.fileSize());
+  // The viewers' inputs tell "not there" from offset 0.
+  EXPECT_EQ(image.directoryInput(DataDirectoryIndex::Export).directory, std::nullopt) << "absent";
+  EXPECT_EQ(image.directoryInput(DataDirectoryIndex::Import).directory, 0xA10u);
+  EXPECT_EQ(image.directoryInput(DataDirectoryIndex::BaseRelocation).directory, std::nullopt);
+  EXPECT_EQ(image.directoryInput(DataDirectoryIndex::Tls).directory, 0x300u);
+  EXPECT_EQ(image.directoryInput(DataDirectoryIndex::Resource).directory, 0x400u);
+  EXPECT_EQ(image.directoryInput(DataDirectoryIndex::BaseRelocation).directorySize, 0x10u);
+  EXPECT_EQ(image.directoryInput(DataDirectoryIndex::Import).layout.RvaToFoa(0x2010), 0xA10u);
+  EXPECT_EQ(image.directoryInput(DataDirectoryIndex::Import).base.size(), image.fileSize());
 }
 
 TEST(LoadedImageTest, SectionTableFollowsSizeOfOptionalHeaderAndDirectoryStaysAt96) {
@@ -249,7 +255,7 @@ TEST(LoadedImageTest, InputsAndLayoutsOutliveTheImageTheyCameFrom) {
     ImagePlan plan = test::TwoSectionPlan();
     plan.directories[1] = {0x2010, 0x28};
     ASSERT_EQ(ParseBytes(BuildPe(plan), image), LoadFailure::None);
-    input = image.importInput();
+    input = image.directoryInput(DataDirectoryIndex::Import);
     layout = image.layout();
     image.Release();  // and then the image itself goes
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "pe/loaded_image.h"
@@ -36,9 +37,10 @@ void ExpectSameAnswers(const ImagePlan& plan) {
   ASSERT_EQ(image.ParseImage(), pe::LoadFailure::None);
   const RvaLookup lookup(image.layout());
   for (const std::uint32_t rva : Edges(plan)) {
-    const std::uint32_t expected = test::ScanRvaToFoa(image.layout(), rva);
-    EXPECT_EQ(lookup.RvaToFoa(rva), expected) << std::hex << "rva " << rva;
-    EXPECT_EQ(image.layout().RvaToFoa(rva), expected) << std::hex << "layout, rva " << rva;
+    const std::optional<std::uint32_t> expected = test::ScanPlaceRva(image.layout(), rva);
+    EXPECT_EQ(lookup.Place(rva), expected) << std::hex << "rva " << rva;
+    EXPECT_EQ(image.layout().PlaceRva(rva), expected) << std::hex << "layout, rva " << rva;
+    EXPECT_EQ(image.layout().RvaToFoa(rva), expected.value_or(0)) << std::hex << "layout, rva " << rva;
   }
 }
 
@@ -71,6 +73,8 @@ TEST(RvaLookupTest, AnswersAsRvaToFoaForOddSectionTables) {
       {"a section below the header area's end",
        {{".a", 0x100, 0x800, 0x400, 0x800}, {".b", 0x3000, 0x100, 0xC00, 0x100}}},
       {"the same range twice", {{".a", 0x1000, 0x100, 0x400, 0x100}, {".b", 0x1000, 0x100, 0x500, 0x100}}},
+      {"raw data at file offset 0: placed at 0, not unplaced",
+       {{".z", 0x1000, 0x100, 0, 0x100}, {".a", 0x2000, 0x100, 0x400, 0x100}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -91,7 +95,7 @@ TEST(RvaLookupTest, AnswersAsRvaToFoaForAManySectionTable) {
 
 TEST(RvaLookupTest, NoLayoutPlacesNothing) {
   const RvaLookup lookup{PeLayout()};
-  EXPECT_EQ(lookup.RvaToFoa(0x10), 0u);
+  EXPECT_EQ(lookup.Place(0x10), std::nullopt);
 }
 
 }  // namespace

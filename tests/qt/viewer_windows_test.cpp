@@ -6,6 +6,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 
+#include "directories/directory_inputs.h"
 #include "directories/export_model.h"
 #include "directories/import_model.h"
 #include "directories/relocation_model.h"
@@ -67,7 +68,7 @@ class ViewerWindowsTest : public MainWindowTest {
 
 TEST_F(ViewerWindowsTest, ExportViewerShowsTheDirectoryAndTheFunctions) {
   InViewer("Export Directory", res::IDD_EXPORT, [&](QtDialogWindow& viewer) {
-    const directories::ExportModel model = directories::BuildExportModel(image->exportInput());
+    const directories::ExportModel model = directories::BuildExportModel(directories::ExportInput(*image));
     for (const auto& [box, text] : model.boxes)
       EXPECT_EQ(viewer.GetDlgItemTextUtf8(box), text) << "box " << box;
     EXPECT_EQ(viewer.GetDlgItemTextUtf8(directories::export_box::kNameText), "sample.dll");
@@ -89,13 +90,14 @@ TEST_F(ViewerWindowsTest, ImportViewerListsTheThunksOfTheClickedDll) {
   InViewer("Import Directory", res::IDD_IMPORT, [&](QtDialogWindow& viewer) {
     QtListView& dlls = *viewer.List(directories::kImportDllList);
     QtListView& thunks = *viewer.List(directories::kImportThunkList);
-    const auto model = directories::BuildImportDllTable(image->importInput());
+    const auto model = directories::BuildImportDllTable(directories::ImportInput(*image));
     EXPECT_EQ(Rows(dlls), model.table.rows);
     EXPECT_TRUE(Rows(thunks).empty());
     const int user32 = IndexOf(Column(Rows(dlls), 0), "USER32.dll");
     ASSERT_GE(user32, 0);
     ClickRow(dlls, user32);
-    EXPECT_EQ(Rows(thunks), directories::BuildImportThunkTable(image->importInput(), user32).rows);
+    EXPECT_EQ(Rows(thunks),
+              directories::BuildImportThunkTable(directories::ImportInput(*image), user32).rows);
     const auto names = Column(Rows(thunks), 4);
     EXPECT_TRUE(Contains(names, "MessageBoxA"));
     EXPECT_TRUE(Contains(names, "CharUpperA"));
@@ -115,12 +117,13 @@ TEST_F(ViewerWindowsTest, RelocationViewerListsTheEntriesOfTheClickedBlock) {
   InViewer("Base Relocation Table", res::IDD_RELOCATION, [&](QtDialogWindow& viewer) {
     QtListView& blocks = *viewer.List(res::IDC_RELOC_BLOCKS);
     QtListView& entries = *viewer.List(res::IDC_RELOC_ENTRIES);
-    const auto model = directories::BuildRelocationBlockTable(image->relocInput());
+    const auto model = directories::BuildRelocationBlockTable(directories::RelocationInput(*image));
     ASSERT_GE(model.rows.size(), 2u);
     EXPECT_EQ(Rows(blocks), model.rows);
     EXPECT_EQ(Titles(entries), directories::BuildRelocationEntryTable({}, -1).columns);
     ClickRow(blocks, 1);
-    const auto expected = directories::BuildRelocationEntryTable(image->relocInput(), 1).rows;
+    const auto expected =
+        directories::BuildRelocationEntryTable(directories::RelocationInput(*image), 1).rows;
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(Rows(entries), expected);
   });
@@ -136,17 +139,18 @@ TEST_F(ViewerWindowsTest, TheArrowKeysInTheUpperListRefillTheLowerList) {
     ClickRow(dlls, 0);
     PressKey(dlls, Qt::Key_Down);
     EXPECT_EQ(dlls.GetSelectionMark(), 1);
-    EXPECT_EQ(Rows(thunks), directories::BuildImportThunkTable(image->importInput(), 1).rows);
+    EXPECT_EQ(Rows(thunks), directories::BuildImportThunkTable(directories::ImportInput(*image), 1).rows);
     PressKey(dlls, Qt::Key_Up);
-    EXPECT_EQ(Rows(thunks), directories::BuildImportThunkTable(image->importInput(), 0).rows);
+    EXPECT_EQ(Rows(thunks), directories::BuildImportThunkTable(directories::ImportInput(*image), 0).rows);
   });
   InViewer("Base Relocation Table", res::IDD_RELOCATION, [&](QtDialogWindow& viewer) {
     QtListView& blocks = *viewer.List(res::IDC_RELOC_BLOCKS);
     QtListView& entries = *viewer.List(res::IDC_RELOC_ENTRIES);
     ClickRow(blocks, 0);
     PressKey(blocks, Qt::Key_Down);
-    const auto expected = directories::BuildRelocationEntryTable(image->relocInput(), 1).rows;
-    EXPECT_NE(expected, directories::BuildRelocationEntryTable(image->relocInput(), 0).rows);
+    const auto expected =
+        directories::BuildRelocationEntryTable(directories::RelocationInput(*image), 1).rows;
+    EXPECT_NE(expected, directories::BuildRelocationEntryTable(directories::RelocationInput(*image), 0).rows);
     EXPECT_EQ(Rows(entries), expected);
   });
 }
@@ -154,7 +158,7 @@ TEST_F(ViewerWindowsTest, TheArrowKeysInTheUpperListRefillTheLowerList) {
 TEST_F(ViewerWindowsTest, TlsViewerShowsTheDirectory) {
   InViewer("Tls Directory", res::IDD_TLS, [&](QtDialogWindow& viewer) {
     QtListView& tls = *viewer.List(res::IDC_TLS_LIST);
-    EXPECT_EQ(Rows(tls), directories::BuildTlsTable(image->tlsInput()).rows);
+    EXPECT_EQ(Rows(tls), directories::BuildTlsTable(directories::TlsInput(*image)).rows);
     EXPECT_TRUE(Contains(Column(Rows(tls), 0), "AddressOfCallBacks"));
     ClickRow(tls, 3);
     EXPECT_EQ(tls.GetSelectionMark(), 3);
@@ -164,7 +168,7 @@ TEST_F(ViewerWindowsTest, TlsViewerShowsTheDirectory) {
 TEST_F(ViewerWindowsTest, ResourceViewerShowsTheTreeAndTheSelectedItem) {
   InViewer("Resource Directory", res::IDD_RESOURCE, [&](QtDialogWindow& viewer) {
     QtTreeView& resources = *viewer.Tree(directories::resource_box::kTree);
-    const auto input = image->resourceInput();
+    const auto input = directories::ResourceInput(*image);
     const auto model = directories::BuildResourceModel(input);
     std::vector<std::string> types;
     for (const auto& node : model.tree) types.push_back(node.label);

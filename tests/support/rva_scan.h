@@ -1,16 +1,17 @@
 #pragma once
-// PeLayout::RvaToFoa's rule as it reads, section header by section header: the reference that the
+// PeLayout::PlaceRva's rule as it reads, section header by section header: the reference that the
 // tests and the image fuzzer hold the layout's lookup to.
 
 #include <cstdint>
+#include <optional>
 
 #include "pe/pe_format.h"
 #include "pe/pe_layout.h"
 
 namespace morvane::test {
 
-inline std::uint32_t ScanRvaToFoa(const pe::PeLayout& layout, std::uint32_t rva) {
-  if (!layout.isValid()) return 0;
+inline std::optional<std::uint32_t> ScanPlaceRva(const pe::PeLayout& layout, std::uint32_t rva) {
+  if (!layout.isValid()) return std::nullopt;
   if (rva < layout.sizeOfHeaders()) return rva;
   const pe::ByteView block = layout.block();
   const std::uint32_t count = layout.numberOfSections();
@@ -20,12 +21,12 @@ inline std::uint32_t ScanRvaToFoa(const pe::PeLayout& layout, std::uint32_t rva)
     const auto va = block.u32(at + MORVANE_FIELD_OFFSET(pe::ImageSectionHeader, VirtualAddress));
     const auto rawSize = block.u32(at + MORVANE_FIELD_OFFSET(pe::ImageSectionHeader, SizeOfRawData));
     const auto rawPointer = block.u32(at + MORVANE_FIELD_OFFSET(pe::ImageSectionHeader, PointerToRawData));
-    if (!va || !rawSize || !rawPointer) return 0;  // the table ends at a header beyond the block
-    if (i == 0 && rva < *va) return 0;             // the first entry's address is the floor
-    const std::uint32_t end = *va + *rawSize;      // 32-bit sum: a wrapped range holds nothing
+    if (!va || !rawSize || !rawPointer) return std::nullopt;  // the table ends at a header beyond the block
+    if (i == 0 && rva < *va) return std::nullopt;             // the first entry's address is the floor
+    const std::uint32_t end = *va + *rawSize;                 // 32-bit sum: a wrapped range holds nothing
     if (*va <= rva && rva < end) return *rawPointer + (rva - *va);
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace morvane::test

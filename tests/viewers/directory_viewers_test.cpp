@@ -111,9 +111,15 @@ TEST(DirectoryViewersTest, OpensByTheRuleOfEachEntry) {
       {"the .NET header placed nowhere", D::Clr, I::Clr, 0x90000, 0x48, false},
       {"no Rich header in a built image", D::Rich, I::Clr, 0, 0, false},
       {"no overlay when the sections reach the end", D::Overlay, I::Clr, 0, 0, false},
+      // .z's raw data start at file offset 0: a directory at its start is there (they did not open
+      // while translation answered 0 for "cannot be placed").
+      {"exports at file offset 0", D::Export, I::Export, 0x3000, 0x28, true},
+      {"the .NET header at file offset 0", D::Clr, I::Clr, 0x3000, 0x48, true},
+      {"exceptions at file offset 0", D::Exception, I::Exception, 0x3000, 0x24, true, true},
   };
   for (const Case& c : cases) {
     test::ImagePlan plan = c.pe32Plus ? test::Pe32PlusPlan(test::TwoSectionPlan()) : test::TwoSectionPlan();
+    plan.sections.push_back({".z", 0x3000, 0x100, 0, 0x100});  // the headers' bytes, again at RVA 0x3000
     plan.directories[static_cast<std::size_t>(c.index)] = {c.rva, c.size};
     pe::LoadedImage image;
     image.AdoptBuffer(test::BuildPe(plan));
