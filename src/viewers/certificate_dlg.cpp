@@ -35,7 +35,7 @@ bool CCertificateDlg::OnInitDialog() {
   directories::CertificateModel model = directories::BuildCertificateModel(input);
   signatures_ = std::move(model.signatures);
   certificates_ = std::move(model.certificates);
-  ui::FillList(List(directories::kCertificateList), signatures_);
+  FillList(directories::kCertificateList, signatures_);
   ui::ListView& carried = List(directories::kCarriedCertificateList);
   ui::SetColumns(carried, directories::EmptyCertificateList().columns);
   ui::AutosizeColumns(carried);
@@ -64,11 +64,10 @@ void CCertificateDlg::ShowDetails(int row) {
   const auto at = static_cast<std::size_t>(row);
   for (const auto& [box, column] : kBoxes)
     SetDlgItemTextUtf8(box, valid ? signatures_.rows[at][column] : std::string());
-  ui::ListView& carried = List(directories::kCarriedCertificateList);
-  carried.DeleteAllItems();
+  EmptyList(directories::kCarriedCertificateList);
   if (valid && at < certificates_.size()) {
-    ui::AddRows(carried, certificates_[at]);
-    ui::AutosizeColumns(carried);
+    ShowRows(directories::kCarriedCertificateList, certificates_[at]);
+    ui::AutosizeColumns(List(directories::kCarriedCertificateList));
   }
 }
 

@@ -13,9 +13,7 @@ namespace morvane::viewers {
 
 class CCertificateDlg : public ViewerDialog {
  public:
-  explicit CCertificateDlg(ui::Platform& platform)
-      : ViewerDialog(res::IDD_CERTIFICATES, platform,
-                     {{res::IDC_CERT_LIST, 1, 2, 0}, {res::IDC_CERT_CERTIFICATES, 1, 2, 0}}) {}
+  explicit CCertificateDlg(ui::Platform& platform) : ViewerDialog(res::IDD_CERTIFICATES, platform) {}
 
  protected:
   bool OnInitDialog() override;

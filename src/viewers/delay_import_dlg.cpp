@@ -14,11 +14,7 @@ bool CDelayImportDlg::OnInitDialog() {
   ui::ListView& thunks = List(directories::kDelayThunkList);
   ui::SetColumns(thunks, directories::BuildDelayThunkTable({}, -1).columns);
   ui::AutosizeColumns(thunks);
-  const table::TableModel dlls = directories::BuildDelayDllTable(input);
-  ui::ListView& list = List(directories::kDelayDllList);
-  ui::SetColumns(list, dlls.columns);
-  ui::AddRows(list, dlls);
-  ui::AutosizeColumns(list);
+  FillList(directories::kDelayDllList, directories::BuildDelayDllTable(input));
   return true;
 }
 
@@ -34,10 +30,9 @@ void CDelayImportDlg::OnItemchangedDllList(ui::Message& message) {
 }
 
 void CDelayImportDlg::ShowThunks(int row) {
-  ui::ListView& thunks = List(directories::kDelayThunkList);
-  thunks.DeleteAllItems();
-  ui::AddRows(thunks, directories::BuildDelayThunkTable(input, row));
-  ui::AutosizeColumns(thunks);
+  EmptyList(directories::kDelayThunkList);
+  ShowRows(directories::kDelayThunkList, directories::BuildDelayThunkTable(input, row));
+  ui::AutosizeColumns(List(directories::kDelayThunkList));
 }
 
 }  // namespace morvane::viewers

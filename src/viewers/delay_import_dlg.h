@@ -8,8 +8,7 @@ namespace morvane::viewers {
 
 class CDelayImportDlg : public ViewerDialog {
  public:
-  explicit CDelayImportDlg(ui::Platform& platform)
-      : ViewerDialog(res::IDD_DELAY_IMPORT, platform, {{res::IDC_DELAY_THUNKS, 1, -1, 4}}) {}
+  explicit CDelayImportDlg(ui::Platform& platform) : ViewerDialog(res::IDD_DELAY_IMPORT, platform) {}
 
  protected:
   bool OnInitDialog() override;

@@ -24,9 +24,8 @@ bool CImportTableDlg::OnInitDialog() {
 
 void CImportTableDlg::ShowDllList() {
   const directories::ImportDllList dlls = directories::BuildImportDllTable(input);
-  ui::ListView& list = List(res::IDC_IMPORT_DLLS);
-  ui::AddRows(list, dlls.table);
-  if (dlls.endedAtTerminator) ui::AutosizeColumns(list);
+  ShowRows(res::IDC_IMPORT_DLLS, dlls.table);
+  if (dlls.endedAtTerminator) ui::AutosizeColumns(List(res::IDC_IMPORT_DLLS));
 }
 
 void CImportTableDlg::OnClickDllList(ui::Message& message) {
@@ -42,10 +41,9 @@ void CImportTableDlg::OnItemchangedDllList(ui::Message& message) {
 }
 
 void CImportTableDlg::ShowThunks(int row) {
-  ui::ListView& thunks = List(res::IDC_IMPORT_THUNKS);
-  thunks.DeleteAllItems();
-  ui::AddRows(thunks, directories::BuildImportThunkTable(input, row));
-  ui::AutosizeColumns(thunks);
+  EmptyList(res::IDC_IMPORT_THUNKS);
+  ShowRows(res::IDC_IMPORT_THUNKS, directories::BuildImportThunkTable(input, row));
+  ui::AutosizeColumns(List(res::IDC_IMPORT_THUNKS));
 }
 
 }  // namespace morvane::viewers

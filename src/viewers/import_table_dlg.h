@@ -9,8 +9,7 @@ namespace morvane::viewers {
 
 class CImportTableDlg : public ViewerDialog {
  public:
-  explicit CImportTableDlg(ui::Platform& platform)
-      : ViewerDialog(res::IDD_IMPORT, platform, {{res::IDC_IMPORT_THUNKS, 1, -1, 4}}) {}
+  explicit CImportTableDlg(ui::Platform& platform) : ViewerDialog(res::IDD_IMPORT, platform) {}
 
  protected:
   bool OnInitDialog() override;

@@ -23,7 +23,7 @@ bool CRelocationDlg::OnInitDialog() {
 void CRelocationDlg::ShowBlockList() {
   directories::RelocationBlockList blocks = directories::BuildRelocationBlockList(input);
   blockOffsets_ = std::move(blocks.blockOffsets);
-  ui::FillList(List(res::IDC_RELOC_BLOCKS), blocks.table);
+  FillList(res::IDC_RELOC_BLOCKS, blocks.table);
 }
 
 void CRelocationDlg::OnClickBlockList(ui::Message& message) {
@@ -39,16 +39,15 @@ void CRelocationDlg::OnItemchangedBlockList(ui::Message& message) {
 }
 
 void CRelocationDlg::ShowEntries(int row) {
-  ui::ListView& entries = List(res::IDC_RELOC_ENTRIES);
-  entries.DeleteAllItems();
+  EmptyList(res::IDC_RELOC_ENTRIES);
   pe::DirectoryInput atBlock = input;
   int mark = row;  // -1, below the rows, gives the first block
   if (row >= 0 && static_cast<std::size_t>(row) < blockOffsets_.size()) {
     atBlock.directory = blockOffsets_[static_cast<std::size_t>(row)];
     mark = 0;
   }
-  ui::AddRows(entries, directories::BuildRelocationEntryTable(atBlock, mark));
-  ui::AutosizeColumns(entries);
+  ShowRows(res::IDC_RELOC_ENTRIES, directories::BuildRelocationEntryTable(atBlock, mark));
+  ui::AutosizeColumns(List(res::IDC_RELOC_ENTRIES));
 }
 
 }  // namespace morvane::viewers

@@ -12,8 +12,7 @@ namespace morvane::viewers {
 
 class CRelocationDlg : public ViewerDialog {
  public:
-  explicit CRelocationDlg(ui::Platform& platform)
-      : ViewerDialog(res::IDD_RELOCATION, platform, {{res::IDC_RELOC_BLOCKS, 4, 2, 0}}) {}
+  explicit CRelocationDlg(ui::Platform& platform) : ViewerDialog(res::IDD_RELOCATION, platform) {}
 
  protected:
   bool OnInitDialog() override;
