@@ -33,14 +33,15 @@ class ViewerDialog : public ui::Dialog {
   // Deletes the list's rows, and their bytes with them.
   void EmptyList(int listId);
 
-  // "在十六进制中查看" at the row that holds the list's selection mark, when the model gave it
-  // bytes; then the byte view with those bytes selected.
-  void OnRclickRowBytes(ui::Message& message);
   // "在十六进制中查看" at a point of a control (its client coordinates); when chosen, the byte view
   // with bytes selected.
   void OfferByteView(int controlId, ui::Point point, const table::ByteRange& bytes);
 
  private:
+  // "在十六进制中查看" at the row that holds the list's selection mark, when the model gave it
+  // bytes; then the byte view with those bytes selected.
+  void OnRclickRowBytes(ui::Message& message);
+
   // The bytes of each list's rows, in the order they were added, by list.
   std::map<int, std::vector<std::optional<table::ByteRange>>> rowBytes_;
   mutable std::optional<MessageMap> map_;

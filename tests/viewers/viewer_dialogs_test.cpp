@@ -9,6 +9,7 @@
 #include "directories/clr_model.h"
 #include "directories/debug_model.h"
 #include "directories/delay_import_model.h"
+#include "directories/directory_viewers.h"
 #include "directories/import_model.h"
 #include "directories/relocation_model.h"
 #include "directories/tls_model.h"
@@ -262,6 +263,80 @@ TEST_F(ViewerDialogsTest, LowerListFollowsTheUpperListsSelectionByKeyboard) {
   }
 }
 
+// The widget calls of the viewers of two lists, in their order: columns set, rows added, columns
+// sized when the window opens; the lower list emptied, refilled and sized on a click and on a row
+// selected by the keyboard. Each list's run of like calls is one step ("upper rows").
+TEST_F(ViewerDialogsTest, TwoListViewersMakeTheirWidgetCallsInOrder) {
+  using Steps = std::vector<std::string>;
+  const Steps refill = {"lower emptied", "lower rows", "lower sized"};
+  // A click selects the row (which refills the lower list) and then clicks it (which refills it again).
+  const Steps click = {"lower emptied", "lower rows", "lower sized",
+                       "lower emptied", "lower rows", "lower sized"};
+  const struct {
+    const char* row;
+    int upper, lower;
+    int keyRow;  // the row the keyboard selects first; row 0 is clicked after
+    Steps opening;
+  } cases[] = {
+      // The import viewer shows both lists' titles in full before the descriptors come in, and
+      // fits its columns to them only after a walk that reached the terminator.
+      {"Import Directory",
+       res::IDC_IMPORT_DLLS,
+       res::IDC_IMPORT_THUNKS,
+       1,
+       {"upper columns", "upper style", "upper sized", "lower columns", "lower style", "lower sized",
+        "upper rows", "upper sized"}},
+      // The relocation viewer fills its upper list first, then shows the lower list's titles.
+      {"Base Relocation Table",
+       res::IDC_RELOC_BLOCKS,
+       res::IDC_RELOC_ENTRIES,
+       1,
+       {"upper columns", "upper style", "upper rows", "upper sized", "lower columns", "lower style",
+        "lower sized"}},
+      // The delay-load import viewer opens as the relocation viewer does.
+      {"Delay Load Import Descriptors",
+       res::IDC_DELAY_DLLS,
+       res::IDC_DELAY_THUNKS,
+       0,
+       {"upper columns", "upper style", "upper rows", "upper sized", "lower columns", "lower style",
+        "lower sized"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    const auto steps = [&] {
+      Steps found;
+      for (const std::string& call : platform.log) {
+        std::string list;
+        for (const auto& [id, name] : {std::pair{c.upper, "upper"}, std::pair{c.lower, "lower"}})
+          if (call.starts_with("list " + std::to_string(id) + ": ")) list = name;
+        if (list.empty()) continue;
+        const std::size_t at = call.find(": ") + 2;
+        const std::string verb = call.substr(at, call.find(' ', at) - at);
+        const std::string step = list + (verb == "InsertColumn"       ? " columns"
+                                         : verb == "SetExtendedStyle" ? " style"
+                                         : verb == "AutoSizeColumn"   ? " sized"
+                                         : verb == "DeleteAllItems"   ? " emptied"
+                                                                      : " rows");
+        if (found.empty() || found.back() != step) found.push_back(step);
+      }
+      platform.log.clear();
+      return found;
+    };
+    Steps opening, keyed, clicked;
+    platform.log.clear();
+    Open(c.row, {[&](HeadlessWindow& v) {
+           opening = steps();
+           v.SelectListRowByKeyboard(c.upper, c.keyRow);
+           keyed = steps();
+           v.ClickListRow(c.upper, 0);
+           clicked = steps();
+         }});
+    EXPECT_EQ(opening, c.opening);
+    EXPECT_EQ(keyed, refill);
+    EXPECT_EQ(clicked, c.keyRow == 0 ? refill : click) << "a click on the selected row refills once";
+  }
+}
+
 TEST_F(ViewerDialogsTest, TlsViewerShowsFiveFields) {
   auto& w = Open("Tls Directory");
   EXPECT_EQ(w.caption, "TLS");
@@ -353,79 +428,45 @@ TEST_F(ViewerDialogsTest, ResourceViewerShowsTheTreeAndTheSelectedItemsBoxes) {
 // TLS field, a debug entry, a delay-load name-table entry, a .NET header field, a run of bytes, a
 // metadata stream.
 TEST_F(ViewerDialogsTest, RightClickOnARowOpensTheByteViewAtItsBytes) {
-  using directories::DirectoryViewer;
-  using Build = table::TableModel (*)(const pe::DirectoryInput& input);
+  using directories::BuildClrModel;
+  using In = const pe::DirectoryInput&;
+  using Build = table::TableModel (*)(In input);
+  // The lower lists after a click on row 0, and the .NET header's three lists.
+  const Build thunks = [](In in) { return directories::BuildImportThunkTable(in, 0); };
+  const Build names = [](In in) { return directories::BuildDelayThunkTable(in, 0); };
+  const Build blocks = directories::BuildRelocationBlockTable;
+  const Build clrHeader = [](In in) { return BuildClrModel(in).header; };
+  const Build clrMetadata = [](In in) { return BuildClrModel(in).metadata; };
+  const Build clrStreams = [](In in) { return BuildClrModel(in).streams; };
   const struct {
     const char* row;
-    DirectoryViewer viewer;
     int upper;  // its row 0 is clicked first to fill the lower list; 0 for none
     int list, index;
-    Build model;                 // the list as the viewer builds it
-    table::ByteRange structure;  // where the built image put the row's structure
+    Build model;            // the list as the viewer builds it
+    table::ByteRange sits;  // where the built image put the row's structure
   } cases[] = {
-      {"Import Directory",
-       DirectoryViewer::Import,
-       res::IDC_IMPORT_DLLS,
-       res::IDC_IMPORT_THUNKS,
-       1,
-       [](const pe::DirectoryInput& in) { return directories::BuildImportThunkTable(in, 0); },
-       {Foa(0x2104), 4}},
-      {"Base Relocation Table",
-       DirectoryViewer::Relocation,
-       0,
-       res::IDC_RELOC_BLOCKS,
-       1,
-       [](const pe::DirectoryInput& in) { return directories::BuildRelocationBlockTable(in); },
-       {Foa(0x2610), 0x0C}},
-      {"Tls Directory",
-       DirectoryViewer::Tls,
-       0,
-       res::IDC_TLS_LIST,
-       3,
-       [](const pe::DirectoryInput& in) { return directories::BuildTlsTable(in); },
-       {Foa(0x270C), 4}},
-      {"Debug Directory",
-       DirectoryViewer::Debug,
-       0,
-       res::IDC_DEBUG_LIST,
-       1,
-       [](const pe::DirectoryInput& in) { return directories::BuildDebugTable(in); },
-       {Foa(0x2A00) + 28, 28}},
+      {"Import Directory", res::IDC_IMPORT_DLLS, res::IDC_IMPORT_THUNKS, 1, thunks, {Foa(0x2104), 4}},
+      {"Base Relocation Table", 0, res::IDC_RELOC_BLOCKS, 1, blocks, {Foa(0x2610), 0x0C}},
+      {"Tls Directory", 0, res::IDC_TLS_LIST, 3, directories::BuildTlsTable, {Foa(0x270C), 4}},
+      {"Debug Directory", 0, res::IDC_DEBUG_LIST, 1, directories::BuildDebugTable, {Foa(0x2A00) + 28, 28}},
       {"Delay Load Import Descriptors",
-       DirectoryViewer::DelayImport,
        res::IDC_DELAY_DLLS,
        res::IDC_DELAY_THUNKS,
        0,
-       [](const pe::DirectoryInput& in) { return directories::BuildDelayThunkTable(in, 0); },
+       names,
        {Foa(0x2B60), 4}},
-      {"COM Runtime Description",
-       DirectoryViewer::Clr,
-       0,
-       res::IDC_CLR_HEADER,
-       5,
-       [](const pe::DirectoryInput& in) { return directories::BuildClrModel(in).header; },
-       {Foa(0x2C10), 4}},
-      {"COM Runtime Description",
-       DirectoryViewer::Clr,
-       0,
-       res::IDC_CLR_METADATA,
-       5,
-       [](const pe::DirectoryInput& in) { return directories::BuildClrModel(in).metadata; },
-       {Foa(0x2C60), 12}},
-      {"COM Runtime Description",
-       DirectoryViewer::Clr,
-       0,
-       res::IDC_CLR_STREAMS,
-       1,
-       [](const pe::DirectoryInput& in) { return directories::BuildClrModel(in).streams; },
-       {Foa(0x2C50) + 0x16C, 0x40}},
+      {"COM Runtime Description", 0, res::IDC_CLR_HEADER, 5, clrHeader, {Foa(0x2C10), 4}},
+      {"COM Runtime Description", 0, res::IDC_CLR_METADATA, 5, clrMetadata, {Foa(0x2C60), 12}},
+      {"COM Runtime Description", 0, res::IDC_CLR_STREAMS, 1, clrStreams, {Foa(0x2C50) + 0x16C, 0x40}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
+    const directories::DirectoryViewerEntry* viewer = directories::ViewerOfRow(c.row);
+    ASSERT_NE(viewer, nullptr);
     const std::optional<table::ByteRange> bytes =
-        c.model(InputOf(c.viewer)).BytesOf(static_cast<std::size_t>(c.index));
+        c.model(InputOf(viewer->viewer)).BytesOf(static_cast<std::size_t>(c.index));
     ASSERT_TRUE(bytes.has_value());
-    EXPECT_EQ(*bytes, c.structure);
+    EXPECT_EQ(*bytes, c.sits);
     EXPECT_EQ(OpenBytesAt(c.row, c.upper, c.list, c.index), Selection(*bytes));
   }
   // A list whose rows stand for no bytes of their own offers nothing.
