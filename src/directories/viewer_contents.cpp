@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "directories/bound_import_model.h"
 #include "directories/certificate_model.h"
@@ -82,6 +83,14 @@ Boxes AllBoxes(const std::vector<std::pair<int, std::string>>& given, const BoxN
     boxes.push_back({id, key, std::move(text)});
   }
   return boxes;
+}
+
+// A viewer that is one list: its JSON value is that list itself.
+ViewerContents OneList(table::TableModel list) {
+  ViewerContents contents;
+  contents.parts.push_back({"list", std::move(list)});
+  contents.singleList = true;
+  return contents;
 }
 
 TreeNode ResourceTreeNode(const pe::DirectoryInput& input, const ResourceNode& node,
@@ -168,10 +177,7 @@ ViewerContents RelocationContents(const pe::LoadedImage& image, const std::share
 }
 
 ViewerContents TlsContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
-  ViewerContents contents;
-  contents.parts.push_back({"list", BuildTlsTable(image.tlsInput())});
-  contents.singleList = true;
-  return contents;
+  return OneList(BuildTlsTable(image.tlsInput()));
 }
 
 ViewerContents DelayImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
@@ -191,17 +197,11 @@ ViewerContents DelayImportContents(const pe::LoadedImage& image, const std::shar
 }
 
 ViewerContents BoundImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
-  ViewerContents contents;
-  contents.parts.push_back({"list", BuildBoundImportTable(image.boundImportInput(), tally->budget)});
-  contents.singleList = true;
-  return contents;
+  return OneList(BuildBoundImportTable(image.boundImportInput(), tally->budget));
 }
 
 ViewerContents IatContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
-  ViewerContents contents;
-  contents.parts.push_back({"list", BuildIatTable(image.iatInput(), tally->budget)});
-  contents.singleList = true;
-  return contents;
+  return OneList(BuildIatTable(image.iatInput(), tally->budget));
 }
 
 ViewerContents LoadConfigContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
@@ -213,17 +213,11 @@ ViewerContents LoadConfigContents(const pe::LoadedImage& image, const std::share
 }
 
 ViewerContents DebugContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
-  ViewerContents contents;
-  contents.parts.push_back({"list", BuildDebugTable(image.debugInput(), tally->budget)});
-  contents.singleList = true;
-  return contents;
+  return OneList(BuildDebugTable(image.debugInput(), tally->budget));
 }
 
 ViewerContents ExceptionContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
-  ViewerContents contents;
-  contents.parts.push_back({"list", BuildExceptionTable(image.exceptionInput())});
-  contents.singleList = true;
-  return contents;
+  return OneList(BuildExceptionTable(image.exceptionInput()));
 }
 
 // The certificates each signature carries are few: built with the signatures, the file read once.
