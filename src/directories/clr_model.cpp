@@ -42,11 +42,7 @@ constexpr FieldRow kHeaderFields[] = {
 };
 static_assert(sizeof(ImageCor20Header) == 0x48);
 
-struct ClrFlag {
-  std::uint32_t bit;
-  const char* name;
-};
-constexpr ClrFlag kClrFlags[] = {
+constexpr FlagName kClrFlags[] = {
     {0x00000001, "ILONLY"},
     {0x00000002, "32BITREQUIRED"},
     {0x00000004, "IL_LIBRARY"},
@@ -149,18 +145,8 @@ void ReadMetadataRoot(const pe::DirectoryInput& input, std::uint32_t root, Outpu
 }  // namespace
 
 std::string ClrFlagsText(std::uint32_t flags) {
-  std::string text;
-  const auto add = [&text](const std::string& part) {
-    if (!text.empty()) text += " | ";
-    text += part;
-  };
-  std::uint32_t known = 0;
-  for (const ClrFlag& flag : kClrFlags) {
-    known |= flag.bit;
-    if (flags & flag.bit) add(flag.name);
-  }
-  if (flags & ~known) add(Hex8(flags & ~known));
-  return text;
+  const std::uint32_t unnamed = UnnamedBits(flags, kClrFlags);
+  return FlagsText(flags, kClrFlags, unnamed != 0 ? Hex8(unnamed) : std::string());
 }
 
 ClrModel BuildClrModel(const pe::DirectoryInput& input) {
