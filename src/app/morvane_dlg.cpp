@@ -156,6 +156,7 @@ void CMorvaneDlg::FillHeaderTree() {
 void CMorvaneDlg::ClearTable() {
   ui::ClearTable(List(res::IDC_MAIN_LIST));
   shownTable_.reset();
+  shownBytes_.clear();
 }
 
 void CMorvaneDlg::SetFieldColumns() {
@@ -163,8 +164,10 @@ void CMorvaneDlg::SetFieldColumns() {
 }
 
 void CMorvaneDlg::ShowHeaderTable(HeaderNode node) {
-  header_tables::ShowTable(List(res::IDC_MAIN_LIST), header_tables::EntryOf(node).build(image));
+  table::TableModel table = header_tables::EntryOf(node).build(image);
+  header_tables::ShowTable(List(res::IDC_MAIN_LIST), table);
   shownTable_ = node;
+  shownBytes_ = std::move(table.rowBytes);
 }
 void CMorvaneDlg::ShowDosHeader() {
   ShowHeaderTable(HeaderNode::Dos);
@@ -235,8 +238,8 @@ void CMorvaneDlg::OnViewBytes() {
 }
 
 void CMorvaneDlg::ShowRowBytes(int row) {
-  if (!shownTable_ || row < 0) return;
-  const auto bytes = header_tables::BytesOfRow(image, *shownTable_, static_cast<std::size_t>(row));
+  if (row < 0 || static_cast<std::size_t>(row) >= shownBytes_.size()) return;
+  const std::optional<table::ByteRange> bytes = shownBytes_[static_cast<std::size_t>(row)];
   if (!bytes) return;
   tools::ShowBytes(platform(), image.layout(), bytes->offset, bytes->size);
 }

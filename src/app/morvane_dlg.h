@@ -14,6 +14,7 @@
 #include "header_tables/header_table_list.h"
 #include "pe/loaded_image.h"
 #include "res/resource_ids.h"
+#include "table/byte_range.h"
 #include "tools/add_sec_dlg.h"
 #include "tools/calc_dlg.h"
 #include "ui/dialog.h"
@@ -78,6 +79,8 @@ class CMorvaneDlg : public ui::Dialog {
   bool imageShown_ = false;
   // The table the list shows; none while it is empty.
   std::optional<header_tables::HeaderNode> shownTable_;
+  // The bytes each of its rows stands for, from the model it was filled from.
+  std::vector<std::optional<table::ByteRange>> shownBytes_;
 };
 
 }  // namespace morvane::app

@@ -60,8 +60,9 @@ table::TableModel BuildBoundImportTable(const pe::DirectoryInput& input, OutputB
     }
     const auto at = static_cast<std::uint32_t>(directory + k * kRecordSize);
     std::string module = name(descriptor.offsetModuleName, 4);
-    table.rows.push_back({Hex8(number), Hex8(at), Hex8(descriptor.timeDateStamp),
-                          Hex4(descriptor.offsetModuleName), module, Hex4(descriptor.count), ""});
+    table.AddRow({Hex8(number), Hex8(at), Hex8(descriptor.timeDateStamp), Hex4(descriptor.offsetModuleName),
+                  module, Hex4(descriptor.count), ""},
+                 table::ByteRange{at, kRecordSize});
     ++k;
     const std::uint64_t refs = std::min<std::uint64_t>(descriptor.count, records - k);
     if (refs < descriptor.count)
@@ -79,8 +80,9 @@ table::TableModel BuildBoundImportTable(const pe::DirectoryInput& input, OutputB
       // The descriptor's module name, read and spent once, is held again by every reference's row.
       FileText from = CopyText(module, budget);
       if (from.cut) table.cutCells.emplace_back(table.rows.size(), 6);
-      table.rows.push_back({"", Hex8(refAt), Hex8(ref.timeDateStamp), Hex4(ref.offsetModuleName),
-                            std::move(forwarder), "", std::move(from.text)});
+      table.AddRow({"", Hex8(refAt), Hex8(ref.timeDateStamp), Hex4(ref.offsetModuleName),
+                    std::move(forwarder), "", std::move(from.text)},
+                   table::ByteRange{refAt, kRecordSize});
     }
   }
   return table;

@@ -98,7 +98,7 @@ table::TableModel CertificateList(const std::vector<CarriedCertificate>& certifi
     names.Put(row, 4, certificate.subject);
     names.Put(row, 5, certificate.issuer);
     names.Put(row, 6, certificate.serialNumber);
-    list.rows.push_back(std::move(row));
+    list.AddRow(std::move(row), table::ByteRange{offset, certificate.der.size()});
   }
   return list;
 }
@@ -183,8 +183,10 @@ CertificateModel BuildCertificateModel(const pe::DirectoryInput& input, OutputBu
     entryRow[4] = Hex4(type);
     entryRow[5] = CertificateTypeName(type);
     const std::string entry = "certificate entry " + std::to_string(number) + " at " + HexNote(at);
+    // Each row of the entry stands for the entry's dwLength bytes.
+    const table::ByteRange entryBytes{at, length};
     const auto addPlainRow = [&] {
-      table.rows.push_back(entryRow);
+      table.AddRow(entryRow, entryBytes);
       model.certificates.push_back(EmptyCertificateList());
     };
     if (length < kHeaderSize) {
@@ -246,7 +248,7 @@ CertificateModel BuildCertificateModel(const pe::DirectoryInput& input, OutputBu
         row[column::kVerdict] = kVerdictUnchecked.text;
       names.Put(row, column::kTimestampAuthority, std::move(signature.timestampAuthority));
       row[column::kNesting] = signature.depth == 0 ? kOuterSignature.text : kNestedSignature.text;
-      table.rows.push_back(std::move(row));
+      table.AddRow(std::move(row), entryBytes);
       model.certificates.push_back(CertificateList(signature.certificates, file, budget));
     }
     // The next entry starts at the 8-byte aligned end of this one.

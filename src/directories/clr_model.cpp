@@ -1,6 +1,7 @@
 #include "directories/clr_model.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "directories/model_support.h"
@@ -41,11 +42,7 @@ constexpr FieldRow kHeaderFields[] = {
 };
 static_assert(sizeof(ImageCor20Header) == 0x48);
 
-struct ClrFlag {
-  std::uint32_t bit;
-  const char* name;
-};
-constexpr ClrFlag kClrFlags[] = {
+constexpr FlagName kClrFlags[] = {
     {0x00000001, "ILONLY"},
     {0x00000002, "32BITREQUIRED"},
     {0x00000004, "IL_LIBRARY"},
@@ -73,12 +70,13 @@ std::uint64_t RoundUp4(std::uint64_t value) {
   return (value + 3) & ~std::uint64_t{3};
 }
 
-std::vector<std::string> WordRow(pe::ByteView file, std::uint64_t at, const char* name, unsigned width,
-                                 std::string note = {}) {
-  std::vector<std::string> cells =
-      header_tables::FieldCells(file, static_cast<std::uint32_t>(at), FieldRow{name, 0, width});
+// Adds the row of the word of `width` bytes at `at`, with its note.
+void AddWordRow(table::TableModel& rows, pe::ByteView file, std::uint64_t at, const char* name,
+                unsigned width, std::string note = {}) {
+  const FieldRow field{name, 0, width};
+  std::vector<std::string> cells = header_tables::FieldCells(file, static_cast<std::uint32_t>(at), field);
   cells.push_back(std::move(note));
-  return cells;
+  rows.AddRow(std::move(cells), header_tables::FieldBytes(static_cast<std::uint32_t>(at), field));
 }
 
 // The stream headers after the root's Streams count, at `at`.
@@ -103,8 +101,10 @@ void ReadStreams(const pe::DirectoryInput& input, std::uint64_t root, std::uint6
     }
     const pe::ByteView name(file.data(), static_cast<std::size_t>(at + 8 + length));
     const std::uint64_t foa = root + *offset;
-    streams.rows.push_back({Hex8(n + 1), ReadFileText(name, at + 8, budget).text, Hex8(*offset), Hex8(*size),
-                            foa < file.size() ? Hex8(static_cast<std::uint32_t>(foa)) : std::string()});
+    const bool placed = foa < file.size();
+    streams.AddRow({Hex8(n + 1), ReadFileText(name, at + 8, budget).text, Hex8(*offset), Hex8(*size),
+                    placed ? Hex8(static_cast<std::uint32_t>(foa)) : std::string()},
+                   placed ? std::optional(table::ByteRange{foa, *size}) : std::nullopt);
     at += 8 + RoundUp4(length + 1);
   }
 }
@@ -114,15 +114,15 @@ void ReadMetadataRoot(const pe::DirectoryInput& input, std::uint32_t root, Outpu
   const pe::ByteView file = input.base;
   table::TableModel& rows = model.metadata;
   const auto signature = file.u32(root);
-  rows.rows.push_back(WordRow(file, root, "Signature", 4, signature == kBsjb ? "BSJB" : ""));
+  AddWordRow(rows, file, root, "Signature", 4, signature == kBsjb ? "BSJB" : "");
   if (signature != kBsjb) {
     rows.notes.push_back("the metadata root at " + HexNote(root) + " does not start with \"BSJB\"");
     return;
   }
-  rows.rows.push_back(WordRow(file, root + 4, "MajorVersion", 2));
-  rows.rows.push_back(WordRow(file, root + 6, "MinorVersion", 2));
-  rows.rows.push_back(WordRow(file, root + 8, "Reserved", 4));
-  rows.rows.push_back(WordRow(file, root + 12, "Length", 4));
+  AddWordRow(rows, file, root + 4, "MajorVersion", 2);
+  AddWordRow(rows, file, root + 6, "MinorVersion", 2);
+  AddWordRow(rows, file, root + 8, "Reserved", 4);
+  AddWordRow(rows, file, root + 12, "Length", 4);
   const std::uint64_t length = RoundUp4(file.u32(std::uint64_t{root} + 12).value_or(0));
   const std::uint64_t version = std::uint64_t{root} + 16;
   const std::uint64_t flags = version + length;
@@ -134,28 +134,19 @@ void ReadMetadataRoot(const pe::DirectoryInput& input, std::uint32_t root, Outpu
   const pe::ByteView versionBytes(file.data(), static_cast<std::size_t>(flags));
   FileText text = ReadFileText(versionBytes, version, budget, TextEncoding::Utf8);
   if (text.cut) rows.cutCells.emplace_back(rows.rows.size(), 3);
-  rows.rows.push_back({"Version", Hex8(static_cast<std::uint32_t>(version)),
-                       "Byte[" + std::to_string(length) + "]", std::move(text.text), ""});
-  rows.rows.push_back(WordRow(file, flags, "Flags", 2));
-  rows.rows.push_back(WordRow(file, flags + 2, "Streams", 2));
+  rows.AddRow({"Version", Hex8(static_cast<std::uint32_t>(version)), "Byte[" + std::to_string(length) + "]",
+               std::move(text.text), ""},
+              table::ByteRange{version, length});
+  AddWordRow(rows, file, flags, "Flags", 2);
+  AddWordRow(rows, file, flags + 2, "Streams", 2);
   ReadStreams(input, root, flags + 4, *file.u16(flags + 2), budget, model.streams);
 }
 
 }  // namespace
 
 std::string ClrFlagsText(std::uint32_t flags) {
-  std::string text;
-  const auto add = [&text](const std::string& part) {
-    if (!text.empty()) text += " | ";
-    text += part;
-  };
-  std::uint32_t known = 0;
-  for (const ClrFlag& flag : kClrFlags) {
-    known |= flag.bit;
-    if (flags & flag.bit) add(flag.name);
-  }
-  if (flags & ~known) add(Hex8(flags & ~known));
-  return text;
+  const std::uint32_t unnamed = UnnamedBits(flags, kClrFlags);
+  return FlagsText(flags, kClrFlags, unnamed != 0 ? Hex8(unnamed) : std::string());
 }
 
 ClrModel BuildClrModel(const pe::DirectoryInput& input) {
@@ -198,7 +189,7 @@ ClrModel BuildClrModel(const pe::DirectoryInput& input, OutputBudget& budget) {
       note = FoaText(input, value);
     }
     cells.push_back(std::move(note));
-    model.header.rows.push_back(std::move(cells));
+    model.header.AddRow(std::move(cells), header_tables::FieldBytes(at, row));
   }
 
   const std::uint32_t metadata = field(MORVANE_FIELD_OFFSET(ImageCor20Header, MetaData));

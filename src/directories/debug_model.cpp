@@ -137,7 +137,7 @@ table::TableModel BuildDebugTable(const pe::DirectoryInput& input, OutputBudget&
                               HexNote(dataAt.value_or(0)) + " are not an RSDS or NB10 record in the file");
       }
     }
-    table.rows.push_back(std::move(row));
+    table.AddRow(std::move(row), table::ByteRange{at, kEntrySize});
   }
   return table;
 }

@@ -31,13 +31,15 @@ table::TableModel BuildExceptionTable(const pe::DirectoryInput& input) {
   const std::uint64_t count =
       DirectoryEntries(input, kEntrySize, "exception directory", "entries", table.notes);
   table.rows.reserve(static_cast<std::size_t>(count));
+  table.rowBytes.reserve(static_cast<std::size_t>(count));
   for (std::uint64_t n = 0; n < count; ++n) {
     const std::uint64_t at = *input.directory + n * kEntrySize;
     const auto field = [&](std::uint64_t offset) { return Hex8(*file.u32(at + offset)); };
-    table.rows.push_back({Hex8(static_cast<std::uint32_t>(n + 1)), Hex8(static_cast<std::uint32_t>(at)),
-                          field(MORVANE_FIELD_OFFSET(ImageRuntimeFunctionEntry, BeginAddress)),
-                          field(MORVANE_FIELD_OFFSET(ImageRuntimeFunctionEntry, EndAddress)),
-                          field(MORVANE_FIELD_OFFSET(ImageRuntimeFunctionEntry, UnwindInfoAddress))});
+    table.AddRow({Hex8(static_cast<std::uint32_t>(n + 1)), Hex8(static_cast<std::uint32_t>(at)),
+                  field(MORVANE_FIELD_OFFSET(ImageRuntimeFunctionEntry, BeginAddress)),
+                  field(MORVANE_FIELD_OFFSET(ImageRuntimeFunctionEntry, EndAddress)),
+                  field(MORVANE_FIELD_OFFSET(ImageRuntimeFunctionEntry, UnwindInfoAddress))},
+                 table::ByteRange{at, kEntrySize});
   }
   return table;
 }

@@ -87,10 +87,10 @@ table::TableModel BuildIatTable(const pe::DirectoryInput& iat, OutputBudget& bud
     SlotName name;
     if (const auto found = names.find(k); found != names.end()) name = std::move(found->second);
     if (name.dllCut) table.cutCells.emplace_back(table.rows.size(), 3);
-    table.rows.push_back({Hex8(static_cast<std::uint32_t>(iatRva + k * width)),
-                          Hex8(static_cast<std::uint32_t>(at)),
-                          wide ? Hex16(value) : Hex8(static_cast<std::uint32_t>(value)), std::move(name.dll),
-                          std::move(name.function)});
+    table.AddRow({Hex8(static_cast<std::uint32_t>(iatRva + k * width)), Hex8(static_cast<std::uint32_t>(at)),
+                  wide ? Hex16(value) : Hex8(static_cast<std::uint32_t>(value)), std::move(name.dll),
+                  std::move(name.function)},
+                 table::ByteRange{at, width});
   }
   return table;
 }

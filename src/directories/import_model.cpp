@@ -144,9 +144,10 @@ table::TableModel BuildThunkTable(const pe::DirectoryInput& input, std::uint32_t
     }
     ThunkName name = NameOfThunk(file, translate, *value, wide, addressBase, budget);
     if (name.cut) table.cutCells.emplace_back(table.rows.size(), 4);
-    table.rows.push_back({Hex8(rva), Hex8(static_cast<std::uint32_t>(at)),
-                          wide ? Hex16(*value) : Hex8(static_cast<std::uint32_t>(*value)),
-                          std::move(name.hint), std::move(name.name)});
+    table.AddRow({Hex8(rva), Hex8(static_cast<std::uint32_t>(at)),
+                  wide ? Hex16(*value) : Hex8(static_cast<std::uint32_t>(*value)), std::move(name.hint),
+                  std::move(name.name)},
+                 table::ByteRange{at, width});
   }
   return table;
 }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <span>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "directories/model_support.h"
 #include "header_tables/field_table.h"
@@ -14,122 +15,70 @@ namespace {
 
 using header_tables::FieldRow;
 
-// IMAGE_LOAD_CONFIG_DIRECTORY32 and 64, field by field: name, offset, width.
-constexpr FieldRow kFields32[] = {
-    {"Size", 0x00, 4},
-    {"TimeDateStamp", 0x04, 4},
-    {"MajorVersion", 0x08, 2},
-    {"MinorVersion", 0x0A, 2},
-    {"GlobalFlagsClear", 0x0C, 4},
-    {"GlobalFlagsSet", 0x10, 4},
-    {"CriticalSectionDefaultTimeout", 0x14, 4},
-    {"DeCommitFreeBlockThreshold", 0x18, 4},
-    {"DeCommitTotalFreeThreshold", 0x1C, 4},
-    {"LockPrefixTable", 0x20, 4},
-    {"MaximumAllocationSize", 0x24, 4},
-    {"VirtualMemoryThreshold", 0x28, 4},
-    {"ProcessHeapFlags", 0x2C, 4},
-    {"ProcessAffinityMask", 0x30, 4},
-    {"CSDVersion", 0x34, 2},
-    {"DependentLoadFlags", 0x36, 2},
-    {"EditList", 0x38, 4},
-    {"SecurityCookie", 0x3C, 4},
-    {"SEHandlerTable", 0x40, 4},
-    {"SEHandlerCount", 0x44, 4},
-    {"GuardCFCheckFunctionPointer", 0x48, 4},
-    {"GuardCFDispatchFunctionPointer", 0x4C, 4},
-    {"GuardCFFunctionTable", 0x50, 4},
-    {"GuardCFFunctionCount", 0x54, 4},
-    {"GuardFlags", 0x58, 4},
-    {"CodeIntegrity.Flags", 0x5C, 2},
-    {"CodeIntegrity.Catalog", 0x5E, 2},
-    {"CodeIntegrity.CatalogOffset", 0x60, 4},
-    {"CodeIntegrity.Reserved", 0x64, 4},
-    {"GuardAddressTakenIatEntryTable", 0x68, 4},
-    {"GuardAddressTakenIatEntryCount", 0x6C, 4},
-    {"GuardLongJumpTargetTable", 0x70, 4},
-    {"GuardLongJumpTargetCount", 0x74, 4},
-    {"DynamicValueRelocTable", 0x78, 4},
-    {"CHPEMetadataPointer", 0x7C, 4},
-    {"GuardRFFailureRoutine", 0x80, 4},
-    {"GuardRFFailureRoutineFunctionPointer", 0x84, 4},
-    {"DynamicValueRelocTableOffset", 0x88, 4},
-    {"DynamicValueRelocTableSection", 0x8C, 2},
-    {"Reserved2", 0x8E, 2},
-    {"GuardRFVerifyStackPointerFunctionPointer", 0x90, 4},
-    {"HotPatchTableOffset", 0x94, 4},
-    {"Reserved3", 0x98, 4},
-    {"EnclaveConfigurationPointer", 0x9C, 4},
-    {"VolatileMetadataPointer", 0xA0, 4},
-    {"GuardEHContinuationTable", 0xA4, 4},
-    {"GuardEHContinuationCount", 0xA8, 4},
-    {"GuardXFGCheckFunctionPointer", 0xAC, 4},
-    {"GuardXFGDispatchFunctionPointer", 0xB0, 4},
-    {"GuardXFGTableDispatchFunctionPointer", 0xB4, 4},
-    {"CastGuardOsDeterminedFailureMode", 0xB8, 4},
-    {"GuardMemcpyFunctionPointer", 0xBC, 4},
-};
-
-constexpr FieldRow kFields64[] = {
-    {"Size", 0x00, 4},
-    {"TimeDateStamp", 0x04, 4},
-    {"MajorVersion", 0x08, 2},
-    {"MinorVersion", 0x0A, 2},
-    {"GlobalFlagsClear", 0x0C, 4},
-    {"GlobalFlagsSet", 0x10, 4},
-    {"CriticalSectionDefaultTimeout", 0x14, 4},
-    {"DeCommitFreeBlockThreshold", 0x18, 8},
-    {"DeCommitTotalFreeThreshold", 0x20, 8},
-    {"LockPrefixTable", 0x28, 8},
-    {"MaximumAllocationSize", 0x30, 8},
-    {"VirtualMemoryThreshold", 0x38, 8},
-    {"ProcessAffinityMask", 0x40, 8},
-    {"ProcessHeapFlags", 0x48, 4},
-    {"CSDVersion", 0x4C, 2},
-    {"DependentLoadFlags", 0x4E, 2},
-    {"EditList", 0x50, 8},
-    {"SecurityCookie", 0x58, 8},
-    {"SEHandlerTable", 0x60, 8},
-    {"SEHandlerCount", 0x68, 8},
-    {"GuardCFCheckFunctionPointer", 0x70, 8},
-    {"GuardCFDispatchFunctionPointer", 0x78, 8},
-    {"GuardCFFunctionTable", 0x80, 8},
-    {"GuardCFFunctionCount", 0x88, 8},
-    {"GuardFlags", 0x90, 4},
-    {"CodeIntegrity.Flags", 0x94, 2},
-    {"CodeIntegrity.Catalog", 0x96, 2},
-    {"CodeIntegrity.CatalogOffset", 0x98, 4},
-    {"CodeIntegrity.Reserved", 0x9C, 4},
-    {"GuardAddressTakenIatEntryTable", 0xA0, 8},
-    {"GuardAddressTakenIatEntryCount", 0xA8, 8},
-    {"GuardLongJumpTargetTable", 0xB0, 8},
-    {"GuardLongJumpTargetCount", 0xB8, 8},
-    {"DynamicValueRelocTable", 0xC0, 8},
-    {"CHPEMetadataPointer", 0xC8, 8},
-    {"GuardRFFailureRoutine", 0xD0, 8},
-    {"GuardRFFailureRoutineFunctionPointer", 0xD8, 8},
-    {"DynamicValueRelocTableOffset", 0xE0, 4},
-    {"DynamicValueRelocTableSection", 0xE4, 2},
-    {"Reserved2", 0xE6, 2},
-    {"GuardRFVerifyStackPointerFunctionPointer", 0xE8, 8},
-    {"HotPatchTableOffset", 0xF0, 4},
-    {"Reserved3", 0xF4, 4},
-    {"EnclaveConfigurationPointer", 0xF8, 8},
-    {"VolatileMetadataPointer", 0x100, 8},
-    {"GuardEHContinuationTable", 0x108, 8},
-    {"GuardEHContinuationCount", 0x110, 8},
-    {"GuardXFGCheckFunctionPointer", 0x118, 8},
-    {"GuardXFGDispatchFunctionPointer", 0x120, 8},
-    {"GuardXFGTableDispatchFunctionPointer", 0x128, 8},
-    {"CastGuardOsDeterminedFailureMode", 0x130, 8},
-    {"GuardMemcpyFunctionPointer", 0x138, 8},
-};
-
-struct GuardFlag {
-  std::uint32_t bit;
+// IMAGE_LOAD_CONFIG_DIRECTORY32 and 64, field by field: name, offset in each, width in a PE32 image,
+// and whether it is 8 bytes wide in a PE32+ image (an address, a size or a count).
+struct Field {
   const char* name;
+  std::uint32_t offset32, offset64;
+  unsigned width;
+  bool wide = false;
 };
-constexpr GuardFlag kGuardFlags[] = {
+constexpr Field kFields[] = {
+    {"Size", 0x00, 0x00, 4},
+    {"TimeDateStamp", 0x04, 0x04, 4},
+    {"MajorVersion", 0x08, 0x08, 2},
+    {"MinorVersion", 0x0A, 0x0A, 2},
+    {"GlobalFlagsClear", 0x0C, 0x0C, 4},
+    {"GlobalFlagsSet", 0x10, 0x10, 4},
+    {"CriticalSectionDefaultTimeout", 0x14, 0x14, 4},
+    {"DeCommitFreeBlockThreshold", 0x18, 0x18, 4, true},
+    {"DeCommitTotalFreeThreshold", 0x1C, 0x20, 4, true},
+    {"LockPrefixTable", 0x20, 0x28, 4, true},
+    {"MaximumAllocationSize", 0x24, 0x30, 4, true},
+    {"VirtualMemoryThreshold", 0x28, 0x38, 4, true},
+    {"ProcessHeapFlags", 0x2C, 0x48, 4},
+    {"ProcessAffinityMask", 0x30, 0x40, 4, true},
+    {"CSDVersion", 0x34, 0x4C, 2},
+    {"DependentLoadFlags", 0x36, 0x4E, 2},
+    {"EditList", 0x38, 0x50, 4, true},
+    {"SecurityCookie", 0x3C, 0x58, 4, true},
+    {"SEHandlerTable", 0x40, 0x60, 4, true},
+    {"SEHandlerCount", 0x44, 0x68, 4, true},
+    {"GuardCFCheckFunctionPointer", 0x48, 0x70, 4, true},
+    {"GuardCFDispatchFunctionPointer", 0x4C, 0x78, 4, true},
+    {"GuardCFFunctionTable", 0x50, 0x80, 4, true},
+    {"GuardCFFunctionCount", 0x54, 0x88, 4, true},
+    {"GuardFlags", 0x58, 0x90, 4},
+    {"CodeIntegrity.Flags", 0x5C, 0x94, 2},
+    {"CodeIntegrity.Catalog", 0x5E, 0x96, 2},
+    {"CodeIntegrity.CatalogOffset", 0x60, 0x98, 4},
+    {"CodeIntegrity.Reserved", 0x64, 0x9C, 4},
+    {"GuardAddressTakenIatEntryTable", 0x68, 0xA0, 4, true},
+    {"GuardAddressTakenIatEntryCount", 0x6C, 0xA8, 4, true},
+    {"GuardLongJumpTargetTable", 0x70, 0xB0, 4, true},
+    {"GuardLongJumpTargetCount", 0x74, 0xB8, 4, true},
+    {"DynamicValueRelocTable", 0x78, 0xC0, 4, true},
+    {"CHPEMetadataPointer", 0x7C, 0xC8, 4, true},
+    {"GuardRFFailureRoutine", 0x80, 0xD0, 4, true},
+    {"GuardRFFailureRoutineFunctionPointer", 0x84, 0xD8, 4, true},
+    {"DynamicValueRelocTableOffset", 0x88, 0xE0, 4},
+    {"DynamicValueRelocTableSection", 0x8C, 0xE4, 2},
+    {"Reserved2", 0x8E, 0xE6, 2},
+    {"GuardRFVerifyStackPointerFunctionPointer", 0x90, 0xE8, 4, true},
+    {"HotPatchTableOffset", 0x94, 0xF0, 4},
+    {"Reserved3", 0x98, 0xF4, 4},
+    {"EnclaveConfigurationPointer", 0x9C, 0xF8, 4, true},
+    {"VolatileMetadataPointer", 0xA0, 0x100, 4, true},
+    {"GuardEHContinuationTable", 0xA4, 0x108, 4, true},
+    {"GuardEHContinuationCount", 0xA8, 0x110, 4, true},
+    {"GuardXFGCheckFunctionPointer", 0xAC, 0x118, 4, true},
+    {"GuardXFGDispatchFunctionPointer", 0xB0, 0x120, 4, true},
+    {"GuardXFGTableDispatchFunctionPointer", 0xB4, 0x128, 4, true},
+    {"CastGuardOsDeterminedFailureMode", 0xB8, 0x130, 4, true},
+    {"GuardMemcpyFunctionPointer", 0xBC, 0x138, 4, true},
+};
+
+constexpr FlagName kGuardFlags[] = {
     {0x00000100, "CF_INSTRUMENTED"},
     {0x00000200, "CFW_INSTRUMENTED"},
     {0x00000400, "CF_FUNCTION_TABLE_PRESENT"},
@@ -152,15 +101,7 @@ constexpr GuardFlag kGuardFlags[] = {
 }  // namespace
 
 std::string GuardFlagsText(std::uint32_t flags) {
-  std::string text;
-  const auto add = [&text](const std::string& part) {
-    if (!text.empty()) text += " | ";
-    text += part;
-  };
-  for (const GuardFlag& flag : kGuardFlags)
-    if (flags & flag.bit) add(flag.name);
-  if (flags >> 28) add("stride " + std::to_string(flags >> 28));
-  return text;
+  return FlagsText(flags, kGuardFlags, flags >> 28 ? "stride " + std::to_string(flags >> 28) : std::string());
 }
 
 LoadConfigModel BuildLoadConfigModel(const pe::DirectoryInput& input) {
@@ -177,7 +118,15 @@ LoadConfigModel BuildLoadConfigModel(const pe::DirectoryInput& input, OutputBudg
 
   const pe::ByteView file = input.base;
   const bool wide = input.layout.pe32Plus();
-  const std::span<const FieldRow> layout = wide ? std::span<const FieldRow>(kFields64) : kFields32;
+  // The fields at the image's width, in the order of their offsets (a PE32+ image puts
+  // ProcessAffinityMask before ProcessHeapFlags).
+  std::vector<FieldRow> layout;
+  layout.reserve(std::size(kFields));
+  for (const Field& field : kFields)
+    layout.push_back(
+        {field.name, wide ? field.offset64 : field.offset32, wide && field.wide ? 8 : field.width});
+  std::stable_sort(layout.begin(), layout.end(),
+                   [](const FieldRow& a, const FieldRow& b) { return a.offset < b.offset; });
   // The structure's own Size says which fields it has; Size itself is always shown.
   const std::uint32_t size = file.u32(*input.directory).value_or(0);
   std::uint64_t handlerTable = 0, handlerCount = 0;
@@ -190,7 +139,7 @@ LoadConfigModel BuildLoadConfigModel(const pe::DirectoryInput& input, OutputBudg
     cells.push_back(name == "GuardFlags" ? GuardFlagsText(static_cast<std::uint32_t>(value)) : std::string());
     if (name == "SEHandlerTable") handlerTable = value;
     if (name == "SEHandlerCount") handlerCount = value;
-    model.fields.rows.push_back(std::move(cells));
+    model.fields.AddRow(std::move(cells), header_tables::FieldBytes(input.directory, row));
   }
   if (const std::size_t shown = model.fields.rows.size();
       shown < layout.size() && layout[shown].offset < size)

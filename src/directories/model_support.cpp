@@ -33,6 +33,23 @@ std::optional<std::uint32_t> TranslateRvaField(const pe::DirectoryInput& input, 
   return RvaTranslator(input).Field(rva);
 }
 
+std::string FlagsText(std::uint32_t flags, std::span<const FlagName> names, const std::string& rest) {
+  std::string text;
+  const auto add = [&text](std::string_view part) {
+    if (!text.empty()) text += " | ";
+    text += part;
+  };
+  for (const FlagName& flag : names)
+    if (flags & flag.bit) add(flag.name);
+  if (!rest.empty()) add(rest);
+  return text;
+}
+
+std::uint32_t UnnamedBits(std::uint32_t flags, std::span<const FlagName> names) {
+  for (const FlagName& flag : names) flags &= ~flag.bit;
+  return flags;
+}
+
 std::string HexNote(std::uint64_t value) {
   const std::string low = Hex8(static_cast<std::uint32_t>(value));
   if (value >> 32 == 0) return "0x" + low;

@@ -1,10 +1,11 @@
 #pragma once
-// What the viewer models share: the number texts of the lists and boxes, texts read from the
-// file, and RVA translation through a viewer's input.
+// What the viewer models share: the number texts of the lists and boxes, the names of a flags
+// field's bits, texts read from the file, and RVA translation through a viewer's input.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,17 @@ class RvaTranslator {
  private:
   pe::PeLayout layout_;
 };
+
+// A bit of a flags field and the name the PE/COFF format gives it.
+struct FlagName {
+  std::uint32_t bit;
+  const char* name;
+};
+// The names of the bits of `flags` that `names` names, in the table's order, then `rest` (what the
+// field holds beside them) when it is not empty; all joined by " | ".
+std::string FlagsText(std::uint32_t flags, std::span<const FlagName> names, const std::string& rest = {});
+// The bits of `flags` that `names` does not name.
+std::uint32_t UnnamedBits(std::uint32_t flags, std::span<const FlagName> names);
 
 // "0x" and at least eight hexadecimal digits: an offset or RVA in a note.
 std::string HexNote(std::uint64_t value);

@@ -45,8 +45,8 @@ OverlayModel BuildOverlayModel(const pe::DirectoryInput& input) {
     std::string hex, text;
     table::AppendHexBytes(hex, row, table::HexCase::Upper);
     table::AppendByteText(text, row);
-    model.bytes.rows.push_back(
-        {Hex8(static_cast<std::uint32_t>(start + at)), std::move(hex), std::move(text)});
+    model.bytes.AddRow({Hex8(static_cast<std::uint32_t>(start + at)), std::move(hex), std::move(text)},
+                       table::ByteRange{start + at, row.size()});
   }
   return model;
 }

@@ -83,8 +83,10 @@ RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input, Ou
     }
     const auto blockOffset = static_cast<std::uint32_t>(at);  // inside the file, so below 4 GiB
     const std::uint32_t items = EntryCount(file, at, *block);
-    table.rows.push_back({Hex4(number), Hex8(block->virtualAddress), Hex8(block->sizeOfBlock), Decimal(items),
-                          Hex8(blockOffset)});
+    // A row stands for the block's SizeOfBlock bytes, its header and entries.
+    table.AddRow({Hex4(number), Hex8(block->virtualAddress), Hex8(block->sizeOfBlock), Decimal(items),
+                  Hex8(blockOffset)},
+                 table::ByteRange{blockOffset, block->sizeOfBlock});
     list.blockOffsets.push_back(blockOffset);
     if (items < DeclaredEntries(*block))
       table.notes.push_back(name() + ": its entries run past the end of the file after " +

@@ -10,6 +10,7 @@
 
 #include "pe/loaded_image.h"
 #include "res/resource_ids.h"
+#include "table/byte_range.h"
 
 namespace morvane::directories {
 
@@ -55,6 +56,8 @@ struct ResourceSelection {
   // {control id, text} for boxes 1031, 1017, 1032, 1033, 1034, in that order; an empty text
   // leaves the box empty.
   std::vector<std::pair<int, std::string>> boxes;
+  // The resource's data, whose file offset and size the boxes show; none when they are empty.
+  std::optional<table::ByteRange> bytes;
 };
 
 // The boxes after the selection moved to the item made from `selectedEntry`. `selectedHasChild`

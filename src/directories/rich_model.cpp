@@ -54,9 +54,10 @@ RichModel BuildRichModel(const pe::DirectoryInput& input) {
     const std::uint32_t compId = *file.u32(at) ^ *key;
     const std::uint32_t count = *file.u32(at + 4) ^ *key;
     entries.emplace_back(compId, count);
-    model.entries.rows.push_back({Hex8(static_cast<std::uint32_t>(entries.size())), Hex8(at), Hex8(compId),
-                                  Hex4(static_cast<std::uint16_t>(compId >> 16)), Decimal(compId & 0xFFFF),
-                                  Decimal(count)});
+    model.entries.AddRow(
+        {Hex8(static_cast<std::uint32_t>(entries.size())), Hex8(at), Hex8(compId),
+         Hex4(static_cast<std::uint16_t>(compId >> 16)), Decimal(compId & 0xFFFF), Decimal(count)},
+        table::ByteRange{at, 8});
   }
   const std::uint32_t checksum = RichChecksum(file, start, entries);
   model.boxes.emplace_back(rich_box::kStart, Hex8(start));

@@ -1,6 +1,7 @@
 #include "directories/tls_model.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "directories/model_support.h"
 #include "pe/pe_format.h"
@@ -50,8 +51,11 @@ table::TableModel BuildTlsTable(const pe::DirectoryInput& input) {
                             " runs past the end of the file; " + field.name +
                             " and the fields after it are empty");
     }
-    table.rows.push_back(
-        {field.name, Hex8(static_cast<std::uint32_t>(at)), std::move(value), std::move(valueOffset)});
+    // A directory placed nowhere has no field in the file.
+    const std::optional<table::ByteRange> bytes =
+        input.directory != 0 ? std::optional(table::ByteRange{at, wideField ? 8u : 4u}) : std::nullopt;
+    table.AddRow({field.name, Hex8(static_cast<std::uint32_t>(at)), std::move(value), std::move(valueOffset)},
+                 bytes);
   }
   return table;
 }

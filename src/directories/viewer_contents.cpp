@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "directories/bound_import_model.h"
 #include "directories/certificate_model.h"
@@ -83,6 +84,14 @@ Boxes AllBoxes(const std::vector<std::pair<int, std::string>>& given, const BoxN
     boxes.push_back({id, key, std::move(text)});
   }
   return boxes;
+}
+
+// A viewer that is one list: its JSON value is that list itself.
+ViewerContents OneList(table::TableModel list) {
+  ViewerContents contents;
+  contents.parts.push_back({"list", std::move(list)});
+  contents.singleList = true;
+  return contents;
 }
 
 TreeNode ResourceTreeNode(const pe::DirectoryInput& input, const ResourceNode& node,
@@ -169,10 +178,7 @@ ViewerContents RelocationContents(const pe::LoadedImage& image, const std::share
 }
 
 ViewerContents TlsContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
-  ViewerContents contents;
-  contents.parts.push_back({"list", BuildTlsTable(TlsInput(image))});
-  contents.singleList = true;
-  return contents;
+  return OneList(BuildTlsTable(TlsInput(image)));
 }
 
 ViewerContents DelayImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
@@ -192,17 +198,11 @@ ViewerContents DelayImportContents(const pe::LoadedImage& image, const std::shar
 }
 
 ViewerContents BoundImportContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
-  ViewerContents contents;
-  contents.parts.push_back({"list", BuildBoundImportTable(BoundImportInput(image), tally->budget)});
-  contents.singleList = true;
-  return contents;
+  return OneList(BuildBoundImportTable(BoundImportInput(image), tally->budget));
 }
 
 ViewerContents IatContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
-  ViewerContents contents;
-  contents.parts.push_back({"list", BuildIatTable(IatInput(image), tally->budget)});
-  contents.singleList = true;
-  return contents;
+  return OneList(BuildIatTable(IatInput(image), tally->budget));
 }
 
 ViewerContents LoadConfigContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
@@ -214,17 +214,11 @@ ViewerContents LoadConfigContents(const pe::LoadedImage& image, const std::share
 }
 
 ViewerContents DebugContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>& tally) {
-  ViewerContents contents;
-  contents.parts.push_back({"list", BuildDebugTable(DebugInput(image), tally->budget)});
-  contents.singleList = true;
-  return contents;
+  return OneList(BuildDebugTable(DebugInput(image), tally->budget));
 }
 
 ViewerContents ExceptionContents(const pe::LoadedImage& image, const std::shared_ptr<DumpTally>&) {
-  ViewerContents contents;
-  contents.parts.push_back({"list", BuildExceptionTable(ExceptionInput(image))});
-  contents.singleList = true;
-  return contents;
+  return OneList(BuildExceptionTable(ExceptionInput(image)));
 }
 
 // The certificates each signature carries are few: built with the signatures, the file read once.

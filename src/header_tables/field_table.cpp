@@ -49,10 +49,15 @@ std::vector<std::string> FieldCells(pe::ByteView file, std::uint32_t structureOf
   return {row.name, table::Hex8(static_cast<std::uint32_t>(position)), SizeName(row.width), value};
 }
 
+table::ByteRange FieldBytes(std::uint32_t structureOffset, const FieldRow& row) {
+  return {std::uint64_t{structureOffset} + row.offset, std::uint64_t{row.width} * row.count};
+}
+
 table::TableModel BuildFieldTable(pe::ByteView file, std::uint32_t structureOffset,
                                   std::span<const FieldRow> rows) {
   table::TableModel table{FieldColumns(), {}};
-  for (const auto& row : rows) table.rows.push_back(FieldCells(file, structureOffset, row));
+  for (const auto& row : rows)
+    table.AddRow(FieldCells(file, structureOffset, row), FieldBytes(structureOffset, row));
   return table;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Field tables: one row per member of a header structure (member, file offset, size, value).
+// Field tables: one row per member of a header structure (member, file offset, size, value), each
+// standing for the member's bytes.
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,8 @@ std::optional<std::uint64_t> ReadWord(pe::ByteView file, std::uint64_t at, unsig
 const std::vector<std::string>& FieldColumns();
 // The four cells of one member at structureOffset + row.offset in the file.
 std::vector<std::string> FieldCells(pe::ByteView file, std::uint32_t structureOffset, const FieldRow& row);
+// The member's bytes: all the words of an array.
+table::ByteRange FieldBytes(std::uint32_t structureOffset, const FieldRow& row);
 table::TableModel BuildFieldTable(pe::ByteView file, std::uint32_t structureOffset,
                                   std::span<const FieldRow> rows);
 

@@ -166,6 +166,23 @@ table::TableModel BuildOptionalHeaderTable(const pe::LoadedImage& image) {
   return BuildFieldTable(image.view(), image.optionalHeader(), kOptionalRows);
 }
 
+namespace {
+
+// A directory's bytes: placed through the section table, but the Security entry's address is a
+// file offset. None for a directory that is absent or in no section.
+std::optional<table::ByteRange> DirectoryBytes(const pe::LoadedImage& image, std::uint32_t index,
+                                               std::optional<std::uint32_t> address,
+                                               std::optional<std::uint32_t> size) {
+  if (!address || !size || *address == 0) return std::nullopt;
+  if (index == static_cast<std::uint32_t>(pe::DataDirectoryIndex::Security))
+    return table::ByteRange{*address, *size};
+  const std::optional<std::uint32_t> offset = image.layout().PlaceRva(*address);
+  if (!offset) return std::nullopt;
+  return table::ByteRange{*offset, *size};
+}
+
+}  // namespace
+
 table::TableModel BuildDataDirectoryTable(const pe::LoadedImage& image) {
   table::TableModel table{{"名称", "RVA", "FOA", "SIZE"}, {}};
   const pe::ByteView file = image.view();
@@ -174,58 +191,11 @@ table::TableModel BuildDataDirectoryTable(const pe::LoadedImage& image) {
         std::uint64_t{image.dataDirectory()} + std::uint64_t{i} * sizeof(pe::ImageDataDirectory);
     const auto rva = file.u32(entry);
     const auto size = file.u32(entry + offsetof(pe::ImageDataDirectory, Size));
-    table.rows.push_back({kDirectoryNames[i], rva ? Hex8(*rva) : "",
-                          rva ? Hex8(image.layout().RvaToFoa(*rva)) : "", size ? Hex8(*size) : ""});
+    table.AddRow({kDirectoryNames[i], rva ? Hex8(*rva) : "", rva ? Hex8(image.layout().RvaToFoa(*rva)) : "",
+                  size ? Hex8(*size) : ""},
+                 DirectoryBytes(image, i, rva, size));
   }
   return table;
-}
-
-namespace {
-
-std::optional<RowBytes> FieldBytes(std::uint32_t structure, std::span<const FieldRow> rows, std::size_t row) {
-  if (row >= rows.size()) return std::nullopt;
-  return RowBytes{structure + rows[row].offset, rows[row].width * rows[row].count};
-}
-
-}  // namespace
-
-std::optional<RowBytes> BytesOfRow(const pe::LoadedImage& image, HeaderNode node, std::size_t row) {
-  const pe::ByteView file = image.view();
-  switch (node) {
-    case HeaderNode::Dos:
-      return FieldBytes(image.dosHeader(), kDosRows, row);
-    case HeaderNode::Nt:
-      return FieldBytes(image.ntHeaders(), kNtRows, row);
-    case HeaderNode::File:
-      return FieldBytes(image.fileHeader(), kFileRows, row);
-    case HeaderNode::Optional:
-      if (image.layout().pe32Plus()) return FieldBytes(image.optionalHeader(), kOptionalRows64, row);
-      return FieldBytes(image.optionalHeader(), kOptionalRows, row);
-    case HeaderNode::Directories: {
-      if (row >= kDirectoryNames.size()) return std::nullopt;
-      const std::uint64_t entry =
-          std::uint64_t{image.dataDirectory()} + std::uint64_t{row} * sizeof(pe::ImageDataDirectory);
-      const auto address = file.u32(entry);
-      const auto size = file.u32(entry + offsetof(pe::ImageDataDirectory, Size));
-      if (!address || !size || *address == 0) return std::nullopt;
-      if (row == static_cast<std::size_t>(pe::DataDirectoryIndex::Security)) return RowBytes{*address, *size};
-      const std::optional<std::uint32_t> offset = image.layout().PlaceRva(*address);
-      if (!offset) return std::nullopt;
-      return RowBytes{*offset, *size};
-    }
-    case HeaderNode::Sections: {
-      if (row >= image.layout().numberOfSections()) return std::nullopt;
-      const std::uint64_t at =
-          std::uint64_t{image.sectionTable()} + std::uint64_t{row} * sizeof(ImageSectionHeader);
-      const auto raw = file.u32(at + offsetof(ImageSectionHeader, PointerToRawData));
-      const auto rawSize = file.u32(at + offsetof(ImageSectionHeader, SizeOfRawData));
-      if (!raw || !rawSize) return std::nullopt;
-      return RowBytes{*raw, *rawSize};
-    }
-    case HeaderNode::Count:
-      break;
-  }
-  return std::nullopt;
 }
 
 table::TableModel BuildSectionTable(const pe::LoadedImage& image) {
@@ -238,13 +208,16 @@ table::TableModel BuildSectionTable(const pe::LoadedImage& image) {
         std::uint64_t{image.sectionTable()} + std::uint64_t{i} * sizeof(ImageSectionHeader);
     if (!file.canRead(at, sizeof(ImageSectionHeader)))
       break;  // the loader checked the table; stay safe anyway
-    auto field = [&](std::size_t offset) { return Hex8(*file.u32(at + offset)); };
-    table.rows.push_back({pe::GbkToUtf8(file.cstring(at, 8)),
-                          field(offsetof(ImageSectionHeader, VirtualAddress)),
-                          field(offsetof(ImageSectionHeader, VirtualSize)),
-                          field(offsetof(ImageSectionHeader, PointerToRawData)),
-                          field(offsetof(ImageSectionHeader, SizeOfRawData)),
-                          field(offsetof(ImageSectionHeader, Characteristics))});
+    auto value = [&](std::size_t offset) { return *file.u32(at + offset); };
+    auto field = [&](std::size_t offset) { return Hex8(value(offset)); };
+    // A section's row stands for its raw data.
+    table.AddRow({pe::GbkToUtf8(file.cstring(at, 8)), field(offsetof(ImageSectionHeader, VirtualAddress)),
+                  field(offsetof(ImageSectionHeader, VirtualSize)),
+                  field(offsetof(ImageSectionHeader, PointerToRawData)),
+                  field(offsetof(ImageSectionHeader, SizeOfRawData)),
+                  field(offsetof(ImageSectionHeader, Characteristics))},
+                 table::ByteRange{value(offsetof(ImageSectionHeader, PointerToRawData)),
+                                  value(offsetof(ImageSectionHeader, SizeOfRawData))});
   }
   return table;
 }

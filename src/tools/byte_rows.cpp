@@ -26,7 +26,7 @@ std::string ByteRows::CellText(int row, int column) const {
   return text;
 }
 
-CharSpan ByteRows::Highlight(int row, int column, ByteRange range) const {
+CharSpan ByteRows::Highlight(int row, int column, table::ByteRange range) const {
   if (row < 0 || row >= RowCount() || (column != kHexColumn && column != kTextColumn)) return {};
   range = Clamp(range);
   const std::uint64_t rowBegin = std::uint64_t{static_cast<std::uint32_t>(row)} * table::kHexRowBytes;
@@ -41,7 +41,7 @@ CharSpan ByteRows::Highlight(int row, int column, ByteRange range) const {
   return {first, count};
 }
 
-ByteRange ByteRows::Clamp(ByteRange range) const {
+table::ByteRange ByteRows::Clamp(table::ByteRange range) const {
   const std::uint64_t size = file_.size();
   if (range.offset >= size) return {size, 0};
   return {range.offset, std::min(range.size, size - range.offset)};

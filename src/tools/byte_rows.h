@@ -6,16 +6,10 @@
 #include <string>
 
 #include "pe/byte_view.h"
+#include "table/byte_range.h"
 #include "table/hex_rows.h"
 
 namespace morvane::tools {
-
-// size bytes from offset in the file.
-struct ByteRange {
-  std::uint64_t offset = 0;
-  std::uint64_t size = 0;
-  bool operator==(const ByteRange&) const = default;
-};
 
 // Characters of a cell's text: count of them from first.
 struct CharSpan {
@@ -36,9 +30,9 @@ class ByteRows {
   std::string CellText(int row, int column) const;
   // The characters of a row's hexadecimal or text cell that show bytes of range; none in the
   // offset column or when the row holds none of them.
-  CharSpan Highlight(int row, int column, ByteRange range) const;
+  CharSpan Highlight(int row, int column, table::ByteRange range) const;
   // range cut to the bytes of the file.
-  ByteRange Clamp(ByteRange range) const;
+  table::ByteRange Clamp(table::ByteRange range) const;
   // The row of a byte's offset.
   static int RowOf(std::uint64_t offset) { return static_cast<int>(offset / table::kHexRowBytes); }
 

@@ -145,7 +145,7 @@ void CByteViewDlg::OnGoTo() {
 
 void CByteViewDlg::OnCopy() {
   const pe::ByteView file = layout.block();
-  const ByteRange copied = ByteRows(file).Clamp(selection);
+  const table::ByteRange copied = ByteRows(file).Clamp(selection);
   if (copied.size == 0) return;
   std::string text;
   text.reserve(static_cast<std::size_t>(copied.size) * 3);

@@ -20,7 +20,7 @@ class CByteViewDlg : public ui::Dialog {
   // The image's layout (a copy that holds its block): the file shown and the go-to's translation.
   pe::PeLayout layout;
   // The selected bytes; where the view opens. Cut to the file when it opens.
-  ByteRange selection;
+  table::ByteRange selection;
   // The byte the keys move from; the end of the selection that moves with Shift.
   std::uint64_t caret = 0;
 

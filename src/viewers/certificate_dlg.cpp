@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "directories/certificate_model.h"
-#include "ui/list_view_helpers.h"
 
 namespace morvane::viewers {
 
@@ -26,50 +25,34 @@ constexpr std::pair<int, std::size_t> kBoxes[] = {
 
 }  // namespace
 
-ui::Dialog::MessageMap CCertificateDlg::ViewerMessages() const {
-  return {On(ui::Event::Click, res::IDC_CERT_LIST, &CCertificateDlg::OnClickList),
-          On(ui::Event::ItemChanged, res::IDC_CERT_LIST, &CCertificateDlg::OnItemchangedList)};
-}
-
-bool CCertificateDlg::OnInitDialog() {
+TwoListViewerDlg::UpperList CCertificateDlg::BuildUpper() {
   directories::CertificateModel model = directories::BuildCertificateModel(input);
-  signatures_ = std::move(model.signatures);
+  signatures_ = model.signatures;
   certificates_ = std::move(model.certificates);
-  ui::FillList(List(directories::kCertificateList), signatures_);
-  ui::ListView& carried = List(directories::kCarriedCertificateList);
-  ui::SetColumns(carried, directories::EmptyCertificateList().columns);
-  ui::AutosizeColumns(carried);
-  // The first signature's details until a row is chosen.
-  for (std::size_t row = 0; row < signatures_.rows.size(); ++row)
-    if (!signatures_.rows[row][directories::certificate_column::kDigestAlgorithm].empty()) {
-      ShowDetails(static_cast<int>(row));
-      break;
-    }
-  return true;
+  return {std::move(model.signatures)};
 }
 
-void CCertificateDlg::OnClickList(ui::Message& message) {
-  message.result = 0;
-  ShowDetails(List(directories::kCertificateList).GetSelectionMark());
+std::vector<std::string> CCertificateDlg::LowerColumns() const {
+  return directories::EmptyCertificateList().columns;
 }
 
-void CCertificateDlg::OnItemchangedList(ui::Message& message) {
-  message.result = 0;
-  // A row selected by the keyboard sends no click; the boxes and the lower list follow it all the same.
-  ShowDetails(message.item);
+table::TableModel CCertificateDlg::BuildLower(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= certificates_.size())
+    return directories::EmptyCertificateList();
+  return certificates_[static_cast<std::size_t>(row)];
 }
 
-void CCertificateDlg::ShowDetails(int row) {
+void CCertificateDlg::ShowSelected(int row) {
   const bool valid = row >= 0 && static_cast<std::size_t>(row) < signatures_.rows.size();
-  const auto at = static_cast<std::size_t>(row);
   for (const auto& [box, column] : kBoxes)
-    SetDlgItemTextUtf8(box, valid ? signatures_.rows[at][column] : std::string());
-  ui::ListView& carried = List(directories::kCarriedCertificateList);
-  carried.DeleteAllItems();
-  if (valid && at < certificates_.size()) {
-    ui::AddRows(carried, certificates_[at]);
-    ui::AutosizeColumns(carried);
-  }
+    SetDlgItemTextUtf8(box, valid ? signatures_.rows[static_cast<std::size_t>(row)][column] : std::string());
+}
+
+int CCertificateDlg::FirstRow() const {
+  for (std::size_t row = 0; row < signatures_.rows.size(); ++row)
+    if (!signatures_.rows[row][directories::certificate_column::kDigestAlgorithm].empty())
+      return static_cast<int>(row);
+  return -1;
 }
 
 }  // namespace morvane::viewers

@@ -7,23 +7,26 @@
 
 #include "res/resource_ids.h"
 #include "table/table_model.h"
-#include "viewers/viewer_dialog.h"
+#include "viewers/two_list_viewer_dlg.h"
 
 namespace morvane::viewers {
 
-class CCertificateDlg : public ViewerDialog {
+class CCertificateDlg : public TwoListViewerDlg {
  public:
   explicit CCertificateDlg(ui::Platform& platform)
-      : ViewerDialog(res::IDD_CERTIFICATES, platform,
-                     {{res::IDC_CERT_LIST, 1, 2, 0}, {res::IDC_CERT_CERTIFICATES, 1, 2, 0}}) {}
+      : TwoListViewerDlg(res::IDD_CERTIFICATES, platform, res::IDC_CERT_LIST, res::IDC_CERT_CERTIFICATES,
+                         Opening::UpperFirst) {}
 
  protected:
-  bool OnInitDialog() override;
-  MessageMap ViewerMessages() const override;
-  void OnClickList(ui::Message& message);
-  void OnItemchangedList(ui::Message& message);
-  // Fills the boxes and the lower list from a row of the list; empties them for no row.
-  void ShowDetails(int row);
+  // The signatures, and the certificates each carries, read once.
+  UpperList BuildUpper() override;
+  std::vector<std::string> LowerColumns() const override;
+  // The certificates the row's signature carries.
+  table::TableModel BuildLower(int row) override;
+  // The boxes show the row's signature; they are empty for no row.
+  void ShowSelected(int row) override;
+  // The first row that holds a signature.
+  int FirstRow() const override;
 
  private:
   table::TableModel signatures_;

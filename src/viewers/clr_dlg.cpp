@@ -1,7 +1,6 @@
 #include "viewers/clr_dlg.h"
 
 #include "directories/clr_model.h"
-#include "ui/list_view_helpers.h"
 
 namespace morvane::viewers {
 
@@ -10,7 +9,7 @@ bool CClrDlg::OnInitDialog() {
   for (const auto& [id, table] : {std::pair{directories::kClrHeaderList, &model.header},
                                   std::pair{directories::kClrMetadataList, &model.metadata},
                                   std::pair{directories::kClrStreamList, &model.streams}}) {
-    ui::FillList(List(id), *table);
+    FillList(id, *table);
   }
   return true;
 }

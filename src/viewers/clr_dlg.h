@@ -8,11 +8,7 @@ namespace morvane::viewers {
 
 class CClrDlg : public ViewerDialog {
  public:
-  explicit CClrDlg(ui::Platform& platform)
-      : ViewerDialog(res::IDD_CLR, platform,
-                     {{res::IDC_CLR_HEADER, 1, 2, 0},
-                      {res::IDC_CLR_METADATA, 1, 2, 0},
-                      {res::IDC_CLR_STREAMS, 4, 3, 0}}) {}
+  explicit CClrDlg(ui::Platform& platform) : ViewerDialog(res::IDD_CLR, platform) {}
 
  protected:
   bool OnInitDialog() override;

@@ -1,43 +1,20 @@
 #include "viewers/delay_import_dlg.h"
 
 #include "directories/delay_import_model.h"
-#include "ui/list_view_helpers.h"
+#include "directories/import_model.h"
 
 namespace morvane::viewers {
 
-ui::Dialog::MessageMap CDelayImportDlg::ViewerMessages() const {
-  return {On(ui::Event::Click, directories::kDelayDllList, &CDelayImportDlg::OnClickDllList),
-          On(ui::Event::ItemChanged, directories::kDelayDllList, &CDelayImportDlg::OnItemchangedDllList)};
+TwoListViewerDlg::UpperList CDelayImportDlg::BuildUpper() {
+  return {directories::BuildDelayDllTable(input)};
 }
 
-bool CDelayImportDlg::OnInitDialog() {
-  ui::ListView& thunks = List(directories::kDelayThunkList);
-  ui::SetColumns(thunks, directories::BuildDelayThunkTable({}, -1).columns);
-  ui::AutosizeColumns(thunks);
-  const table::TableModel dlls = directories::BuildDelayDllTable(input);
-  ui::ListView& list = List(directories::kDelayDllList);
-  ui::SetColumns(list, dlls.columns);
-  ui::AddRows(list, dlls);
-  ui::AutosizeColumns(list);
-  return true;
+std::vector<std::string> CDelayImportDlg::LowerColumns() const {
+  return directories::ThunkColumns();
 }
 
-void CDelayImportDlg::OnClickDllList(ui::Message& message) {
-  message.result = 0;
-  ShowThunks(List(directories::kDelayDllList).GetSelectionMark());
-}
-
-void CDelayImportDlg::OnItemchangedDllList(ui::Message& message) {
-  message.result = 0;
-  // As in the import viewer: a row selected by the keyboard refills the lower list too.
-  ShowThunks(message.item);
-}
-
-void CDelayImportDlg::ShowThunks(int row) {
-  ui::ListView& thunks = List(directories::kDelayThunkList);
-  thunks.DeleteAllItems();
-  ui::AddRows(thunks, directories::BuildDelayThunkTable(input, row));
-  ui::AutosizeColumns(thunks);
+table::TableModel CDelayImportDlg::BuildLower(int row) {
+  return directories::BuildDelayThunkTable(input, row);
 }
 
 }  // namespace morvane::viewers

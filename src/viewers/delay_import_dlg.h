@@ -2,22 +2,21 @@
 // The delay-load import viewer: one row per descriptor; selecting one lists its name-table entries below.
 
 #include "res/resource_ids.h"
-#include "viewers/viewer_dialog.h"
+#include "viewers/two_list_viewer_dlg.h"
 
 namespace morvane::viewers {
 
-class CDelayImportDlg : public ViewerDialog {
+class CDelayImportDlg : public TwoListViewerDlg {
  public:
   explicit CDelayImportDlg(ui::Platform& platform)
-      : ViewerDialog(res::IDD_DELAY_IMPORT, platform, {{res::IDC_DELAY_THUNKS, 1, -1, 4}}) {}
+      : TwoListViewerDlg(res::IDD_DELAY_IMPORT, platform, res::IDC_DELAY_DLLS, res::IDC_DELAY_THUNKS,
+                         Opening::UpperFirst) {}
 
  protected:
-  bool OnInitDialog() override;
-  MessageMap ViewerMessages() const override;
-  void OnClickDllList(ui::Message& message);
-  void OnItemchangedDllList(ui::Message& message);
-  // Fills the lower list with the name-table entries of an upper-list row's descriptor.
-  void ShowThunks(int row);
+  UpperList BuildUpper() override;
+  std::vector<std::string> LowerColumns() const override;
+  // The name-table entries of an upper-list row's descriptor.
+  table::TableModel BuildLower(int row) override;
 };
 
 }  // namespace morvane::viewers

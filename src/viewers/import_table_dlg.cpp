@@ -1,51 +1,22 @@
 #include "viewers/import_table_dlg.h"
 
+#include <utility>
+
 #include "directories/import_model.h"
-#include "ui/list_view_helpers.h"
 
 namespace morvane::viewers {
 
-ui::Dialog::MessageMap CImportTableDlg::ViewerMessages() const {
-  return {On(ui::Event::Click, res::IDC_IMPORT_DLLS, &CImportTableDlg::OnClickDllList),
-          On(ui::Event::ItemChanged, res::IDC_IMPORT_DLLS, &CImportTableDlg::OnItemchangedDllList)};
+TwoListViewerDlg::UpperList CImportTableDlg::BuildUpper() {
+  directories::ImportDllList dlls = directories::BuildImportDllTable(input);
+  return {std::move(dlls.table), dlls.endedAtTerminator};
 }
 
-bool CImportTableDlg::OnInitDialog() {
-  // Both lists show their titles in full while still empty.
-  ui::ListView& dlls = List(res::IDC_IMPORT_DLLS);
-  ui::SetColumns(dlls, directories::BuildImportDllTable({}).table.columns);
-  ui::AutosizeColumns(dlls);
-  ui::ListView& thunks = List(res::IDC_IMPORT_THUNKS);
-  ui::SetColumns(thunks, directories::BuildImportThunkTable({}, -1).columns);
-  ui::AutosizeColumns(thunks);
-  ShowDllList();
-  return true;
+std::vector<std::string> CImportTableDlg::LowerColumns() const {
+  return directories::ThunkColumns();
 }
 
-void CImportTableDlg::ShowDllList() {
-  const directories::ImportDllList dlls = directories::BuildImportDllTable(input);
-  ui::ListView& list = List(res::IDC_IMPORT_DLLS);
-  ui::AddRows(list, dlls.table);
-  if (dlls.endedAtTerminator) ui::AutosizeColumns(list);
-}
-
-void CImportTableDlg::OnClickDllList(ui::Message& message) {
-  message.result = 0;
-  ShowThunks(List(res::IDC_IMPORT_DLLS).GetSelectionMark());
-}
-
-void CImportTableDlg::OnItemchangedDllList(ui::Message& message) {
-  message.result = 0;
-  // A row selected by the keyboard sends no click: the lower list follows it all the same, so
-  // that the two lists never show different DLLs.
-  ShowThunks(message.item);
-}
-
-void CImportTableDlg::ShowThunks(int row) {
-  ui::ListView& thunks = List(res::IDC_IMPORT_THUNKS);
-  thunks.DeleteAllItems();
-  ui::AddRows(thunks, directories::BuildImportThunkTable(input, row));
-  ui::AutosizeColumns(thunks);
+table::TableModel CImportTableDlg::BuildLower(int row) {
+  return directories::BuildImportThunkTable(input, row);
 }
 
 }  // namespace morvane::viewers

@@ -1,12 +1,9 @@
 #include "viewers/list_viewer_dlg.h"
 
-#include "ui/list_view_helpers.h"
-
 namespace morvane::viewers {
 
 bool ListViewerDlg::OnInitDialog() {
-  const table::TableModel table = build_(input);
-  ui::FillList(List(listId_), table);
+  FillList(listId_, build_(input));
   return true;
 }
 

@@ -11,9 +11,8 @@ namespace morvane::viewers {
 class ListViewerDlg : public ViewerDialog {
  public:
   using Build = table::TableModel (*)(const pe::DirectoryInput& input);
-  // A row stands for entrySize bytes at the file offset in its second column.
-  ListViewerDlg(ui::Platform& platform, int templateId, int listId, Build build, std::uint64_t entrySize)
-      : ViewerDialog(templateId, platform, {{listId, 1, -1, entrySize}}), listId_(listId), build_(build) {}
+  ListViewerDlg(ui::Platform& platform, int templateId, int listId, Build build)
+      : ViewerDialog(templateId, platform), listId_(listId), build_(build) {}
 
  protected:
   bool OnInitDialog() override;

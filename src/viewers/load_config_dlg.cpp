@@ -1,7 +1,6 @@
 #include "viewers/load_config_dlg.h"
 
 #include "directories/load_config_model.h"
-#include "ui/list_view_helpers.h"
 
 namespace morvane::viewers {
 
@@ -9,7 +8,7 @@ bool CLoadConfigDlg::OnInitDialog() {
   const directories::LoadConfigModel model = directories::BuildLoadConfigModel(input);
   for (const auto& [id, table] : {std::pair{directories::kLoadConfigFieldList, &model.fields},
                                   std::pair{directories::kLoadConfigHandlerList, &model.handlers}}) {
-    ui::FillList(List(id), *table);
+    FillList(id, *table);
   }
   return true;
 }

@@ -8,8 +8,7 @@ namespace morvane::viewers {
 
 class CLoadConfigDlg : public ViewerDialog {
  public:
-  explicit CLoadConfigDlg(ui::Platform& platform)
-      : ViewerDialog(res::IDD_LOAD_CONFIG, platform, {{res::IDC_LOAD_CONFIG_FIELDS, 1, 2, 0}}) {}
+  explicit CLoadConfigDlg(ui::Platform& platform) : ViewerDialog(res::IDD_LOAD_CONFIG, platform) {}
 
  protected:
   bool OnInitDialog() override;

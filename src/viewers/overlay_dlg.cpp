@@ -1,14 +1,13 @@
 #include "viewers/overlay_dlg.h"
 
 #include "directories/overlay_model.h"
-#include "ui/list_view_helpers.h"
 
 namespace morvane::viewers {
 
 bool COverlayDlg::OnInitDialog() {
   const directories::OverlayModel model = directories::BuildOverlayModel(input);
   for (const auto& [box, text] : model.boxes) SetDlgItemTextUtf8(box, text);
-  ui::FillList(List(directories::kOverlayBytesList), model.bytes);
+  FillList(directories::kOverlayBytesList, model.bytes);
   return true;
 }
 

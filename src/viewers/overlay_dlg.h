@@ -10,8 +10,7 @@ namespace morvane::viewers {
 
 class COverlayDlg : public ViewerDialog {
  public:
-  explicit COverlayDlg(ui::Platform& platform)
-      : ViewerDialog(res::IDD_OVERLAY, platform, {{res::IDC_OVERLAY_BYTES, 0, -1, 16}}) {}
+  explicit COverlayDlg(ui::Platform& platform) : ViewerDialog(res::IDD_OVERLAY, platform) {}
 
  protected:
   bool OnInitDialog() override;

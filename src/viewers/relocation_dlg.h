@@ -6,24 +6,22 @@
 #include <vector>
 
 #include "res/resource_ids.h"
-#include "viewers/viewer_dialog.h"
+#include "viewers/two_list_viewer_dlg.h"
 
 namespace morvane::viewers {
 
-class CRelocationDlg : public ViewerDialog {
+class CRelocationDlg : public TwoListViewerDlg {
  public:
   explicit CRelocationDlg(ui::Platform& platform)
-      : ViewerDialog(res::IDD_RELOCATION, platform, {{res::IDC_RELOC_BLOCKS, 4, 2, 0}}) {}
+      : TwoListViewerDlg(res::IDD_RELOCATION, platform, res::IDC_RELOC_BLOCKS, res::IDC_RELOC_ENTRIES,
+                         Opening::UpperFirst) {}
 
  protected:
-  bool OnInitDialog() override;
-  MessageMap ViewerMessages() const override;
-  void ShowBlockList();
-  void OnClickBlockList(ui::Message& message);
-  void OnItemchangedBlockList(ui::Message& message);
-  // Fills the lower list with the entries of the block of an upper-list row, read at the block's
-  // own offset: a click costs that block, not a walk over the blocks before it.
-  void ShowEntries(int row);
+  UpperList BuildUpper() override;
+  std::vector<std::string> LowerColumns() const override;
+  // The entries of the block of an upper-list row, read at the block's own offset: a click costs
+  // that block, not a walk over the blocks before it.
+  table::TableModel BuildLower(int row) override;
 
  private:
   std::vector<std::uint32_t> blockOffsets_;  // the file offset of each upper-list row's block

@@ -10,6 +10,7 @@ ui::Dialog::MessageMap CResTableDlg::ViewerMessages() const {
 }
 
 bool CResTableDlg::OnInitDialog() {
+  selectedBytes_.reset();
   const directories::ResourceModel model = directories::BuildResourceModel(input);
   BuildResourceTree(model);
   ShowRootCounts(model);
@@ -37,6 +38,7 @@ void CResTableDlg::ShowRootCounts(const directories::ResourceModel& model) {
 
 void CResTableDlg::OnTreeSelChanged(ui::Message& message) {
   message.result = 0;
+  selectedBytes_.reset();
   for (int box : {res::IDC_RES_DIR_NAMED, res::IDC_RES_DIR_ID, res::IDC_RES_ITEM_RVA, res::IDC_RES_ITEM_FOA,
                   res::IDC_RES_ITEM_SIZE})
     SetDlgItemTextUtf8(box, "");
@@ -51,14 +53,13 @@ void CResTableDlg::OnTreeSelChanged(ui::Message& message) {
                                           tree.GetChild(selected) != ui::TreeView::kNoItem, parentEntry);
   for (const auto& [box, text] : selection.boxes)
     if (!text.empty()) SetDlgItemTextUtf8(box, text);
+  selectedBytes_ = selection.bytes;
 }
 
 void CResTableDlg::OnRclickTree(ui::Message& message) {
   message.result = 0;
-  // The boxes show the data of the selected item when it is a resource's data entry.
-  const std::optional<tools::ByteRange> bytes =
-      BytesOfCells(GetDlgItemTextUtf8(res::IDC_RES_ITEM_FOA), GetDlgItemTextUtf8(res::IDC_RES_ITEM_SIZE), 0);
-  if (bytes) OfferByteView(res::IDC_RES_TREE, message.point, *bytes);
+  // The data of the selected item when it is a resource's data entry, as its boxes show them.
+  if (selectedBytes_) OfferByteView(res::IDC_RES_TREE, message.point, *selectedBytes_);
 }
 
 }  // namespace morvane::viewers

@@ -1,14 +1,13 @@
 #include "viewers/rich_dlg.h"
 
 #include "directories/rich_model.h"
-#include "ui/list_view_helpers.h"
 
 namespace morvane::viewers {
 
 bool CRichDlg::OnInitDialog() {
   const directories::RichModel model = directories::BuildRichModel(input);
   for (const auto& [box, text] : model.boxes) SetDlgItemTextUtf8(box, text);
-  ui::FillList(List(directories::kRichList), model.entries);
+  FillList(directories::kRichList, model.entries);
   return true;
 }
 

@@ -9,8 +9,7 @@ namespace morvane::viewers {
 
 class CRichDlg : public ViewerDialog {
  public:
-  explicit CRichDlg(ui::Platform& platform)
-      : ViewerDialog(res::IDD_RICH, platform, {{res::IDC_RICH_LIST, 1, -1, 8}}) {}
+  explicit CRichDlg(ui::Platform& platform) : ViewerDialog(res::IDD_RICH, platform) {}
 
  protected:
   bool OnInitDialog() override;

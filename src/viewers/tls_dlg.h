@@ -8,8 +8,7 @@ namespace morvane::viewers {
 
 class CTlsDlg : public ViewerDialog {
  public:
-  explicit CTlsDlg(ui::Platform& platform)
-      : ViewerDialog(res::IDD_TLS, platform, {{res::IDC_TLS_LIST, 1, -1, 4}}) {}
+  explicit CTlsDlg(ui::Platform& platform) : ViewerDialog(res::IDD_TLS, platform) {}
 
  protected:
   bool OnInitDialog() override {

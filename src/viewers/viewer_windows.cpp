@@ -36,7 +36,7 @@ std::unique_ptr<ViewerDialog> MakeViewerWindow(directories::DirectoryViewer view
     case directories::DirectoryViewer::Debug:
       return std::make_unique<ListViewerDlg>(
           platform, res::IDD_DEBUG, directories::kDebugList,
-          [](const pe::DirectoryInput& input) { return directories::BuildDebugTable(input); }, 28);
+          [](const pe::DirectoryInput& input) { return directories::BuildDebugTable(input); });
     case directories::DirectoryViewer::Tls:
       return std::make_unique<CTlsDlg>(platform);
     case directories::DirectoryViewer::LoadConfig:
@@ -44,11 +44,11 @@ std::unique_ptr<ViewerDialog> MakeViewerWindow(directories::DirectoryViewer view
     case directories::DirectoryViewer::BoundImport:
       return std::make_unique<ListViewerDlg>(
           platform, res::IDD_BOUND_IMPORT, directories::kBoundImportList,
-          [](const pe::DirectoryInput& input) { return directories::BuildBoundImportTable(input); }, 8);
+          [](const pe::DirectoryInput& input) { return directories::BuildBoundImportTable(input); });
     case directories::DirectoryViewer::Iat:
       return std::make_unique<ListViewerDlg>(
           platform, res::IDD_IAT, directories::kIatList,
-          [](const pe::DirectoryInput& input) { return directories::BuildIatTable(input); }, 4);
+          [](const pe::DirectoryInput& input) { return directories::BuildIatTable(input); });
     case directories::DirectoryViewer::DelayImport:
       return std::make_unique<CDelayImportDlg>(platform);
     case directories::DirectoryViewer::Clr:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "app/morvane_app.h"
 #include "header_tables/header_table_list.h"
 #include "res/resource_ids.h"
@@ -19,6 +22,14 @@ using Row = std::vector<std::string>;
 
 constexpr int kTree = res::IDC_MAIN_TREE;
 constexpr int kList = res::IDC_MAIN_LIST;
+
+// The byte view's selection box for a range.
+std::string Selection(const table::ByteRange& bytes) {
+  char text[64];
+  std::snprintf(text, sizeof text, "偏移量 %08llX 大小 %08llX", static_cast<unsigned long long>(bytes.offset),
+                static_cast<unsigned long long>(bytes.size));
+  return text;
+}
 
 std::string Text(const std::filesystem::path& path) {
   const auto text = path.u8string();
@@ -580,6 +591,14 @@ TEST_F(MainWindowTest, ByteViewFromTheMenuSelectsTheRowsBytes) {
   };
   for (const auto& c : cases) {
     DoubleClickNode(c.node);
+    // The bytes the table's model gives the row: the view opens at them, and they are where the
+    // built image put the row's field, directory or section.
+    const auto entry = std::find_if(header_tables::kHeaderTables.begin(), header_tables::kHeaderTables.end(),
+                                    [&](const auto& table) { return table.treeText == std::string(c.node); });
+    ASSERT_NE(entry, header_tables::kHeaderTables.end());
+    const std::optional<table::ByteRange> rowBytes =
+        entry->build(dialog.image).BytesOf(static_cast<std::size_t>(c.row));
+    ASSERT_EQ(rowBytes.has_value(), c.selection != nullptr) << c.node << " " << c.row;
     const auto before = platform.ClosedWindows().size();
     std::string highlighted;
     if (c.selection)
@@ -594,6 +613,7 @@ TEST_F(MainWindowTest, ByteViewFromTheMenuSelectsTheRowsBytes) {
     const HeadlessWindow& view = *platform.ClosedWindows().back();
     EXPECT_EQ(view.templateId(), res::IDD_BYTE_VIEW);
     EXPECT_EQ(view.EditText(res::IDC_BYTES_SELECTION), c.selection) << c.node << " " << c.row;
+    EXPECT_EQ(view.EditText(res::IDC_BYTES_SELECTION), Selection(*rowBytes)) << c.node << " " << c.row;
     EXPECT_FALSE(highlighted.empty()) << c.node << " " << c.row;
   }
   EXPECT_EQ(platform.menus.back().items.back(), "打开…");

@@ -49,6 +49,9 @@ TEST(BoundImportModelTest, ListsEachDescriptorAndItsForwarderReferences) {
                               {"", "00000308", "22222222", "0090", "NTDLL.DLL", "", "KERNEL32.dll"},
                               {"00000002", "00000310", "33333333", "00A0", "USER32.dll", "0000", ""}}));
   EXPECT_TRUE(table.notes.empty());
+  // A descriptor's row and a reference's stand for their 8 bytes.
+  EXPECT_EQ(table.BytesOf(1), (table::ByteRange{0x308, 8}));
+  EXPECT_EQ(table.BytesOf(2), (table::ByteRange{0x310, 8}));
 }
 
 TEST(BoundImportModelTest, WalksThatEndEarly) {

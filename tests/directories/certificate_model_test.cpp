@@ -235,6 +235,7 @@ TEST(CertificateModelTest, ShowsTheSignatureItsChecksAndTheCertificatesItCarries
                                       "SHA256", "2026-12-17 12:34:56 UTC", digest, digest, "一致", "签名有效",
                                       "一致（未检查证书链）", "", "主签名"}));
   EXPECT_TRUE(table.notes.empty());
+  EXPECT_EQ(table.BytesOf(0), (table::ByteRange{0xC00, *image.view().u32(0xC00)})) << "its dwLength bytes";
 
   // The signer's certificate and the CA's, where they lie in the file.
   ASSERT_EQ(model.certificates.size(), 1u);
@@ -246,9 +247,14 @@ TEST(CertificateModelTest, ShowsTheSignatureItsChecksAndTheCertificatesItCarries
                                          "CN=Morvane Test CA", "1234ABCD", "EC P-256"}));
   EXPECT_EQ(cells(carried.rows[1]),
             (Row{"00000002", "", "CN=Morvane Test CA", "CN=Morvane Test CA", "01", "EC P-256"}));
-  for (const Row& certificate : carried.rows) {
-    const std::size_t foa = std::stoul(certificate[1], nullptr, 16);
-    const std::size_t size = std::stoul(certificate[2], nullptr, 16);
+  for (std::size_t k = 0; k < carried.rows.size(); ++k) {
+    const Row& certificate = carried.rows[k];
+    const std::optional<table::ByteRange> bytes = carried.BytesOf(k);
+    ASSERT_TRUE(bytes.has_value());
+    const auto foa = static_cast<std::size_t>(bytes->offset);
+    const auto size = static_cast<std::size_t>(bytes->size);
+    EXPECT_EQ(certificate[1], table::Hex8(static_cast<std::uint32_t>(foa)));
+    EXPECT_EQ(certificate[2], table::Hex8(static_cast<std::uint32_t>(size)));
     ASSERT_LT(foa + size, signed_.bytes.size());
     EXPECT_EQ(signed_.bytes[foa], 0x30);  // a SEQUENCE whose long-form length ends the certificate
     EXPECT_EQ(std::size_t{signed_.bytes[foa + 2]} << 8 | signed_.bytes[foa + 3], size - 4);

@@ -72,6 +72,11 @@ TEST(ClrModelTest, TheHeaderWithItsFlagsAndEntryPointTheMetadataRootAndItsStream
   EXPECT_TRUE(model.header.notes.empty());
   EXPECT_TRUE(model.metadata.notes.empty());
   EXPECT_TRUE(model.streams.notes.empty());
+  // A field's row stands for its bytes, the version for its padded string, a stream for its data.
+  EXPECT_EQ(model.header.BytesOf(3), (table::ByteRange{0xA08, 4}));
+  EXPECT_EQ(model.metadata.BytesOf(1), (table::ByteRange{0xA54, 2}));
+  EXPECT_EQ(model.metadata.BytesOf(5), (table::ByteRange{0xA60, 12}));
+  EXPECT_EQ(model.streams.BytesOf(1), (table::ByteRange{0xBBC, 0x40}));
 }
 
 TEST(ClrModelTest, ANativeEntryPointIsAnRva) {

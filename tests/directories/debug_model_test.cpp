@@ -72,6 +72,8 @@ TEST(DebugModelTest, ReadsRsdsAndNb10RecordsFromTheFileOffsetOrTheRva) {
   EXPECT_EQ(table.rows[2][6], "");
   EXPECT_EQ(CodeViewCells(table.rows[2]), (Row{"", "", "", ""}));
   EXPECT_TRUE(table.notes.empty());
+  // Each row stands for its 28-byte entry.
+  EXPECT_EQ(table.BytesOf(2), (table::ByteRange{0xA38, 28}));
 }
 
 TEST(DebugModelTest, OddAndHostileEntries) {

@@ -57,14 +57,16 @@ TEST(IatModelTest, EachSlotWithTheImportItBelongsTo) {
                               {"00002104", "00000B04", "77002000", "KERNEL32.dll", "Ordinal:9"},
                               {"00002108", "00000B08", "00000000", "", ""}}));
   EXPECT_TRUE(table.notes.empty());
+  EXPECT_EQ(table.BytesOf(1), (table::ByteRange{0xB00, 4}));
 }
 
 TEST(IatModelTest, APe32PlusImageHasSlotsOfEightBytes) {
   const auto image = Load(ImportsAndIat(true, 24));
-  EXPECT_EQ(BuildIatTable(IatInput(image)).rows,
-            (Rows{{"000020F8", "00000AF8", "0000000000000000", "", ""},
-                  {"00002100", "00000B00", "00007FF600001000", "KERNEL32.dll", "ExitProcess"},
-                  {"00002108", "00000B08", "00007FF600002000", "KERNEL32.dll", "Ordinal:9"}}));
+  const table::TableModel table = BuildIatTable(IatInput(image));
+  EXPECT_EQ(table.rows, (Rows{{"000020F8", "00000AF8", "0000000000000000", "", ""},
+                              {"00002100", "00000B00", "00007FF600001000", "KERNEL32.dll", "ExitProcess"},
+                              {"00002108", "00000B08", "00007FF600002000", "KERNEL32.dll", "Ordinal:9"}}));
+  EXPECT_EQ(table.BytesOf(2), (table::ByteRange{0xB08, 8}));
 }
 
 TEST(IatModelTest, ASizePastTheEndOfTheFileIsCutWithANote) {

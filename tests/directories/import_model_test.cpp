@@ -98,6 +98,11 @@ TEST(ImportModelTest, ListsDescriptorsAndTheThunksOfTheOneClicked) {
       {"00001108", "00000508", "80000001", "----", "Ordinal:1"},
   };
   EXPECT_EQ(kernel32.rows, lookup);
+  // Each thunk row stands for its entry's bytes; a descriptor's row for none of its own.
+  EXPECT_EQ(kernel32.BytesOf(0), (table::ByteRange{0x500, 4}));
+  EXPECT_EQ(kernel32.BytesOf(2), (table::ByteRange{0x508, 4}));
+  EXPECT_EQ(kernel32.rowBytes.size(), lookup.size());
+  EXPECT_TRUE(list.table.rowBytes.empty());
 
   // OriginalFirstThunk 0: the address table is walked instead.
   const Rows address = {{"000020C0", "00000AC0", "00001220", "001A", "MessageBoxA"}};
@@ -129,6 +134,7 @@ TEST(ImportModelTest, APe32PlusImageHasThunksOfEightBytesWithTheOrdinalFlagInBit
   };
   const table::TableModel table = BuildImportThunkTable(ImportInput(image), 0);
   EXPECT_EQ(table.rows, thunks);
+  EXPECT_EQ(table.BytesOf(1), (table::ByteRange{0x508, 8}));
   EXPECT_TRUE(table.notes.empty());
 }
 

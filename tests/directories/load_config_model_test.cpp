@@ -58,6 +58,9 @@ TEST(LoadConfigModelTest, FieldsUpToTheSizeWithGuardFlagsDecodedAndTheSafeSehHan
   EXPECT_EQ(model.handlers.rows,
             (std::vector<Row>{{"00000001", "00001010", "00000410"}, {"00000002", "00001040", "00000440"}}));
   EXPECT_TRUE(model.fields.notes.empty());
+  // A field's row stands for its bytes; a handler's RVA is no structure of its own.
+  EXPECT_EQ(model.fields.BytesOf(17), (table::ByteRange{0xA3C, 4}));
+  EXPECT_TRUE(model.handlers.rowBytes.empty());
   EXPECT_TRUE(model.handlers.notes.empty());
 }
 
@@ -73,6 +76,7 @@ TEST(LoadConfigModelTest, APe32PlusImageHasTheWideLayoutAndNoSafeSehTable) {
   ASSERT_EQ(model.fields.rows.size(), 25u);
   EXPECT_EQ(*FindField(model.fields, "SecurityCookie"),
             (Row{"SecurityCookie", "00000A58", "Qword", "00002B992DDFA232", ""}));
+  EXPECT_EQ(model.fields.BytesOf(17), (table::ByteRange{0xA58, 8}));
   EXPECT_EQ((*FindField(model.fields, "GuardFlags"))[4], "CF_INSTRUMENTED");
   EXPECT_TRUE(model.handlers.rows.empty());
 }

@@ -41,6 +41,7 @@ TEST(OverlayModelTest, StartSizeKindAndTheFirstSixtyFourBytes) {
             (Row{"00000C00", "41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50", "ABCDEFGHIJKLMNOP"}));
   EXPECT_EQ(model.bytes.rows[3][0], "00000C30");
   EXPECT_EQ(model.bytes.rows[3][2], "WXYZABCDEFGHIJKL");
+  EXPECT_EQ(model.bytes.BytesOf(3), (table::ByteRange{0xC30, 16}));
 }
 
 TEST(OverlayModelTest, AShortOverlayShowsItsBytesAlone) {
@@ -48,6 +49,7 @@ TEST(OverlayModelTest, AShortOverlayShowsItsBytesAlone) {
   bytes.insert(bytes.end(), {0x00, 0x7F, 0x20, 0x7E, 0xFF});
   const OverlayModel model = BuildOverlayModel(OverlayInput(Load(bytes)));
   EXPECT_EQ(model.bytes.rows, (std::vector<Row>{{"00000C00", "00 7F 20 7E FF", ".. ~."}}));
+  EXPECT_EQ(model.bytes.BytesOf(0), (table::ByteRange{0xC00, 5})) << "a short row stands for its bytes";
 }
 
 // Whether the overlay is the certificate table (DataDirectory[4], a file offset and a Size).

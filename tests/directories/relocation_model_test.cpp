@@ -62,6 +62,9 @@ TEST(RelocationModelTest, ListsBlocksAndTheEntriesOfTheOneClicked) {
       {"0002", "00002000", "0000000C", "2", "00000A10"},
   };
   EXPECT_EQ(blocks.rows, blockRows);
+  // A block's row stands for its SizeOfBlock bytes.
+  EXPECT_EQ(blocks.BytesOf(0), (table::ByteRange{0xA00, 0x10}));
+  EXPECT_EQ(blocks.BytesOf(1), (table::ByteRange{0xA10, 0x0C}));
 
   const Rows first = {
       {"00000001", "3123", "00001123", "00000523", "HIGHLOW"},

@@ -318,8 +318,13 @@ TEST(ResourceModelTest, SelectionBoxes) {
       {"an entry beyond the end of the file", kFileEnd, false, demo.icons, empty},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(BuildResourceSelection(input, c.entry, c.hasChild, c.parent).boxes, c.boxes) << c.what;
+    const ResourceSelection selection = BuildResourceSelection(input, c.entry, c.hasChild, c.parent);
+    EXPECT_EQ(selection.boxes, c.boxes) << c.what;
+    // The data's bytes come with the boxes that show where they are.
+    EXPECT_EQ(selection.bytes.has_value(), !c.boxes[3].second.empty()) << c.what;
   }
+  EXPECT_EQ(BuildResourceSelection(input, demo.hello, false, demo.myType).bytes,
+            (table::ByteRange{0x634, 0x56}));
 }
 
 }  // namespace

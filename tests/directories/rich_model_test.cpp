@@ -46,6 +46,7 @@ TEST(RichModelTest, DecodesEachEntryAndFindsTheChecksumRight) {
                               {"00000002", "00000098", "00010000", "0001", "0", "173"},
                               {"00000003", "000000A0", "00FF5E92", "00FF", "24210", "1"}}));
   EXPECT_TRUE(model.notes.empty());
+  EXPECT_EQ(model.entries.BytesOf(2), (table::ByteRange{0xA0, 8})) << "an entry's two words";
 }
 
 // A key that is not the checksum still decodes the entries (they are XORed with it), but the

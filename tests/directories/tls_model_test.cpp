@@ -42,6 +42,9 @@ TEST(TlsModelTest, FiveFieldsWithTheirOffsetsValuesAndTranslatedValues) {
   };
   EXPECT_EQ(table.rows, rows);
   EXPECT_TRUE(table.notes.empty());
+  // Each row stands for its field's bytes.
+  EXPECT_EQ(table.BytesOf(0), (table::ByteRange{0xA00, 4}));
+  EXPECT_EQ(table.BytesOf(4), (table::ByteRange{0xA14, 4}));
 }
 
 TEST(TlsModelTest, APe32PlusDirectoryHasAddressesOfEightBytes) {
@@ -95,6 +98,8 @@ TEST(TlsModelTest, DirectoryInNoSectionIsReadAtTheStartOfTheFile) {
   EXPECT_EQ(table.rows[0],
             (std::vector<std::string>{"StartAddressOfRawData", "00000000", "00905A4D", "00000000"}));
   EXPECT_EQ(table.rows[4][1], "00000014");
+  // Fields of a directory placed nowhere stand for no bytes of the file.
+  for (std::size_t row = 0; row < 5; ++row) EXPECT_EQ(table.BytesOf(row), std::nullopt) << row;
 }
 
 }  // namespace

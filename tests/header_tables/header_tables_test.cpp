@@ -138,6 +138,41 @@ TEST(HeaderTablesTest, SectionTableNamesAndColumnOrder) {
   EXPECT_EQ(table.rows[2][0], "节");
 }
 
+// Each row stands for bytes of the file, which the byte view opens at: a field's own (an array's
+// every word), a directory's (the Security entry's address is a file offset; an absent directory
+// or one in no section has none), a section's raw data.
+TEST(HeaderTablesTest, EachRowGivesTheBytesItStandsFor) {
+  ImagePlan plan = test::TwoSectionPlan();
+  plan.directories[1] = {0x2010, 0x28};
+  plan.directories[4] = {0x1800, 0x100};
+  plan.directories[5] = {0x5000, 0x10};  // in no section
+  const auto image = Parse(BuildPe(plan));
+  const struct {
+    table::TableModel table;
+    std::size_t row;
+    std::optional<table::ByteRange> bytes;
+  } cases[] = {
+      {BuildDosHeaderTable(image), 0, table::ByteRange{0, 2}},          // e_magic
+      {BuildDosHeaderTable(image), 14, table::ByteRange{0x1C, 8}},      // e_res: four words
+      {BuildDosHeaderTable(image), 18, table::ByteRange{0x3C, 4}},      // e_lfanew
+      {BuildNtHeadersTable(image), 0, table::ByteRange{0x80, 4}},       // Signature
+      {BuildFileHeaderTable(image), 6, table::ByteRange{0x96, 2}},      // Characteristics
+      {BuildOptionalHeaderTable(image), 9, table::ByteRange{0xB4, 4}},  // ImageBase
+      {BuildDataDirectoryTable(image), 0, std::nullopt},                // no export directory
+      {BuildDataDirectoryTable(image), 1, table::ByteRange{0xA10, 0x28}},
+      {BuildDataDirectoryTable(image), 4, table::ByteRange{0x1800, 0x100}},
+      {BuildDataDirectoryTable(image), 5, std::nullopt},
+      {BuildSectionTable(image), 1, table::ByteRange{0xA00, 0x200}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.table.rowBytes.size(), c.table.rows.size()) << c.table.rows[c.row][0];
+    EXPECT_EQ(c.table.BytesOf(c.row), c.bytes) << c.table.rows[c.row][0];
+  }
+  // A PE32+ image's Qword field.
+  const auto wide = Parse(BuildPe(test::Pe32PlusPlan(test::TwoSectionPlan())));
+  EXPECT_EQ(BuildOptionalHeaderTable(wide).BytesOf(8), (table::ByteRange{0xB0, 8}));
+}
+
 TEST(HeaderTablesTest, NoSectionsGivesTitlesOnly) {
   const auto table = BuildSectionTable(Parse(BuildPe(ImagePlan{})));
   EXPECT_EQ(table.columns.size(), 6u);

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "header_tables/header_tables.h"
 #include "main_window_fixture.h"
+#include "table/number_text.h"
 #include "tools/byte_view_dlg.h"
 
 namespace morvane::test::qt {
@@ -50,12 +52,12 @@ TEST_F(QtFrontEndTest, TheByteViewIsAVirtualModelThatRealKeysAndClicksMove) {
   EXPECT_EQ(QApplication::focusWidget(), &list) << "the list takes the keys when the view opens";
 
   PressKey(list, Qt::Key_Right, Qt::ShiftModifier);
-  EXPECT_EQ(dialog.selection, (tools::ByteRange{nt, 2}));
+  EXPECT_EQ(dialog.selection, (table::ByteRange{nt, 2}));
   PressKey(list, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), "50 45");
 
   PressKey(list, Qt::Key_End);
-  EXPECT_EQ(dialog.selection, (tools::ByteRange{image->fileSize() - 1u, 1}));
+  EXPECT_EQ(dialog.selection, (table::ByteRange{image->fileSize() - 1u, 1}));
   EXPECT_EQ(list.currentIndex().row(), list.model().rowCount() - 1);
   Settle();
   EXPECT_TRUE(list.viewport()->rect().intersects(list.RowRect(list.model().rowCount() - 1)))
@@ -69,7 +71,7 @@ TEST_F(QtFrontEndTest, TheByteViewIsAVirtualModelThatRealKeysAndClicksMove) {
   EXPECT_EQ(QApplication::focusWidget(), &foa);
   TypeInto(foa, "40");
   PressKey(foa, Qt::Key_Return);
-  EXPECT_EQ(dialog.selection, (tools::ByteRange{0x40, 1}));
+  EXPECT_EQ(dialog.selection, (table::ByteRange{0x40, 1}));
   EXPECT_EQ(list.currentIndex().row(), 4);
   EXPECT_EQ(window.GetDlgItemTextUtf8(res::IDC_BYTES_SELECTION), "偏移量 00000040 大小 00000001");
   EXPECT_FALSE(window.ended()) << "Enter goes to the address; it does not close the view";
@@ -79,13 +81,18 @@ TEST_F(QtFrontEndTest, TheByteViewIsAVirtualModelThatRealKeysAndClicksMove) {
 
 TEST_F(MainWindowTest, TheMenuOpensTheByteViewAtTheFieldsBytes) {
   Open(sample);
+  // Row 18 of the DOS header is e_lfanew, four bytes at 0x3C: the bytes its model gives the row.
+  const std::optional<table::ByteRange> field =
+      header_tables::BuildDosHeaderTable(*LoadApart(sample)).BytesOf(18);
+  ASSERT_EQ(field, (table::ByteRange{0x3C, 4}));
   bool shown = false;
   WhenMenuOpens([&](QMenu& menu) {
     EXPECT_EQ(MenuTexts(menu),
               (std::vector<std::string>{"地址转换", "在十六进制中查看", "Rich 头", "附加数据", "打开…"}));
     WhenWindowOpens(res::IDD_BYTE_VIEW, [&](QtDialogWindow& view) {
-      // Row 18 of the DOS header is e_lfanew, four bytes at 0x3C.
-      EXPECT_EQ(view.GetDlgItemTextUtf8(res::IDC_BYTES_SELECTION), "偏移量 0000003C 大小 00000004");
+      EXPECT_EQ(view.GetDlgItemTextUtf8(res::IDC_BYTES_SELECTION),
+                "偏移量 " + table::Hex8(static_cast<std::uint32_t>(field->offset)) + " 大小 " +
+                    table::Hex8(static_cast<std::uint32_t>(field->size)));
       const ui::qt::QtVirtualListView& bytes = *view.VirtualList(res::IDC_BYTES_LIST);
       EXPECT_EQ(bytes.currentIndex().row(), 3);
       EXPECT_EQ(Highlight(bytes, 3, 1), QPoint(36, 11));

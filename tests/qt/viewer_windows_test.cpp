@@ -13,6 +13,7 @@
 #include "directories/resource_model.h"
 #include "directories/tls_model.h"
 #include "main_window_fixture.h"
+#include "table/number_text.h"
 
 namespace morvane::test::qt {
 
@@ -179,6 +180,7 @@ TEST_F(ViewerWindowsTest, ResourceViewerShowsTheTreeAndTheSelectedItem) {
     EXPECT_EQ(viewer.GetDlgItemTextUtf8(directories::resource_box::kRootIdEntries), model.idEntries);
 
     // A click on a type shows its directory's counts; a click on a name shows its data.
+    std::optional<table::ByteRange> selectedBytes;  // the model's bytes of the selected item's data
     auto expectBoxes = [&](QTreeWidgetItem* item) {
       const auto selected = resources.GetSelection();
       ASSERT_EQ(resources.ItemOf(selected), item);
@@ -191,6 +193,7 @@ TEST_F(ViewerWindowsTest, ResourceViewerShowsTheTreeAndTheSelectedItem) {
           parentEntry);
       for (const auto& [box, text] : expected.boxes)
         EXPECT_EQ(viewer.GetDlgItemTextUtf8(box), text) << "box " << box;
+      selectedBytes = expected.bytes;
     };
     ClickItem(resources, "字符串");
     expectBoxes(resources.Find("字符串"));
@@ -214,8 +217,9 @@ TEST_F(ViewerWindowsTest, ResourceViewerShowsTheTreeAndTheSelectedItem) {
     QTest::mouseClick(resources.viewport(), Qt::RightButton, {},
                       resources.ItemRect(resources.Find("\"NOTES\"")).center());
     EXPECT_TRUE(WaitUntil([&] { return !selection.empty(); }));
-    EXPECT_EQ(selection, "偏移量 " + viewer.GetDlgItemTextUtf8(directories::resource_box::kItemFoa) +
-                             " 大小 " + viewer.GetDlgItemTextUtf8(directories::resource_box::kItemSize));
+    ASSERT_TRUE(selectedBytes.has_value());
+    EXPECT_EQ(selection, "偏移量 " + table::Hex8(static_cast<std::uint32_t>(selectedBytes->offset)) +
+                             " 大小 " + table::Hex8(static_cast<std::uint32_t>(selectedBytes->size)));
   });
 }
 

@@ -92,7 +92,7 @@ TEST_F(ByteViewTest, OpensAtTheSelectionWithItsBytesHighlighted) {
 TEST_F(ByteViewTest, ASelectionBeyondTheFileIsCutToIt) {
   const struct {
     std::uint64_t offset, size;
-    ByteRange shown;
+    table::ByteRange shown;
   } cases[] = {
       {0xC00, 0x100, {0xC00, 5}},
       {0xC04, 1, {0xC04, 1}},
@@ -122,7 +122,7 @@ TEST_F(ByteViewTest, KeysMoveAndExtendTheSelection) {
   const struct {
     std::uint64_t start;
     std::vector<Press> presses;
-    ByteRange selected;
+    table::ByteRange selected;
   } cases[] = {
       {0x405, {{Key::Right, false}}, {0x406, 1}},
       {0x405, {{Key::Left, false}}, {0x404, 1}},
@@ -163,7 +163,7 @@ TEST_F(ByteViewTest, EndShowsTheLastRowAndAClickSelectsARowsFirstByte) {
   EXPECT_EQ(rows.topRow, 0xC1 - rows.RowsPerPage()) << "scrolled as little as shows the last row";
   EXPECT_EQ(rows.HighlightedText(0xC0, 2), " ");
   window.ClickVirtualListRow(kList, 0x41);
-  EXPECT_EQ(dialog.selection, (ByteRange{0x410, 1}));
+  EXPECT_EQ(dialog.selection, (table::ByteRange{0x410, 1}));
   EXPECT_EQ(rows.HighlightedText(0x41, 1), rows.Cell(0x41, 1).substr(0, 2));
 }
 
@@ -201,7 +201,8 @@ TEST_F(ByteViewTest, GoToTakesAFileOffsetAnRvaOrAVa) {
       EXPECT_EQ(window.EditText(res::IDC_BYTES_RVA), c.rva) << c.text;
       EXPECT_EQ(window.EditText(res::IDC_BYTES_FOA), c.foa) << c.text;
       EXPECT_EQ(window.EditText(res::IDC_BYTES_VA), c.va) << c.text;
-      const ByteRange expected = c.moves ? ByteRange{ParseHex(c.foa), 1} : ByteRange{0x10, 4};
+      const table::ByteRange expected =
+          c.moves ? table::ByteRange{ParseHex(c.foa), 1} : table::ByteRange{0x10, 4};
       EXPECT_EQ(view.selection, expected) << c.text;
       EXPECT_EQ(window.VirtualList(kList).CurrentRow(), static_cast<int>(expected.offset / 16)) << c.text;
       platform.Destroy(view);
@@ -220,7 +221,7 @@ TEST_F(ByteViewTest, CtrlGFocusesTheGoToBoxUsedLast) {
   window.PressCtrlKey('G');
   EXPECT_EQ(window.focus, res::IDC_BYTES_VA);
   window.PressEnter();
-  EXPECT_EQ(dialog.selection, (ByteRange{0x400, 1}));
+  EXPECT_EQ(dialog.selection, (table::ByteRange{0x400, 1}));
 }
 
 TEST_F(ByteViewTest, CtrlCCopiesTheSelectedBytesAsHexadecimalText) {

@@ -2,7 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/morvane_dlg.h"
+#include "directories/certificate_model.h"
+#include "directories/clr_model.h"
+#include "directories/debug_model.h"
+#include "directories/delay_import_model.h"
+#include "directories/directory_viewers.h"
+#include "directories/import_model.h"
+#include "directories/relocation_model.h"
+#include "directories/tls_model.h"
 #include "res/resource_ids.h"
 #include "support/pe_builder.h"
 #include "ui/headless/headless_platform.h"
@@ -116,6 +126,32 @@ class ViewerDialogsTest : public ::testing::Test {
     std::snprintf(text, sizeof text, "%08zX", value);
     return text;
   }
+  // The byte view's selection box for a range.
+  static std::string Selection(const table::ByteRange& bytes) {
+    return "偏移量 " + Hex(bytes.offset) + " 大小 " + Hex(bytes.size);
+  }
+  // What the main window gave the viewer's window to read.
+  const pe::DirectoryInput& InputOf(directories::DirectoryViewer viewer) const {
+    return main.viewerDlgs[static_cast<std::size_t>(viewer)]->input;
+  }
+  // Opens a viewer, clicks row 0 of `upper` (0 for none), chooses "在十六进制中查看" on row `index`
+  // of `list`, and gives the byte view's selection box; empty when no byte view opened.
+  std::string OpenBytesAt(const std::string& row, int upper, int list, int index) {
+    std::string selection;
+    Open(row, {[&](HeadlessWindow& v) {
+           if (upper != 0) v.ClickListRow(upper, 0);
+           const auto before = platform.ClosedWindows().size();
+           platform.QueueMenuChoice(res::ID_VIEW_BYTES);
+           v.RightClickListRow(list, index, {1, 2});
+           ASSERT_EQ(platform.menus.back().menuIds, std::vector<int>{res::IDR_MENU_BYTES});
+           ASSERT_EQ(platform.ClosedWindows().size(), before + 1);
+           const HeadlessWindow& bytes = *platform.ClosedWindows().back();
+           EXPECT_EQ(bytes.templateId(), res::IDD_BYTE_VIEW);
+           selection = bytes.EditText(res::IDC_BYTES_SELECTION);
+         }},
+         2);
+    return selection;
+  }
 
   test::TempDir dir;
   HeadlessPlatform platform;
@@ -227,6 +263,80 @@ TEST_F(ViewerDialogsTest, LowerListFollowsTheUpperListsSelectionByKeyboard) {
   }
 }
 
+// The widget calls of the viewers of two lists, in their order: columns set, rows added, columns
+// sized when the window opens; the lower list emptied, refilled and sized on a click and on a row
+// selected by the keyboard. Each list's run of like calls is one step ("upper rows").
+TEST_F(ViewerDialogsTest, TwoListViewersMakeTheirWidgetCallsInOrder) {
+  using Steps = std::vector<std::string>;
+  const Steps refill = {"lower emptied", "lower rows", "lower sized"};
+  // A click selects the row (which refills the lower list) and then clicks it (which refills it again).
+  const Steps click = {"lower emptied", "lower rows", "lower sized",
+                       "lower emptied", "lower rows", "lower sized"};
+  const struct {
+    const char* row;
+    int upper, lower;
+    int keyRow;  // the row the keyboard selects first; row 0 is clicked after
+    Steps opening;
+  } cases[] = {
+      // The import viewer shows both lists' titles in full before the descriptors come in, and
+      // fits its columns to them only after a walk that reached the terminator.
+      {"Import Directory",
+       res::IDC_IMPORT_DLLS,
+       res::IDC_IMPORT_THUNKS,
+       1,
+       {"upper columns", "upper style", "upper sized", "lower columns", "lower style", "lower sized",
+        "upper rows", "upper sized"}},
+      // The relocation viewer fills its upper list first, then shows the lower list's titles.
+      {"Base Relocation Table",
+       res::IDC_RELOC_BLOCKS,
+       res::IDC_RELOC_ENTRIES,
+       1,
+       {"upper columns", "upper style", "upper rows", "upper sized", "lower columns", "lower style",
+        "lower sized"}},
+      // The delay-load import viewer opens as the relocation viewer does.
+      {"Delay Load Import Descriptors",
+       res::IDC_DELAY_DLLS,
+       res::IDC_DELAY_THUNKS,
+       0,
+       {"upper columns", "upper style", "upper rows", "upper sized", "lower columns", "lower style",
+        "lower sized"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    const auto steps = [&] {
+      Steps found;
+      for (const std::string& call : platform.log) {
+        std::string list;
+        for (const auto& [id, name] : {std::pair{c.upper, "upper"}, std::pair{c.lower, "lower"}})
+          if (call.starts_with("list " + std::to_string(id) + ": ")) list = name;
+        if (list.empty()) continue;
+        const std::size_t at = call.find(": ") + 2;
+        const std::string verb = call.substr(at, call.find(' ', at) - at);
+        const std::string step = list + (verb == "InsertColumn"       ? " columns"
+                                         : verb == "SetExtendedStyle" ? " style"
+                                         : verb == "AutoSizeColumn"   ? " sized"
+                                         : verb == "DeleteAllItems"   ? " emptied"
+                                                                      : " rows");
+        if (found.empty() || found.back() != step) found.push_back(step);
+      }
+      platform.log.clear();
+      return found;
+    };
+    Steps opening, keyed, clicked;
+    platform.log.clear();
+    Open(c.row, {[&](HeadlessWindow& v) {
+           opening = steps();
+           v.SelectListRowByKeyboard(c.upper, c.keyRow);
+           keyed = steps();
+           v.ClickListRow(c.upper, 0);
+           clicked = steps();
+         }});
+    EXPECT_EQ(opening, c.opening);
+    EXPECT_EQ(keyed, refill);
+    EXPECT_EQ(clicked, c.keyRow == 0 ? refill : click) << "a click on the selected row refills once";
+  }
+}
+
 TEST_F(ViewerDialogsTest, TlsViewerShowsFiveFields) {
   auto& w = Open("Tls Directory");
   EXPECT_EQ(w.caption, "TLS");
@@ -314,39 +424,50 @@ TEST_F(ViewerDialogsTest, ResourceViewerShowsTheTreeAndTheSelectedItemsBoxes) {
 }
 
 // A right-click on a row whose bytes are known offers "在十六进制中查看", which opens the byte
-// view with the row's bytes selected: a thunk, a relocation block, a TLS field, a debug entry, a
-// delay-load name-table entry, a .NET header field, a run of bytes, a metadata stream.
+// view with the bytes the viewer's model gives that row selected: a thunk, a relocation block, a
+// TLS field, a debug entry, a delay-load name-table entry, a .NET header field, a run of bytes, a
+// metadata stream.
 TEST_F(ViewerDialogsTest, RightClickOnARowOpensTheByteViewAtItsBytes) {
+  using directories::BuildClrModel;
+  using In = const pe::DirectoryInput&;
+  using Build = table::TableModel (*)(In input);
+  // The lower lists after a click on row 0, and the .NET header's three lists.
+  const Build thunks = [](In in) { return directories::BuildImportThunkTable(in, 0); };
+  const Build names = [](In in) { return directories::BuildDelayThunkTable(in, 0); };
+  const Build blocks = directories::BuildRelocationBlockTable;
+  const Build clrHeader = [](In in) { return BuildClrModel(in).header; };
+  const Build clrMetadata = [](In in) { return BuildClrModel(in).metadata; };
+  const Build clrStreams = [](In in) { return BuildClrModel(in).streams; };
   const struct {
     const char* row;
-    int upper;  // clicked first to fill the lower list; 0 for none
+    int upper;  // its row 0 is clicked first to fill the lower list; 0 for none
     int list, index;
-    std::size_t offset, size;
+    Build model;            // the list as the viewer builds it
+    table::ByteRange sits;  // where the built image put the row's structure
   } cases[] = {
-      {"Import Directory", res::IDC_IMPORT_DLLS, res::IDC_IMPORT_THUNKS, 1, Foa(0x2104), 4},
-      {"Base Relocation Table", 0, res::IDC_RELOC_BLOCKS, 1, Foa(0x2610), 0x0C},
-      {"Tls Directory", 0, res::IDC_TLS_LIST, 3, Foa(0x270C), 4},
-      {"Debug Directory", 0, res::IDC_DEBUG_LIST, 1, Foa(0x2A00) + 28, 28},
-      {"Delay Load Import Descriptors", res::IDC_DELAY_DLLS, res::IDC_DELAY_THUNKS, 0, Foa(0x2B60), 4},
-      {"COM Runtime Description", 0, res::IDC_CLR_HEADER, 5, Foa(0x2C10), 4},
-      {"COM Runtime Description", 0, res::IDC_CLR_METADATA, 5, Foa(0x2C60), 12},
-      {"COM Runtime Description", 0, res::IDC_CLR_STREAMS, 1, Foa(0x2C50) + 0x16C, 0x40},
+      {"Import Directory", res::IDC_IMPORT_DLLS, res::IDC_IMPORT_THUNKS, 1, thunks, {Foa(0x2104), 4}},
+      {"Base Relocation Table", 0, res::IDC_RELOC_BLOCKS, 1, blocks, {Foa(0x2610), 0x0C}},
+      {"Tls Directory", 0, res::IDC_TLS_LIST, 3, directories::BuildTlsTable, {Foa(0x270C), 4}},
+      {"Debug Directory", 0, res::IDC_DEBUG_LIST, 1, directories::BuildDebugTable, {Foa(0x2A00) + 28, 28}},
+      {"Delay Load Import Descriptors",
+       res::IDC_DELAY_DLLS,
+       res::IDC_DELAY_THUNKS,
+       0,
+       names,
+       {Foa(0x2B60), 4}},
+      {"COM Runtime Description", 0, res::IDC_CLR_HEADER, 5, clrHeader, {Foa(0x2C10), 4}},
+      {"COM Runtime Description", 0, res::IDC_CLR_METADATA, 5, clrMetadata, {Foa(0x2C60), 12}},
+      {"COM Runtime Description", 0, res::IDC_CLR_STREAMS, 1, clrStreams, {Foa(0x2C50) + 0x16C, 0x40}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
-    Open(c.row, {[&](HeadlessWindow& v) {
-           if (c.upper != 0) v.ClickListRow(c.upper, 0);
-           const auto before = platform.ClosedWindows().size();
-           platform.QueueMenuChoice(res::ID_VIEW_BYTES);
-           v.RightClickListRow(c.list, c.index, {1, 2});
-           ASSERT_EQ(platform.menus.back().menuIds, std::vector<int>{res::IDR_MENU_BYTES});
-           ASSERT_EQ(platform.ClosedWindows().size(), before + 1);
-           const HeadlessWindow& bytes = *platform.ClosedWindows().back();
-           EXPECT_EQ(bytes.templateId(), res::IDD_BYTE_VIEW);
-           EXPECT_EQ(bytes.EditText(res::IDC_BYTES_SELECTION),
-                     "偏移量 " + Hex(c.offset) + " 大小 " + Hex(c.size));
-         }},
-         2);
+    const directories::DirectoryViewerEntry* viewer = directories::ViewerOfRow(c.row);
+    ASSERT_NE(viewer, nullptr);
+    const std::optional<table::ByteRange> bytes =
+        c.model(InputOf(viewer->viewer)).BytesOf(static_cast<std::size_t>(c.index));
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(*bytes, c.sits);
+    EXPECT_EQ(OpenBytesAt(c.row, c.upper, c.list, c.index), Selection(*bytes));
   }
   // A list whose rows stand for no bytes of their own offers nothing.
   Open("Import Directory", {[&](HeadlessWindow& v) {
@@ -354,6 +475,49 @@ TEST_F(ViewerDialogsTest, RightClickOnARowOpensTheByteViewAtItsBytes) {
          v.RightClickListRow(res::IDC_IMPORT_DLLS, 0, {1, 2});
          EXPECT_EQ(platform.menus.size(), menus);
        }});
+}
+
+// The byte view takes a row's bytes from the model the list was filled from, whatever its cells
+// say: a list whose offset column moved opens at the same bytes, and a row without bytes offers none.
+TEST_F(ViewerDialogsTest, ARowsBytesComeFromItsModelNotFromItsCells) {
+  class MovedColumnsDlg : public ViewerDialog {
+   public:
+    MovedColumnsDlg(ui::Platform& platform, table::TableModel table)
+        : ViewerDialog(res::IDD_DEBUG, platform), table_(std::move(table)) {}
+
+   protected:
+    bool OnInitDialog() override {
+      FillList(res::IDC_DEBUG_LIST, table_);
+      return true;
+    }
+
+   private:
+    table::TableModel table_;
+  };
+  const pe::DirectoryInput input = InputOf(directories::DirectoryViewer::Debug);
+  table::TableModel moved = directories::BuildDebugTable(input);
+  ASSERT_EQ(moved.rows.size(), 2u);
+  // "FOA" becomes the last column, and the first holds no number at all.
+  for (auto* cells : {&moved.columns, &moved.rows[0], &moved.rows[1]})
+    std::rotate(cells->begin() + 1, cells->begin() + 2, cells->end());
+  for (auto& cells : moved.rows) cells[0] = "----";
+  moved.rowBytes[0].reset();
+  const table::ByteRange second = *moved.rowBytes[1];
+  MovedColumnsDlg dialog(platform, moved);
+  dialog.SetInput(input);
+  std::string selection;
+  platform.QueueModal({[&](HeadlessWindow& v) {
+    const auto menus = platform.menus.size();
+    v.RightClickListRow(res::IDC_DEBUG_LIST, 0, {1, 2});
+    EXPECT_EQ(platform.menus.size(), menus) << "a row without bytes";
+    platform.QueueMenuChoice(res::ID_VIEW_BYTES);
+    v.RightClickListRow(res::IDC_DEBUG_LIST, 1, {1, 2});
+    const HeadlessWindow& bytes = *platform.ClosedWindows().back();
+    ASSERT_EQ(bytes.templateId(), res::IDD_BYTE_VIEW);
+    selection = bytes.EditText(res::IDC_BYTES_SELECTION);
+  }});
+  dialog.DoModal();
+  EXPECT_EQ(selection, Selection(second));
 }
 
 // In the resource viewer a right-click on the tree offers the byte view at the selected item's
@@ -375,29 +539,6 @@ TEST_F(ViewerDialogsTest, RightClickOnTheResourceTreeOpensTheByteViewAtTheSelect
        2);
 }
 
-TEST(BytesOfCellsTest, OffsetAndSizeInHexOrAFieldWidth) {
-  const struct {
-    const char* offset;
-    const char* size;
-    std::optional<tools::ByteRange> bytes;
-  } cases[] = {
-      {"00000C80", "", tools::ByteRange{0xC80, 4}},
-      {"00001600", "Dword", tools::ByteRange{0x1600, 4}},
-      {"00001608", "Word", tools::ByteRange{0x1608, 2}},
-      {"00001658", "Qword", tools::ByteRange{0x1658, 8}},
-      {"00000E00", "00000010", tools::ByteRange{0xE00, 0x10}},
-      {"00000A60", "Byte[12]", tools::ByteRange{0xA60, 12}},
-      {"00000A60", "Byte[]", std::nullopt},
-      {"00000A60", "Byte[1x]", std::nullopt},
-      {"00000000", "", std::nullopt},  // placed nowhere
-      {"----", "", std::nullopt},
-      {"", "", std::nullopt},
-      {"00000E00", "many", std::nullopt},
-      {"0E00x", "", std::nullopt},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(BytesOfCells(c.offset, c.size, 4), c.bytes) << c.offset << " " << c.size;
-}
 #if MORVANE_TEST_SIGNING
 TEST_F(ViewerDialogsTest, CertificateViewerListsTheEntriesAndShowsTheSelectedSignature) {
   // A signed image, and an X509 entry of 8 bytes after the signature.
@@ -420,6 +561,17 @@ TEST_F(ViewerDialogsTest, CertificateViewerListsTheEntriesAndShowsTheSelectedSig
       {res::IDC_CERT_DIGEST_CHECK, "一致"},
       {res::IDC_CERT_SIGNATURE_CHECK, "签名有效"},
       {res::IDC_CERT_VERDICT, "一致（未检查证书链）"}};
+  // The bytes the model gives the X509 entry and the signature's second certificate: the entry's
+  // dwLength bytes, and a DER SEQUENCE inside the signature's WIN_CERTIFICATE.
+  const directories::CertificateModel model =
+      directories::BuildCertificateModel(InputOf(directories::DirectoryViewer::Certificates));
+  ASSERT_EQ(model.signatures.BytesOf(1), (table::ByteRange{second, 8}));
+  ASSERT_EQ(model.certificates.size(), 2u);
+  const std::optional<table::ByteRange> carried = model.certificates[0].BytesOf(1);
+  ASSERT_TRUE(carried.has_value());
+  EXPECT_GT(carried->offset, signed_.tableOffset + 8u);
+  EXPECT_LE(carried->offset + carried->size, signed_.tableOffset + std::uint64_t{signed_.tableSize});
+  EXPECT_EQ(signed_.bytes[carried->offset], 0x30);
   auto& w = Open("Security Directory", {[&](HeadlessWindow& v) {
                    // The first signature's details before any click; the X509 entry has none.
                    for (const auto& [box, text] : details) EXPECT_EQ(v.EditText(box), text) << box;
@@ -433,16 +585,15 @@ TEST_F(ViewerDialogsTest, CertificateViewerListsTheEntriesAndShowsTheSelectedSig
                    platform.QueueMenuChoice(res::ID_VIEW_BYTES);
                    v.RightClickListRow(res::IDC_CERT_LIST, 1, {1, 2});
                    EXPECT_EQ(platform.ClosedWindows().back()->EditText(res::IDC_BYTES_SELECTION),
-                             "偏移量 " + Hex(second) + " 大小 00000008");
+                             Selection(*model.signatures.BytesOf(1)));
                    // The arrow keys bring the first row's details and certificates back.
                    v.SelectListRowByKeyboard(res::IDC_CERT_LIST, 0);
                    EXPECT_EQ(v.List(res::IDC_CERT_CERTIFICATES).GetItemCount(), 2);
                    // A right-click on a certificate opens the byte view at its DER.
-                   const Row certificate = v.List(res::IDC_CERT_CERTIFICATES).Cells()[1];
                    platform.QueueMenuChoice(res::ID_VIEW_BYTES);
                    v.RightClickListRow(res::IDC_CERT_CERTIFICATES, 1, {1, 2});
                    EXPECT_EQ(platform.ClosedWindows().back()->EditText(res::IDC_BYTES_SELECTION),
-                             "偏移量 " + certificate[1] + " 大小 " + certificate[2]);
+                             Selection(*carried));
                  }},
                  3);
   EXPECT_EQ(w.caption, "证书表");

@@ -62,7 +62,7 @@ TEST_F(Win32FrontEndTest, TheByteViewIsAnOwnerDataListThatRealKeysMove) {
 
   PostKey(list, VK_END);
   Pump(platform, 100);
-  EXPECT_EQ(dialog.selection, (tools::ByteRange{0xC04, 1}));
+  EXPECT_EQ(dialog.selection, (table::ByteRange{0xC04, 1}));
   EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 0xC0);
   const int top = static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
   EXPECT_GT(top + SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 0xC0) << "the last row is shown";
@@ -70,7 +70,7 @@ TEST_F(Win32FrontEndTest, TheByteViewIsAnOwnerDataListThatRealKeysMove) {
     PostKey(list, VK_UP);
     Pump(platform, 100);
   });
-  EXPECT_EQ(dialog.selection, (tools::ByteRange{0xBF4, 0x11}));
+  EXPECT_EQ(dialog.selection, (table::ByteRange{0xBF4, 0x11}));
 
   RECT row{};
   row.left = LVIR_BOUNDS;
@@ -78,7 +78,7 @@ TEST_F(Win32FrontEndTest, TheByteViewIsAnOwnerDataListThatRealKeysMove) {
   PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(row.left + 8, (row.top + row.bottom) / 2));
   PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(row.left + 8, (row.top + row.bottom) / 2));
   Pump(platform, 100);
-  EXPECT_EQ(dialog.selection, (tools::ByteRange{static_cast<std::uint64_t>(top + 1) * 16, 1}));
+  EXPECT_EQ(dialog.selection, (table::ByteRange{static_cast<std::uint64_t>(top + 1) * 16, 1}));
   platform.Destroy(dialog);
 }
 

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/morvane_dlg.h"
+#include "header_tables/header_tables.h"
 #include "pe/load_failure.h"
 #include "pe/loaded_image.h"
 #include "pe/text_codec.h"
@@ -644,9 +645,11 @@ TEST_F(MainWindowTest, RightClickOffersTheMenusAtThePointerAndTheirCommandsRun) 
   EXPECT_TRUE(std::filesystem::exists(folder / "sample_New.dll"));
 }
 
-// "在十六进制中查看" opens the byte view with the row's field selected: e_crlc, 2 bytes at 6.
+// "在十六进制中查看" opens the byte view with the row's field selected: e_crlc, 2 bytes at 6, the
+// bytes the DOS header's model gives its row.
 TEST_F(MainWindowTest, TheMenuOpensTheByteViewAtTheFieldsBytes) {
   Open(sample);
+  ASSERT_EQ(header_tables::BuildDosHeaderTable(dialog.image).BytesOf(3), (table::ByteRange{6, 2}));
   std::string selection;
   int focused = -1;
   WhenMenuOpens([&](const MenuSeen& menu) {
