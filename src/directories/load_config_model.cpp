@@ -139,7 +139,7 @@ LoadConfigModel BuildLoadConfigModel(const pe::DirectoryInput& input, OutputBudg
     cells.push_back(name == "GuardFlags" ? GuardFlagsText(static_cast<std::uint32_t>(value)) : std::string());
     if (name == "SEHandlerTable") handlerTable = value;
     if (name == "SEHandlerCount") handlerCount = value;
-    model.fields.AddRow(std::move(cells), header_tables::FieldBytes(input.directory, row));
+    model.fields.AddRow(std::move(cells), header_tables::FieldBytes(*input.directory, row));
   }
   if (const std::size_t shown = model.fields.rows.size();
       shown < layout.size() && layout[shown].offset < size)

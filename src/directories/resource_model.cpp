@@ -196,7 +196,7 @@ ResourceSelection BuildResourceSelection(const pe::DirectoryInput& input, std::u
         selection.boxes[2].second = Hex8(*rva);
         selection.boxes[3].second = Hex8(*foa);
         selection.boxes[4].second = Hex8(*size);
-        selection.bytes = table::ByteRange{foa, *size};
+        selection.bytes = table::ByteRange{*foa, *size};
       }
     }
     // The counts come from the directory that lists the resource, through its parent's entry.

@@ -53,7 +53,7 @@ table::TableModel BuildTlsTable(const pe::DirectoryInput& input) {
     }
     // A directory placed nowhere has no field in the file.
     const std::optional<table::ByteRange> bytes =
-        input.directory != 0 ? std::optional(table::ByteRange{at, wideField ? 8u : 4u}) : std::nullopt;
+        input.directory ? std::optional(table::ByteRange{at, wideField ? 8u : 4u}) : std::nullopt;
     table.AddRow({field.name, Hex8(static_cast<std::uint32_t>(at)), std::move(value), std::move(valueOffset)},
                  bytes);
   }
