@@ -45,7 +45,8 @@ std::vector<std::string> ViewNames() {
 constexpr const char* kManyFilesNote =
     "Several paths, or a folder (walked recursively, its files sorted by path): every file in the "
     "order given, on every core. With --json each file is one line (JSON Lines), a file that does "
-    "not open is its {\"path\", \"error\"} line; as text each file stands under a line "
+    "not open is its {\"schema\", \"path\", \"error\", \"reason\"} line; as text each file stands under a "
+    "line "
     "\"==> PATH <==\". The exit status is 1 when any file did not open. On a terminal, standard "
     "error shows the files done, files per second and the time left.";
 

@@ -19,8 +19,8 @@ struct DumpOptions {
 // One file (a single path that is not a folder): its dump on `out`; a file that does not open: its
 // message on `err` (as JSON on `out` with --json), and kExitFailure.
 // Many files (several paths, or a folder): each file's dump in the order given, with --json one
-// line each (JSON Lines), a file that did not open as its {"path", "error"} line; as text each
-// under a header line "==> PATH <==". kExitFailure when any file did not open.
+// line each (JSON Lines), a file that did not open as its {"schema", "path", "error", "reason"} line; as text
+// each under a header line "==> PATH <==". kExitFailure when any file did not open.
 int RunDump(const DumpOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace morvane::cli

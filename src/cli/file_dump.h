@@ -17,8 +17,8 @@ struct FileDumpOptions {
 };
 
 struct FileDump {
-  std::string out;      // the dump; with --json one line (the object, or {"path", "error"})
-  std::string err;      // the refusal's line without --json, and the note when something was cut
+  std::string out;  // the dump; with --json one line (the object, or {"schema", "path", "error", "reason"})
+  std::string err;  // the refusal's line without --json, and the note when something was cut
   std::string refusal;  // "MESSAGE: REASON" when the file did not open (see open_failure.h)
   bool opened = false;
 };

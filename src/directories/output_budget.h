@@ -46,7 +46,7 @@ class OutputBudget {
   // Some row or text was refused for want of budget.
   bool spent() const { return spent_; }
 
-  // The numbers of ForFile; the command line's help and README state them.
+  // The numbers of ForFile; the command line's help and docs/cli.md state them.
   static constexpr std::uint64_t kFileBytesPerRow = 4;  // a 32-bit thunk entry
   static constexpr std::uint64_t kRowFloor = 64 * 1024;
   static constexpr std::uint64_t kTextFloor = 1024 * 1024;

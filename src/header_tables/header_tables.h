@@ -13,7 +13,7 @@
 
 namespace morvane::header_tables {
 
-// The six groups of the header tree; header_table_list.h gives each its text, place and builder.
+// The six tables of the header tree (four top-level groups); header_table_list.h gives each its text, place and builder.
 // The tables of the header tree; Count is how many there are, no table.
 enum class HeaderNode { Dos, Nt, File, Optional, Directories, Sections, Count };
 

@@ -71,7 +71,9 @@ TEST(SchemaListsTest, EveryViewerHasItsEntryNullOrItsShapeAndNoOther) {
   // A viewer that would not open is printed as null, so each entry allows null and one shape that
   // the schema defines.
   for (const std::string& name : names) {
-    const Json::json_pointer at(pointer + "/" + name + "/oneOf");
+    std::string choices = pointer;
+    choices.append("/").append(name).append("/oneOf");
+    const Json::json_pointer at(choices);
     if (!schema.contains(at)) continue;  // reported above
     bool null = false;
     std::string shape;

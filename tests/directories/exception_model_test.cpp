@@ -1,4 +1,3 @@
-#include "directories/directory_inputs.h"
 #include "directories/exception_model.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "directories/directory_inputs.h"
 #include "support/pe_builder.h"
 #include "test_image.h"
 
