@@ -13,8 +13,8 @@
 
 namespace morvane::header_tables {
 
-// The six tables of the header tree (four top-level groups); header_table_list.h gives each its text, place and builder.
-// The tables of the header tree; Count is how many there are, no table.
+// The tables of the header tree (six, in four top-level groups); header_table_list.h gives each its
+// text, place and builder. Count is how many there are, no table.
 enum class HeaderNode { Dos, Nt, File, Optional, Directories, Sections, Count };
 
 table::TableModel BuildDosHeaderTable(const pe::LoadedImage& image);
