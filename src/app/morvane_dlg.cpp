@@ -277,8 +277,11 @@ void CMorvaneDlg::OnAddSection() {
       pe::AddSection(image, addSecDlg.sectionName, addSecDlg.sectionSize, addSecDlg.fillByte,
                      addSecDlg.sectionCharacteristics,
                      [this](std::string_view text) { platform().OutputDebugStringUtf8(text); });
-  // The written image is now the loaded one: the viewers read its block.
-  if (failure == pe::AddSectionFailure::None) StoreViewerInputs();
+  // The written image is now the loaded one: the viewers and the table on show read its block.
+  if (failure == pe::AddSectionFailure::None) {
+    StoreViewerInputs();
+    if (shownTable_) ShowHeaderTable(*shownTable_);
+  }
   platform().MessageBoxUtf8(this, std::string(pe::AddSectionOutcomeText(failure)), kVek, res::MB::OK);
 }
 

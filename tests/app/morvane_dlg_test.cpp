@@ -543,6 +543,39 @@ TEST_F(MainWindowTest, AddSectionFromTheMenuWritesTheOutputAndShowsTheNewRow) {
   EXPECT_EQ(list().Cells()[2], (Row{".Vek", "00002200", "00001000", "00000C00", "00001000", "600000E0"}));
 }
 
+// The table on show was once left with the old image until its group was chosen again, though the
+// viewers and the next table read the new one: after an addition it is built again from the new image.
+TEST_F(MainWindowTest, AddSectionRefreshesTheTableOnShow) {
+  struct Case {
+    const char* node;  // the table on show while "节头部" is selected for the menu
+    int row, column;
+    const char* before;  // null: the row is new
+    const char* after;
+  };
+  const Case cases[] = {
+      {"节头部", 2, 0, nullptr, ".Vek"},
+      {"文件头部", 1, 3, "0002", "0003"},           // NumberOfSections
+      {"可选头部", 19, 3, "00002200", "00003200"},  // SizeOfImage
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node);
+    window.DropFiles({Good()});
+    DoubleClickNode(c.node);
+    window.SelectTreeItem(kTree, tree().Find("节头部"));  // a single click: the table stays
+    const int rows = list().GetItemCount();
+    if (c.before)
+      ASSERT_EQ(list().GetItemText(c.row, c.column), c.before);
+    else
+      ASSERT_EQ(rows, c.row);
+    platform.QueueMenuChoice(res::ID_ADD_SECTION);
+    platform.QueueModal({[](HeadlessWindow& add) { add.ClickButton(res::IDC_ADDSEC_CONFIRM); }});
+    window.RightClickListEmptyArea(kList, {0, 0});
+    ASSERT_EQ(platform.messageBoxes.back().text, "新增节成功");
+    EXPECT_EQ(list().GetItemText(c.row, c.column), c.after);
+    EXPECT_EQ(list().GetItemCount(), c.before ? rows : rows + 1);
+  }
+}
+
 TEST_F(MainWindowTest, AddSectionFailureAndCancel) {
   ImagePlan full = test::TwoSectionPlan();
   full.sizeOfHeaders = 0x98 + 0xE0 + 2 * 40 + 39;  // no room for another header
