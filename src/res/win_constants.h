@@ -64,6 +64,8 @@ constexpr std::uint32_t READONLY = 0x0800;
 namespace BS {
 constexpr std::uint32_t PUSHBUTTON = 0x0000;
 constexpr std::uint32_t DEFPUSHBUTTON = 0x0001;
+constexpr std::uint32_t AUTOCHECKBOX = 0x0003;  // a check box that a click checks and clears
+constexpr std::uint32_t TYPEMASK = 0x000F;      // the bits that say which kind of button
 }  // namespace BS
 
 namespace SS {

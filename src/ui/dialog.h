@@ -65,6 +65,11 @@ class DialogWindow {
   virtual std::string GetDlgItemTextUtf8(int id) const = 0;
   // Gives the keyboard focus to a control, with an edit box's text selected (GotoDlgCtrl).
   virtual void FocusControl(int id) = 0;
+  // A check box's state (BS::AUTOCHECKBOX): a click changes it, and so does SetButtonChecked.
+  virtual void SetButtonChecked(int id, bool checked) = 0;
+  virtual bool IsButtonChecked(int id) const = 0;
+  // A disabled control is greyed and takes neither clicks nor the focus.
+  virtual void EnableControl(int id, bool enabled) = 0;
   virtual void SetWindowTextUtf8(const std::string& text) = 0;
   virtual std::string GetWindowTextUtf8() const = 0;
   virtual std::uint32_t GetStyle() const = 0;
@@ -169,6 +174,9 @@ class Dialog {
   VirtualListView& VirtualList(int id) const;
   void SetDlgItemTextUtf8(int id, const std::string& text) const { window_->SetDlgItemTextUtf8(id, text); }
   std::string GetDlgItemTextUtf8(int id) const { return window_->GetDlgItemTextUtf8(id); }
+  void SetButtonChecked(int id, bool checked) const { window_->SetButtonChecked(id, checked); }
+  bool IsButtonChecked(int id) const { return window_->IsButtonChecked(id); }
+  void EnableControl(int id, bool enabled) const { window_->EnableControl(id, enabled); }
 
  private:
   int templateId_;

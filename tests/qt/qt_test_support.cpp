@@ -262,7 +262,7 @@ void TypeInto(QLineEdit& edit, const QString& text) {
     QTest::keyClicks(&edit, text);
 }
 
-void ClickButton(QPushButton& button) {
+void ClickButton(QAbstractButton& button) {
   QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
 }
 
@@ -357,7 +357,7 @@ std::vector<std::string> TextsWithoutGlyphs(QWidget& window) {
   std::vector<std::string> missing;
   CollectTexts(window.font(), window.windowTitle(), missing);
   for (QLabel* label : window.findChildren<QLabel*>()) CollectTexts(label->font(), label->text(), missing);
-  for (QPushButton* button : window.findChildren<QPushButton*>())
+  for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
     CollectTexts(button->font(), button->text(), missing);
   for (QLineEdit* edit : window.findChildren<QLineEdit*>()) CollectTexts(edit->font(), edit->text(), missing);
   for (QtListView* list : window.findChildren<QtListView*>()) {

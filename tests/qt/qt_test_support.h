@@ -13,6 +13,7 @@
 #include "ui/qt/qt_platform.h"
 #include "ui/qt/qt_window.h"
 
+class QAbstractButton;
 class QFileDialog;
 class QLineEdit;
 class QMenu;
@@ -65,7 +66,7 @@ void DoubleClickItem(QtTreeView& tree, const std::string& text);
 void ClickInto(QLineEdit& edit);
 // Clicks into the box, selects its text and types over it.
 void TypeInto(QLineEdit& edit, const QString& text);
-void ClickButton(QPushButton& button);
+void ClickButton(QAbstractButton& button);
 void PressKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void ChooseMenuItem(QMenu& menu, const QString& text);
 // Drags files over the widget and drops them there; returns whether the drop was accepted.

@@ -6,6 +6,7 @@
 #include <QtGui/QFontInfo>
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -124,6 +125,14 @@ TEST_F(TemplateWindowsTest, EveryTemplateIsLaidOutInDialogUnitsOfItsFont) {
           break;
         }
         case res::ControlClass::Button: {
+          if ((control.style & res::BS::TYPEMASK) == res::BS::AUTOCHECKBOX) {
+            auto* box = qobject_cast<QCheckBox*>(widget);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->text(), ui::qt::ToQString(control.text));
+            EXPECT_FALSE(box->isChecked());
+            EXPECT_EQ(box->focusPolicy(), Qt::StrongFocus);
+            break;
+          }
           auto* button = qobject_cast<QPushButton*>(widget);
           ASSERT_NE(button, nullptr);
           EXPECT_EQ(button->text(), ui::qt::ToQString(control.text));

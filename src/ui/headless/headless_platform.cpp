@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "res/resource_ids.h"
 #include "res/resources.h"
 
 namespace morvane::ui::headless {
@@ -45,8 +46,11 @@ HeadlessWindow::HeadlessWindow(HeadlessPlatform& platform, Dialog& dialog,
         break;
       case res::ControlClass::Button:
         buttons[control.id] = control.text;
+        if ((control.style & res::BS::TYPEMASK) == res::BS::AUTOCHECKBOX) checkBoxes[control.id] = false;
         break;
       case res::ControlClass::Static:
+        if (control.id != res::IDC_STATIC) texts[control.id] = control.text;
+        break;
       case res::ControlClass::Icon:
         break;
     }
@@ -87,12 +91,32 @@ void HeadlessWindow::SetDlgItemTextUtf8(int id, const std::string& text) {
   Log("SetDlgItemTextUtf8 " + std::to_string(id) + " " + text);
   if (auto it = edits.find(id); it != edits.end()) it->second.text = text;
   if (auto it = buttons.find(id); it != buttons.end()) it->second = text;
+  if (auto it = texts.find(id); it != texts.end()) it->second = text;
 }
 
 std::string HeadlessWindow::GetDlgItemTextUtf8(int id) const {
   if (auto it = edits.find(id); it != edits.end()) return it->second.text;
   if (auto it = buttons.find(id); it != buttons.end()) return it->second;
+  if (auto it = texts.find(id); it != texts.end()) return it->second;
   return {};
+}
+
+void HeadlessWindow::SetButtonChecked(int id, bool checked) {
+  Log("SetButtonChecked " + std::to_string(id) + (checked ? " 1" : " 0"));
+  if (auto it = checkBoxes.find(id); it != checkBoxes.end()) it->second = checked;
+}
+
+bool HeadlessWindow::IsButtonChecked(int id) const {
+  auto it = checkBoxes.find(id);
+  return it != checkBoxes.end() && it->second;
+}
+
+void HeadlessWindow::EnableControl(int id, bool enabled) {
+  Log("EnableControl " + std::to_string(id) + (enabled ? " 1" : " 0"));
+  if (enabled)
+    disabled.erase(id);
+  else
+    disabled.insert(id);
 }
 
 void HeadlessWindow::SetWindowTextUtf8(const std::string& text) {
@@ -272,7 +296,9 @@ void HeadlessWindow::Type(int editId, const std::string& text) {
 
 void HeadlessWindow::ClickButton(int buttonId) {
   if (!buttons.count(buttonId)) throw std::logic_error("no such button");
+  if (disabled.count(buttonId)) return;
   focus = buttonId;
+  if (auto it = checkBoxes.find(buttonId); it != checkBoxes.end()) it->second = !it->second;
   Send({Event::ButtonClicked, buttonId});
 }
 

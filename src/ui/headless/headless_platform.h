@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ class HeadlessWindow : public DialogWindow {
   void SetDlgItemTextUtf8(int id, const std::string& text) override;
   std::string GetDlgItemTextUtf8(int id) const override;
   void FocusControl(int id) override { Focus(id); }
+  void SetButtonChecked(int id, bool checked) override;
+  bool IsButtonChecked(int id) const override;
+  void EnableControl(int id, bool enabled) override;
   void SetWindowTextUtf8(const std::string& text) override;
   std::string GetWindowTextUtf8() const override { return caption; }
   std::uint32_t GetStyle() const override { return style; }
@@ -79,6 +83,8 @@ class HeadlessWindow : public DialogWindow {
   void PressCtrlKey(char letter);
   void Focus(int controlId);
   void Type(int editId, const std::string& text);
+  // A click on a push button or a check box (which it checks or clears first); nothing on a
+  // disabled one.
   void ClickButton(int buttonId);
   void PressEnter();
   void PressEscape();
@@ -116,6 +122,9 @@ class HeadlessWindow : public DialogWindow {
   std::map<int, HeadlessVirtualListView> virtualLists;
   std::map<int, EditState> edits;
   std::map<int, std::string> buttons;
+  std::map<int, bool> checkBoxes;    // the buttons that are check boxes: checked or not
+  std::map<int, std::string> texts;  // static texts that have an id of their own
+  std::set<int> disabled;            // controls greyed by EnableControl
 
  private:
   friend class HeadlessPlatform;

@@ -10,6 +10,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QShortcut>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -118,6 +119,15 @@ void QtDialogWindow::CreateControl(const res::ControlTemplate& control) {
       break;
     }
     case res::ControlClass::Button: {
+      if ((control.style & res::BS::TYPEMASK) == res::BS::AUTOCHECKBOX) {
+        auto* box = new QCheckBox(ToQString(control.text), this);
+        const int id = control.id;
+        // A click, or Space, has changed the box when the dialog hears of it, as on Windows.
+        connect(box, &QCheckBox::clicked, this, [this, id] { ButtonClicked(id); });
+        checkBoxes_.try_emplace(control.id, box);
+        widget = box;
+        break;
+      }
       auto* button = new QPushButton(ToQString(control.text), this);
       // Enter is the dialog's: it goes to the focused button or becomes res::ID::OK.
       button->setAutoDefault(false);
@@ -191,6 +201,24 @@ QPushButton* QtDialogWindow::Button(int id) const {
   return it == buttons_.end() ? nullptr : it->second;
 }
 
+QCheckBox* QtDialogWindow::CheckBox(int id) const {
+  auto it = checkBoxes_.find(id);
+  return it == checkBoxes_.end() ? nullptr : it->second;
+}
+
+void QtDialogWindow::SetButtonChecked(int id, bool checked) {
+  if (QCheckBox* box = CheckBox(id)) box->setChecked(checked);
+}
+
+bool QtDialogWindow::IsButtonChecked(int id) const {
+  const QCheckBox* box = CheckBox(id);
+  return box != nullptr && box->isChecked();
+}
+
+void QtDialogWindow::EnableControl(int id, bool enabled) {
+  if (QWidget* widget = Control(id)) widget->setEnabled(enabled);
+}
+
 QWidget* QtDialogWindow::Control(int id) const {
   for (const auto& [control, widget] : controls_)
     if (control->id == id) return widget;
@@ -201,7 +229,7 @@ void QtDialogWindow::SetDlgItemTextUtf8(int id, const std::string& text) {
   QWidget* widget = Control(id);
   if (auto* edit = qobject_cast<QLineEdit*>(widget))
     edit->setText(ToQString(text));
-  else if (auto* button = qobject_cast<QPushButton*>(widget))
+  else if (auto* button = qobject_cast<QAbstractButton*>(widget))
     button->setText(ToQString(text));
   else if (auto* label = qobject_cast<QLabel*>(widget))
     label->setText(ToQString(text));
@@ -210,7 +238,7 @@ void QtDialogWindow::SetDlgItemTextUtf8(int id, const std::string& text) {
 std::string QtDialogWindow::GetDlgItemTextUtf8(int id) const {
   QWidget* widget = Control(id);
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) return ToUtf8(edit->text());
-  if (auto* button = qobject_cast<QPushButton*>(widget)) return ToUtf8(button->text());
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return ToUtf8(button->text());
   if (auto* label = qobject_cast<QLabel*>(widget)) return ToUtf8(label->text());
   return {};
 }

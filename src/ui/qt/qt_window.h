@@ -18,6 +18,7 @@
 #include "ui/qt/qt_tree_view.h"
 #include "ui/qt/qt_virtual_list_view.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -37,6 +38,9 @@ class QtDialogWindow : public QDialog, public DialogWindow, public EventTarget {
   void SetDlgItemTextUtf8(int id, const std::string& text) override;
   std::string GetDlgItemTextUtf8(int id) const override;
   void FocusControl(int id) override;
+  void SetButtonChecked(int id, bool checked) override;
+  bool IsButtonChecked(int id) const override;
+  void EnableControl(int id, bool enabled) override;
   void SetWindowTextUtf8(const std::string& text) override;
   std::string GetWindowTextUtf8() const override { return caption_; }
   std::uint32_t GetStyle() const override { return style_; }
@@ -75,6 +79,7 @@ class QtDialogWindow : public QDialog, public DialogWindow, public EventTarget {
   QtVirtualListView* VirtualList(int id) const;
   QLineEdit* Edit(int id) const;
   QPushButton* Button(int id) const;
+  QCheckBox* CheckBox(int id) const;
   // The control with this id (the first, as the framework finds it); null when there is none.
   QWidget* Control(int id) const;
   // The controls in template order.
@@ -116,6 +121,7 @@ class QtDialogWindow : public QDialog, public DialogWindow, public EventTarget {
   std::map<int, QtVirtualListView*> virtualLists_;
   std::map<int, QLineEdit*> edits_;
   std::map<int, QPushButton*> buttons_;
+  std::map<int, QCheckBox*> checkBoxes_;
 };
 
 }  // namespace morvane::ui::qt

@@ -121,6 +121,18 @@ void Win32DialogWindow::FocusControl(int id) {
     SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
 }
 
+void Win32DialogWindow::SetButtonChecked(int id, bool checked) {
+  ::CheckDlgButton(hwnd_, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool Win32DialogWindow::IsButtonChecked(int id) const {
+  return ::IsDlgButtonChecked(hwnd_, id) == BST_CHECKED;
+}
+
+void Win32DialogWindow::EnableControl(int id, bool enabled) {
+  if (HWND control = GetDlgItem(hwnd_, id)) EnableWindow(control, enabled ? TRUE : FALSE);
+}
+
 void Win32DialogWindow::SetDlgItemTextUtf8(int id, const std::string& text) {
   SetDlgItemTextW(hwnd_, id, pe::Utf8ToUtf16(text).c_str());
 }

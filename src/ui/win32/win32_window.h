@@ -33,6 +33,9 @@ class Win32DialogWindow : public DialogWindow {
   void SetDlgItemTextUtf8(int id, const std::string& text) override;
   std::string GetDlgItemTextUtf8(int id) const override;
   void FocusControl(int id) override;
+  void SetButtonChecked(int id, bool checked) override;
+  bool IsButtonChecked(int id) const override;
+  void EnableControl(int id, bool enabled) override;
   void SetWindowTextUtf8(const std::string& text) override;
   std::string GetWindowTextUtf8() const override;
   std::uint32_t GetStyle() const override;
