@@ -272,17 +272,21 @@ void CMorvaneDlg::OnAddressConvert() {
 
 void CMorvaneDlg::OnAddSection() {
   if (!imageShown_) return;
+  // The unaligned placement is the one 32-bit images have always had: a PE32+ image takes the aligned one.
+  addSecDlg.alignedOnly = image.layout().pe32Plus();
   if (addSecDlg.DoModal() != res::ID::OK) return;
+  const auto add =
+      addSecDlg.placement == tools::SectionPlacement::Aligned ? pe::AddAlignedSection : pe::AddSection;
   const pe::AddSectionFailure failure =
-      pe::AddSection(image, addSecDlg.sectionName, addSecDlg.sectionSize, addSecDlg.fillByte,
-                     addSecDlg.sectionCharacteristics,
-                     [this](std::string_view text) { platform().OutputDebugStringUtf8(text); });
+      add(image, addSecDlg.sectionName, addSecDlg.sectionSize, addSecDlg.fillByte,
+          addSecDlg.sectionCharacteristics,
+          [this](std::string_view text) { platform().OutputDebugStringUtf8(text); });
   // The written image is now the loaded one: the viewers and the table on show read its block.
   if (failure == pe::AddSectionFailure::None) {
     StoreViewerInputs();
     if (shownTable_) ShowHeaderTable(*shownTable_);
   }
-  platform().MessageBoxUtf8(this, std::string(pe::AddSectionOutcomeText(failure)), kVek, res::MB::OK);
+  platform().MessageBoxUtf8(this, tools::AddSectionMessage(failure, addSecDlg.placement), kVek, res::MB::OK);
 }
 
 }  // namespace morvane::app

@@ -43,6 +43,9 @@ ControlTemplate TextBox(int id, int x, int y, int cx, int cy) {
 ControlTemplate Button(int id, const char* text, int x, int y, int cx, int cy, std::uint32_t extra = 0) {
   return {id, ControlClass::Button, text, x, y, cx, cy, kPush | extra, 0};
 }
+ControlTemplate CheckBox(int id, const char* text, int x, int y, int cx, int cy) {
+  return {id, ControlClass::Button, text, x, y, cx, cy, kChild | BS::AUTOCHECKBOX | WS::TABSTOP, 0};
+}
 
 DialogTemplate ModalDialog(int id, const char* caption, int cx, int cy,
                            std::vector<ControlTemplate> controls) {
@@ -107,6 +110,10 @@ const std::vector<DialogTemplate>& Dialogs() {
                       CentredEdit(IDC_ADDSEC_SIZE, 20, 68, 120, 14),
                       CentredEdit(IDC_ADDSEC_FILL, 20, 98, 120, 14),
                       CentredEdit(IDC_ADDSEC_CHARACTERISTICS, 20, 128, 120, 14),
+                      // The placement, beside the button and under it, after the boxes in tab order.
+                      CheckBox(IDC_ADDSEC_ALIGNED, "对齐放置", 20, 150, 78, 10),
+                      {IDC_ADDSEC_PLACEMENT_NOTE, ControlClass::Static, "未对齐放置的文件 Windows 无法加载", 20, 165,
+                       140, 8, kChild | WS::GROUP, 0},
                   }),
       ModalDialog(IDD_IMPORT, "导入表", 425, 190,
                   {List(IDC_IMPORT_DLLS, 7, 7, 411, 83), List(IDC_IMPORT_THUNKS, 7, 89, 411, 94)}),

@@ -4,6 +4,11 @@
 
 namespace morvane::tools {
 
+namespace {
+// Under the box, for an image whose only placement is the aligned one.
+constexpr const char* kAlignedOnlyNote = "64位PE文件只能对齐放置";
+}  // namespace
+
 const ui::Dialog::MessageMap& CAddSecDlg::GetMessageMap() const {
   using ui::Event;
   static const MessageMap map = {
@@ -18,6 +23,12 @@ bool CAddSecDlg::OnInitDialog() {
   SetDlgItemTextUtf8(res::IDC_ADDSEC_SIZE, kDefaultSectionSize);
   SetDlgItemTextUtf8(res::IDC_ADDSEC_FILL, kDefaultFillByte);
   SetDlgItemTextUtf8(res::IDC_ADDSEC_CHARACTERISTICS, kDefaultCharacteristics);
+  // The unaligned placement is the default; the template's box starts cleared.
+  if (alignedOnly) {
+    SetButtonChecked(res::IDC_ADDSEC_ALIGNED, true);
+    EnableControl(res::IDC_ADDSEC_ALIGNED, false);
+    SetDlgItemTextUtf8(res::IDC_ADDSEC_PLACEMENT_NOTE, kAlignedOnlyNote);
+  }
   return true;
 }
 
@@ -33,6 +44,8 @@ void CAddSecDlg::OnConfirm() {
   sectionSize = values.sectionSize;
   fillByte = values.fillByte;
   sectionCharacteristics = values.sectionCharacteristics;
+  placement = alignedOnly || IsButtonChecked(res::IDC_ADDSEC_ALIGNED) ? SectionPlacement::Aligned
+                                                                      : SectionPlacement::Unaligned;
   EndDialog(res::ID::OK);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// The add-section dialog: name, size, fill byte and characteristics of the new section.
+// The add-section dialog: name, size, fill byte and characteristics of the new section, and its
+// placement (unaligned unless the box "对齐放置" is checked; aligned only for a PE32+ image).
 
 #include <cstdint>
 #include <string>
 
 #include "res/resource_ids.h"
+#include "tools/section_placement.h"
 #include "ui/dialog.h"
 
 namespace morvane::tools {
@@ -18,6 +20,11 @@ class CAddSecDlg : public ui::Dialog {
   std::uint32_t sectionSize = 0;
   std::uint8_t fillByte = 0;
   std::uint32_t sectionCharacteristics = 0;
+  SectionPlacement placement = SectionPlacement::Unaligned;
+
+  // Set by the caller before each showing: the image takes the aligned placement only (PE32+),
+  // so the box shows it checked and cannot be changed.
+  bool alignedOnly = false;
 
  protected:
   bool OnInitDialog() override;

@@ -576,6 +576,58 @@ TEST_F(MainWindowTest, AddSectionRefreshesTheTableOnShow) {
   }
 }
 
+// The dialog's placement: the unaligned one by default for a PE32 image (its file is one the Windows
+// loader refuses), the aligned one when its box is checked, and the aligned one only for a PE32+
+// image (the main window holds one when it opens 64-bit files). The message names the aligned one.
+TEST_F(MainWindowTest, AddSectionPlacesTheSectionAsTheDialogChose) {
+  struct Case {
+    const char* name;
+    bool pe32Plus;
+    bool clickBox;
+    const char* message;
+    std::uint32_t virtualAddress, sizeOfImage;
+    bool boxChecked, boxEnabled;  // in the dialog as it closed
+  };
+  const Case cases[] = {
+      {"unaligned by default", false, false, "新增节成功", 0x2200, 0x3200, false, true},
+      {"aligned when checked", false, true, "新增节成功(对齐放置)", 0x3000, 0x4000, true, true},
+      {"PE32+: aligned only", true, false, "新增节成功(对齐放置)", 0x3000, 0x4000, true, false},
+      {"PE32+: the box cannot be cleared", true, true, "新增节成功(对齐放置)", 0x3000, 0x4000, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.DropFiles({Good()});
+    const auto input = c.pe32Plus ? Write("wide.exe", test::Pe32PlusPlan(test::TwoSectionPlan())) : Good();
+    ASSERT_EQ(dialog.image.Load(input, pe::FileAccess::Copy, pe::ImageWidths::Pe32AndPe32Plus),
+              pe::LoadFailure::None);
+    ASSERT_EQ(dialog.image.layout().pe32Plus(), c.pe32Plus);
+    window.SelectTreeItem(kTree, tree().Find("节头部"));
+    platform.QueueMenuChoice(res::ID_ADD_SECTION);
+    platform.QueueModal({[&](HeadlessWindow& add) {
+      if (c.clickBox) add.ClickButton(res::IDC_ADDSEC_ALIGNED);
+      add.ClickButton(res::IDC_ADDSEC_CONFIRM);
+    }});
+    window.RightClickListEmptyArea(kList, {0, 0});
+    ASSERT_EQ(platform.messageBoxes.back().text, c.message);
+    const HeadlessWindow& add = *platform.LastClosed(res::IDD_ADDSECTION);
+    EXPECT_EQ(add.IsButtonChecked(res::IDC_ADDSEC_ALIGNED), c.boxChecked);
+    EXPECT_EQ(add.disabled.count(res::IDC_ADDSEC_ALIGNED) == 0, c.boxEnabled);
+
+    // The written file, read back apart.
+    pe::LoadedImage written;
+    ASSERT_EQ(written.Load(dialog.image.outputPath(), pe::FileAccess::Copy, pe::ImageWidths::Pe32AndPe32Plus),
+              pe::LoadFailure::None);
+    ASSERT_EQ(written.layout().numberOfSections(), 3);
+    const pe::ByteView out = written.view();
+    const std::uint32_t header = written.sectionTable() + 2 * 40;
+    const std::uint32_t sectionAlignment = *out.u32(written.optionalHeader() + 32);
+    ASSERT_EQ(sectionAlignment, 0x1000u);
+    EXPECT_EQ(out.u32(header + 12), c.virtualAddress) << "VirtualAddress";
+    EXPECT_EQ(written.layout().sizeOfImage(), c.sizeOfImage);
+    EXPECT_EQ(c.virtualAddress % sectionAlignment == 0, c.boxChecked) << "only the aligned placement loads";
+  }
+}
+
 TEST_F(MainWindowTest, AddSectionFailureAndCancel) {
   ImagePlan full = test::TwoSectionPlan();
   full.sizeOfHeaders = 0x98 + 0xE0 + 2 * 40 + 39;  // no room for another header

@@ -5,6 +5,7 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -410,6 +411,83 @@ TEST_F(MainWindowTest, EnterInAnAddSectionBoxConfirmsAndTheCloseBoxCancels) {
   EXPECT_EQ(message, "新增节成功");
   ASSERT_TRUE(std::filesystem::exists(output));
   EXPECT_EQ(header_tables::BuildSectionTable(*LoadApart(output)).rows.back()[0], ".enter");
+}
+
+// The box "对齐放置", clicked with the mouse, writes the section where the Windows loader wants it, and
+// the message says so; the section table on show is built again from the new image. For a PE32+ image
+// (held when 64-bit files open) the box is checked and greyed. Its texts show whole in their places.
+TEST_F(MainWindowTest, TheAlignedPlacementBoxWritesALoadableSection) {
+  Open(sample);
+  DoubleClickItem(*tree, "节头部");
+  const int sections = list->GetItemCount();
+  const auto before = LoadApart(sample);
+  std::string message;
+  bool fixedBox = true;
+  WhenMenuOpens([&](QMenu& menu) {
+    WhenWindowOpens(res::IDD_ADDSECTION, [&](QtDialogWindow& add) {
+      QCheckBox* box = add.CheckBox(res::IDC_ADDSEC_ALIGNED);
+      ASSERT_NE(box, nullptr);
+      auto* note = qobject_cast<QLabel*>(add.Control(res::IDC_ADDSEC_PLACEMENT_NOTE));
+      ASSERT_NE(note, nullptr);
+      EXPECT_EQ(note->text(), QStringLiteral("未对齐放置的文件 Windows 无法加载"));
+      EXPECT_LE(QFontMetrics(note->font()).horizontalAdvance(note->text()), note->width());
+      EXPECT_LE(box->sizeHint().width(), box->width());
+      EXPECT_FALSE(box->isChecked());
+      fixedBox = !box->isEnabled();
+      ClickButton(*box);
+      EXPECT_TRUE(box->isChecked());
+      WhenMessageBoxOpens([&](QMessageBox& shown) {
+        message = ui::qt::ToUtf8(shown.text());
+        PressKey(shown, Qt::Key_Return);
+      });
+      ClickButton(*add.Button(res::IDC_ADDSEC_CONFIRM));
+    });
+    ChooseMenuItem(menu, "添加区段");
+  });
+  RightClickRow(*list, 0);
+  Settle();
+  EXPECT_FALSE(fixedBox);
+  EXPECT_EQ(message, "新增节成功(对齐放置)");
+  // The table on show has the new row without the group being chosen again.
+  ASSERT_EQ(list->GetItemCount(), sections + 1);
+  EXPECT_EQ(list->GetItemText(sections, 0), ".Vek");
+  const auto written = LoadApart(folder.path() / "sample_New.dll");
+  const std::uint32_t alignment = *written->view().u32(written->optionalHeader() + 32);
+  const std::uint32_t address = *written->view().u32(written->sectionTable() + static_cast<std::uint32_t>(sections) * 40 + 12);
+  EXPECT_EQ(address % alignment, 0u) << address;
+  EXPECT_GT(address, before->layout().sizeOfImage() - alignment);
+  EXPECT_EQ(written->layout().sizeOfImage(), address + alignment);
+
+  // A PE32+ image, as the window holds one when it opens 64-bit files.
+  const auto wide = folder.Write("wide.dll", test::BuildPe(test::Pe32PlusPlan(test::TwoSectionPlan())));
+  ASSERT_EQ(dialog.image.Load(wide, pe::FileAccess::Copy, pe::ImageWidths::Pe32AndPe32Plus), pe::LoadFailure::None);
+  bool checked = false;
+  std::string note;
+  WhenMenuOpens([&](QMenu& menu) {
+    WhenWindowOpens(res::IDD_ADDSECTION, [&](QtDialogWindow& add) {
+      QCheckBox* box = add.CheckBox(res::IDC_ADDSEC_ALIGNED);
+      fixedBox = !box->isEnabled();
+      ClickButton(*box);  // greyed: the click changes nothing
+      checked = box->isChecked();
+      note = add.GetDlgItemTextUtf8(res::IDC_ADDSEC_PLACEMENT_NOTE);
+      WhenMessageBoxOpens([&](QMessageBox& shown) {
+        message = ui::qt::ToUtf8(shown.text());
+        PressKey(shown, Qt::Key_Return);
+      });
+      ClickButton(*add.Button(res::IDC_ADDSEC_CONFIRM));
+    });
+    ChooseMenuItem(menu, "添加区段");
+  });
+  RightClickRow(*list, 0);
+  Settle();
+  EXPECT_TRUE(fixedBox);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(note, "64位PE文件只能对齐放置");
+  EXPECT_EQ(message, "新增节成功(对齐放置)");
+  pe::LoadedImage widened;
+  ASSERT_EQ(widened.Load(folder.path() / "wide_New.dll", pe::FileAccess::Copy, pe::ImageWidths::Pe32AndPe32Plus),
+            pe::LoadFailure::None);
+  EXPECT_EQ(widened.view().u32(widened.sectionTable() + 2 * 40 + 12), 0x3000u) << "VirtualAddress";
 }
 
 TEST_F(MainWindowTest, TheAboutBoxOpensWithF1AndFromTheWindowMenu) {

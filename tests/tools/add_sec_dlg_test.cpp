@@ -79,5 +79,63 @@ TEST_F(AddSecDlgTest, EnterConfirmsWhatTheBoxesHold) {
   EXPECT_EQ(dialog.sectionCharacteristics, 0x600000u);
 }
 
+// The placement: the box "对齐放置" starts cleared at every showing, with the line that says what
+// the unaligned placement gives; for a PE32+ image it is checked, greyed and stays so.
+TEST_F(AddSecDlgTest, ThePlacementBoxChoosesTheAlignedPlacement) {
+  struct Case {
+    const char* name;
+    bool alignedOnly;
+    int clicks;  // on the box
+    bool enter;  // confirmed with Enter instead of the button
+    SectionPlacement placement;
+    const char* note;
+  };
+  constexpr const char* kUnalignedNote = "未对齐放置的文件 Windows 无法加载";
+  constexpr const char* kAlignedOnlyNote = "64位PE文件只能对齐放置";
+  const Case cases[] = {
+      {"default", false, 0, false, SectionPlacement::Unaligned, kUnalignedNote},
+      {"checked", false, 1, false, SectionPlacement::Aligned, kUnalignedNote},
+      {"checked with Enter", false, 1, true, SectionPlacement::Aligned, kUnalignedNote},
+      {"checked and cleared", false, 2, false, SectionPlacement::Unaligned, kUnalignedNote},
+      {"PE32+", true, 0, false, SectionPlacement::Aligned, kAlignedOnlyNote},
+      {"PE32+, clicked", true, 1, true, SectionPlacement::Aligned, kAlignedOnlyNote},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog.alignedOnly = c.alignedOnly;
+    // The last confirmation's placement is the other one, so that each case shows it was read.
+    dialog.placement =
+        c.placement == SectionPlacement::Aligned ? SectionPlacement::Unaligned : SectionPlacement::Aligned;
+    bool checkedAtStart = false;
+    ASSERT_EQ(Run({[&](HeadlessWindow& w) {
+                checkedAtStart = w.IsButtonChecked(res::IDC_ADDSEC_ALIGNED);
+                EXPECT_EQ(w.focus, res::IDC_ADDSEC_CONFIRM) << "the button stays the first tab stop";
+                for (int i = 0; i < c.clicks; ++i) w.ClickButton(res::IDC_ADDSEC_ALIGNED);
+                if (c.enter)
+                  w.PressEnter();
+                else
+                  w.ClickButton(res::IDC_ADDSEC_CONFIRM);
+              }}),
+              res::ID::OK);
+    EXPECT_EQ(checkedAtStart, c.alignedOnly);
+    EXPECT_EQ(dialog.placement, c.placement);
+    EXPECT_EQ(Last().disabled.count(res::IDC_ADDSEC_ALIGNED) == 1, c.alignedOnly);
+    EXPECT_EQ(Last().GetDlgItemTextUtf8(res::IDC_ADDSEC_PLACEMENT_NOTE), c.note);
+    EXPECT_EQ(Last().GetDlgItemTextUtf8(res::IDC_ADDSEC_ALIGNED), "对齐放置");
+  }
+  // Cancelling keeps the last confirmation's placement.
+  EXPECT_EQ(Run({[](HeadlessWindow& w) { w.ClickCloseBox(); }}), res::ID::CANCEL);
+  EXPECT_EQ(dialog.placement, SectionPlacement::Aligned);
+}
+
+// The message after the appender returns: the unaligned placement's texts as they always were.
+TEST(AddSectionMessageTest, NamesTheAlignedPlacement) {
+  EXPECT_EQ(AddSectionMessage(pe::AddSectionFailure::None, SectionPlacement::Unaligned), "新增节成功");
+  EXPECT_EQ(AddSectionMessage(pe::AddSectionFailure::NoRoomForHeader, SectionPlacement::Unaligned), "新增节失败");
+  EXPECT_EQ(AddSectionMessage(pe::AddSectionFailure::None, SectionPlacement::Aligned), "新增节成功(对齐放置)");
+  EXPECT_EQ(AddSectionMessage(pe::AddSectionFailure::EmptySection, SectionPlacement::Aligned),
+            "新增节失败(对齐放置)");
+}
+
 }  // namespace
 }  // namespace morvane::tools
