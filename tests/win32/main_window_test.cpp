@@ -645,6 +645,96 @@ TEST_F(MainWindowTest, RightClickOffersTheMenusAtThePointerAndTheirCommandsRun) 
   EXPECT_TRUE(std::filesystem::exists(folder / "sample_New.dll"));
 }
 
+namespace {
+
+// The width of a control's text in its font, in pixels.
+int TextWidth(HWND control) {
+  const std::wstring text = pe::Utf8ToUtf16(WindowText(control));
+  HDC dc = GetDC(control);
+  HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, before);
+  ReleaseDC(control, dc);
+  return static_cast<int>(size.cx);
+}
+
+int ClientWidth(HWND control) {
+  RECT client{};
+  GetClientRect(control, &client);
+  return static_cast<int>(client.right);
+}
+
+}  // namespace
+
+// The check box "对齐放置", clicked, writes the section where the Windows loader wants it, and the
+// message says so; the section table on show has the new row at once. For a PE32+ image (held when
+// 64-bit files open) the box is checked and greyed, and its note says why.
+TEST_F(MainWindowTest, TheAlignedPlacementBoxWritesALoadableSection) {
+  Open(sample);
+  DoubleClickTreeItem(platform, tree, FindTreeItem(tree, "节头部"));
+  const std::size_t sections = ListCells(list).size();
+  struct Seen {
+    bool checkedAtStart = true, enabled = false, checkedAfterClick = false;
+    std::string note;
+    MessageBoxSeen box;
+  };
+  const auto addSection = [&](bool click) {
+    Seen seen;
+    WhenMenuOpens([&](const MenuSeen& menu) {
+      WhenWindowOpens(platform, res::IDD_ADDSECTION, [&](Win32DialogWindow& add) {
+        HWND box = GetDlgItem(add.hwnd(), res::IDC_ADDSEC_ALIGNED);
+        EXPECT_EQ(WindowText(box), "对齐放置");
+        seen.checkedAtStart = IsDlgButtonChecked(add.hwnd(), res::IDC_ADDSEC_ALIGNED) == BST_CHECKED;
+        seen.enabled = IsWindowEnabled(box) != FALSE;
+        HWND note = GetDlgItem(add.hwnd(), res::IDC_ADDSEC_PLACEMENT_NOTE);
+        seen.note = WindowText(note);
+        // Both texts show whole in the dialog's font: the box's beside its check mark.
+        EXPECT_LE(TextWidth(box) + GetSystemMetrics(SM_CXMENUCHECK) + 4, ClientWidth(box));
+        EXPECT_LE(TextWidth(note), ClientWidth(note));
+        if (click) SendMessageW(box, BM_CLICK, 0, 0);
+        seen.checkedAfterClick = IsDlgButtonChecked(add.hwnd(), res::IDC_ADDSEC_ALIGNED) == BST_CHECKED;
+        WhenMessageBoxOpens(platform, [&](const MessageBoxSeen& shown) {
+          seen.box = shown;
+          PostKey(shown.hwnd, VK_RETURN);
+        });
+        PostMessageW(GetDlgItem(add.hwnd(), res::IDC_ADDSEC_CONFIRM), BM_CLICK, 0, 0);
+      });
+      ChooseMenuItem(menu, 1);
+    });
+    RightClickList(platform, list, PointOnRow(0));
+    EXPECT_TRUE(
+        WaitUntil(platform, [&] { return PendingActions() == 0 && platform.OpenWindows().size() == 1; }));
+    return seen;
+  };
+
+  const Seen narrow = addSection(true);
+  EXPECT_FALSE(narrow.checkedAtStart);
+  EXPECT_TRUE(narrow.enabled);
+  EXPECT_TRUE(narrow.checkedAfterClick);
+  EXPECT_EQ(narrow.note, "未对齐放置的文件 Windows 无法加载");
+  EXPECT_EQ(narrow.box.texts, (std::vector<std::string>{"新增节成功(对齐放置)"}));
+  const auto cells = ListCells(list);
+  ASSERT_EQ(cells.size(), sections + 1) << "the table on show has the new row";
+  EXPECT_EQ(cells.back()[0], ".Vek");
+  pe::LoadedImage written;
+  ASSERT_EQ(written.Load(folder / "sample_New.dll"), pe::LoadFailure::None);
+  const std::uint32_t alignment = *written.view().u32(written.optionalHeader() + 32);
+  const std::uint32_t address =
+      *written.view().u32(written.sectionTable() + static_cast<std::uint32_t>(sections) * 40 + 12);
+  EXPECT_EQ(address % alignment, 0u) << address;
+  EXPECT_EQ(written.layout().sizeOfImage(), address + alignment);
+
+  const auto wide = dir.Write("wide.dll", BuildPe(Pe32PlusPlan(TwoSectionPlan())));
+  ASSERT_EQ(dialog.image.Load(wide, pe::FileAccess::Copy, pe::ImageWidths::Pe32AndPe32Plus),
+            pe::LoadFailure::None);
+  const Seen wider = addSection(false);
+  EXPECT_TRUE(wider.checkedAtStart);
+  EXPECT_FALSE(wider.enabled);
+  EXPECT_EQ(wider.note, "64位PE文件只能对齐放置");
+  EXPECT_EQ(wider.box.texts, (std::vector<std::string>{"新增节成功(对齐放置)"}));
+}
+
 // "在十六进制中查看" opens the byte view with the row's field selected: e_crlc, 2 bytes at 6, the
 // bytes the DOS header's model gives its row.
 TEST_F(MainWindowTest, TheMenuOpensTheByteViewAtTheFieldsBytes) {
