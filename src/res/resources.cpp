@@ -112,8 +112,8 @@ const std::vector<DialogTemplate>& Dialogs() {
                       CentredEdit(IDC_ADDSEC_CHARACTERISTICS, 20, 128, 120, 14),
                       // The placement, beside the button and under it, after the boxes in tab order.
                       CheckBox(IDC_ADDSEC_ALIGNED, "对齐放置", 20, 150, 78, 10),
-                      {IDC_ADDSEC_PLACEMENT_NOTE, ControlClass::Static, "未对齐放置的文件 Windows 无法加载", 20, 165,
-                       140, 8, kChild | WS::GROUP, 0},
+                      {IDC_ADDSEC_PLACEMENT_NOTE, ControlClass::Static, "未对齐放置的文件 Windows 无法加载",
+                       20, 165, 140, 8, kChild | WS::GROUP, 0},
                   }),
       ModalDialog(IDD_IMPORT, "导入表", 425, 190,
                   {List(IDC_IMPORT_DLLS, 7, 7, 411, 83), List(IDC_IMPORT_THUNKS, 7, 89, 411, 94)}),

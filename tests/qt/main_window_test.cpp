@@ -453,14 +453,16 @@ TEST_F(MainWindowTest, TheAlignedPlacementBoxWritesALoadableSection) {
   EXPECT_EQ(list->GetItemText(sections, 0), ".Vek");
   const auto written = LoadApart(folder.path() / "sample_New.dll");
   const std::uint32_t alignment = *written->view().u32(written->optionalHeader() + 32);
-  const std::uint32_t address = *written->view().u32(written->sectionTable() + static_cast<std::uint32_t>(sections) * 40 + 12);
+  const std::uint32_t address =
+      *written->view().u32(written->sectionTable() + static_cast<std::uint32_t>(sections) * 40 + 12);
   EXPECT_EQ(address % alignment, 0u) << address;
   EXPECT_GT(address, before->layout().sizeOfImage() - alignment);
   EXPECT_EQ(written->layout().sizeOfImage(), address + alignment);
 
   // A PE32+ image, as the window holds one when it opens 64-bit files.
   const auto wide = folder.Write("wide.dll", test::BuildPe(test::Pe32PlusPlan(test::TwoSectionPlan())));
-  ASSERT_EQ(dialog.image.Load(wide, pe::FileAccess::Copy, pe::ImageWidths::Pe32AndPe32Plus), pe::LoadFailure::None);
+  ASSERT_EQ(dialog.image.Load(wide, pe::FileAccess::Copy, pe::ImageWidths::Pe32AndPe32Plus),
+            pe::LoadFailure::None);
   bool checked = false;
   std::string note;
   WhenMenuOpens([&](QMenu& menu) {
@@ -485,8 +487,9 @@ TEST_F(MainWindowTest, TheAlignedPlacementBoxWritesALoadableSection) {
   EXPECT_EQ(note, "64位PE文件只能对齐放置");
   EXPECT_EQ(message, "新增节成功(对齐放置)");
   pe::LoadedImage widened;
-  ASSERT_EQ(widened.Load(folder.path() / "wide_New.dll", pe::FileAccess::Copy, pe::ImageWidths::Pe32AndPe32Plus),
-            pe::LoadFailure::None);
+  ASSERT_EQ(
+      widened.Load(folder.path() / "wide_New.dll", pe::FileAccess::Copy, pe::ImageWidths::Pe32AndPe32Plus),
+      pe::LoadFailure::None);
   EXPECT_EQ(widened.view().u32(widened.sectionTable() + 2 * 40 + 12), 0x3000u) << "VirtualAddress";
 }
 

@@ -131,8 +131,10 @@ TEST_F(AddSecDlgTest, ThePlacementBoxChoosesTheAlignedPlacement) {
 // The message after the appender returns: the unaligned placement's texts as they always were.
 TEST(AddSectionMessageTest, NamesTheAlignedPlacement) {
   EXPECT_EQ(AddSectionMessage(pe::AddSectionFailure::None, SectionPlacement::Unaligned), "新增节成功");
-  EXPECT_EQ(AddSectionMessage(pe::AddSectionFailure::NoRoomForHeader, SectionPlacement::Unaligned), "新增节失败");
-  EXPECT_EQ(AddSectionMessage(pe::AddSectionFailure::None, SectionPlacement::Aligned), "新增节成功(对齐放置)");
+  EXPECT_EQ(AddSectionMessage(pe::AddSectionFailure::NoRoomForHeader, SectionPlacement::Unaligned),
+            "新增节失败");
+  EXPECT_EQ(AddSectionMessage(pe::AddSectionFailure::None, SectionPlacement::Aligned),
+            "新增节成功(对齐放置)");
   EXPECT_EQ(AddSectionMessage(pe::AddSectionFailure::EmptySection, SectionPlacement::Aligned),
             "新增节失败(对齐放置)");
 }
