@@ -126,7 +126,8 @@ void WriteTable(JsonOut& out, const table::TableModel& table, const ColumnValues
     members.push_back(JsonText(keys.back()) + ':');
   }
   out << std::string_view("{\"columns\":") << std::string_view(JsonText(table.columns))
-      << std::string_view(",\"keys\":") << std::string_view(JsonText(keys)) << std::string_view(",\"rows\":[");
+      << std::string_view(",\"keys\":") << std::string_view(JsonText(keys))
+      << std::string_view(",\"rows\":[");
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     if (r > 0) out << ',';
     WriteRow(out, table.rows[r], members, values);

@@ -139,10 +139,11 @@ static_assert(std::size(kSignatureColumns) == certificate_column::kCount);
 
 // A carried certificate: its number, where it lies, its role, and the X.509 fields by their names.
 constexpr table::Column kCertificateColumns[] = {
-    {"Index", "序号"},      {"Foa", "FOA"},       {"Size", "大小"},
-    {"Role", "角色"},       {"Subject", "主题"},  {"Issuer", "颁发者"},
-    {"SerialNumber", "序列号"}, {"NotBefore", "有效期自"}, {"NotAfter", "有效期至"},
-    {"PublicKeyAlgorithm", "密钥算法"},
+    {"Index", "序号"},          {"Foa", "FOA"},
+    {"Size", "大小"},           {"Role", "角色"},
+    {"Subject", "主题"},        {"Issuer", "颁发者"},
+    {"SerialNumber", "序列号"}, {"NotBefore", "有效期自"},
+    {"NotAfter", "有效期至"},   {"PublicKeyAlgorithm", "密钥算法"},
 };
 
 table::TableModel EmptyCertificateList() {

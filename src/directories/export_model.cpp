@@ -40,7 +40,10 @@ std::vector<std::uint32_t> FirstNameIndex(pe::ByteView file, std::uint32_t ordin
 // A function's ordinal, its RVA from AddressOfFunctions, the file offset that translates to, and
 // its name when one names it.
 constexpr table::Column kFunctionColumns[] = {
-    {"Ordinal", "Ordinal"}, {"Rva", "RVA"}, {"Foa", "Offset"}, {"Name", "Function Name"},
+    {"Ordinal", "Ordinal"},
+    {"Rva", "RVA"},
+    {"Foa", "Offset"},
+    {"Name", "Function Name"},
 };
 
 }  // namespace

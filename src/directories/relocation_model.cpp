@@ -62,7 +62,8 @@ RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input) {
 
 // A block's number, IMAGE_BASE_RELOCATION's two fields, its count of entries and its file offset.
 constexpr table::Column kBlockColumns[] = {
-    {"Index", "序号"}, {"VirtualAddress", "RVA"}, {"SizeOfBlock", "块大小"}, {"Items", "Items"}, {"Foa", "表项FOA"},
+    {"Index", "序号"},  {"VirtualAddress", "RVA"}, {"SizeOfBlock", "块大小"},
+    {"Items", "Items"}, {"Foa", "表项FOA"},
 };
 // An entry's number, its word as stored, the RVA and file offset it fixes, and its type's name.
 constexpr table::Column kEntryColumns[] = {

@@ -28,7 +28,7 @@ std::uint32_t RichChecksum(pe::ByteView file, std::uint32_t start,
 
 // An entry's number and file offset, its comp id and the product id and build it holds, and its count.
 constexpr table::Column kEntryColumns[] = {
-    {"Index", "序号"},         {"Foa", "FOA"},     {"CompID", "CompID"},
+    {"Index", "序号"},          {"Foa", "FOA"},     {"CompID", "CompID"},
     {"ProductId", "ProductId"}, {"Build", "Build"}, {"Count", "Count"},
 };
 

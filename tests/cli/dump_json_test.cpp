@@ -184,8 +184,9 @@ TEST(DumpJsonTest, ShowsTheCellsOfEachHeaderTable) {
   EXPECT_EQ(json["views"]["directories"]["rows"].size(), 15u);
   EXPECT_EQ(json["views"]["sections"]["columns"], (Strings{"Name", "Virtual Address", "Virtual Size",
                                                            "Raw Address", "Raw Size", "Characteristics"}));
-  EXPECT_EQ(json["views"]["sections"]["keys"], (Strings{"Name", "VirtualAddress", "VirtualSize",
-                                                        "PointerToRawData", "SizeOfRawData", "Characteristics"}));
+  EXPECT_EQ(json["views"]["sections"]["keys"],
+            (Strings{"Name", "VirtualAddress", "VirtualSize", "PointerToRawData", "SizeOfRawData",
+                     "Characteristics"}));
 }
 
 // The titles with a leading blank or in Chinese get keys of their own, by which a row's cells are
@@ -193,10 +194,10 @@ TEST(DumpJsonTest, ShowsTheCellsOfEachHeaderTable) {
 TEST(DumpJsonTest, RowsNameTheirCellsByTheColumnsKeys) {
   const Json json = DumpJson(BuildRichImage());
   const Json& dlls = json["viewers"]["imports"]["dlls"];
-  EXPECT_EQ(dlls["columns"],
-            (Strings{"DllName", " OriginalFirstThunk", "TimeDateStamp", "ForwarderChain", "名称", "FirstThunk"}));
-  EXPECT_EQ(dlls["keys"],
-            (Strings{"DllName", "OriginalFirstThunk", "TimeDateStamp", "ForwarderChain", "Name", "FirstThunk"}));
+  EXPECT_EQ(dlls["columns"], (Strings{"DllName", " OriginalFirstThunk", "TimeDateStamp", "ForwarderChain",
+                                      "名称", "FirstThunk"}));
+  EXPECT_EQ(dlls["keys"], (Strings{"DllName", "OriginalFirstThunk", "TimeDateStamp", "ForwarderChain", "Name",
+                                   "FirstThunk"}));
   EXPECT_EQ(dlls["rows"][0], (Json{{"DllName", "KERNEL32.dll"},
                                    {"OriginalFirstThunk", "00002280"},
                                    {"TimeDateStamp", "00000000"},
@@ -209,8 +210,8 @@ TEST(DumpJsonTest, RowsNameTheirCellsByTheColumnsKeys) {
   EXPECT_EQ(thunks["rows"][0]["ThunkOffset"], "00000C80");
   EXPECT_EQ(json["views"]["sections"]["rows"][1]["Name"], ".rdata");
   EXPECT_EQ(json["views"]["sections"]["rows"][1]["VirtualAddress"], "00002000");
-  EXPECT_EQ(json["views"]["optional"]["rows"][0], (Json{{"Member", "Magic"}, {"Foa", "00000098"},
-                                                        {"Size", "Word"}, {"Value", "010B"}}));
+  EXPECT_EQ(json["views"]["optional"]["rows"][0],
+            (Json{{"Member", "Magic"}, {"Foa", "00000098"}, {"Size", "Word"}, {"Value", "010B"}}));
   EXPECT_EQ(json["viewers"]["relocations"]["blocks"]["keys"],
             (Strings{"Index", "VirtualAddress", "SizeOfBlock", "Items", "Foa"}));
   EXPECT_EQ(json["viewers"]["relocations"]["entries"][1]["rows"][0]["Type"], "HIGHLOW");

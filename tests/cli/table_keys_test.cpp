@@ -49,8 +49,9 @@ void ExpectKeysOfEveryList(const std::vector<std::uint8_t>& bytes, const std::st
                            std::set<std::string>& viewsSeen) {
   const test::TempDir dir;
   const auto loaded = std::make_unique<pe::LoadedImage>();
-  ASSERT_EQ(loaded->Load(dir.Write("image.exe", bytes), pe::FileAccess::Copy, pe::ImageWidths::Pe32AndPe32Plus),
-            pe::LoadFailure::None)
+  ASSERT_EQ(
+      loaded->Load(dir.Write("image.exe", bytes), pe::FileAccess::Copy, pe::ImageWidths::Pe32AndPe32Plus),
+      pe::LoadFailure::None)
       << image;
   ViewSet all;
   const ImageDump dump = BuildImageDump(*loaded, all.set());
@@ -88,8 +89,8 @@ TEST(TableKeysTest, EveryListOfEveryViewNamesEachColumnByAKeyOfItsOwn) {
   for (const header_tables::HeaderTableEntry& entry : header_tables::kHeaderTables)
     EXPECT_TRUE(seen.contains(std::string(entry.name))) << entry.name << " was not printed";
   for (const directories::DirectoryViewerEntry& entry : directories::kDirectoryViewers)
-    EXPECT_TRUE(seen.contains(std::string(entry.name))) << "viewer " << entry.name
-                                                        << " opened on none of the images: give one its directory";
+    EXPECT_TRUE(seen.contains(std::string(entry.name)))
+        << "viewer " << entry.name << " opened on none of the images: give one its directory";
 }
 
 }  // namespace
