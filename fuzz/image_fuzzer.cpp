@@ -207,6 +207,12 @@ void DumpBothWays(const pe::LoadedImage& image, std::size_t size) {
     if (tables == parsed.end() || !tables->contains(cli::ViewName(view)) ||
         (*tables)[std::string(cli::ViewName(view))]["rows"].size() != table.rows.size())
       Fail("a header table's rows differ in the JSON dump", static_cast<std::size_t>(view));
+    // Each row names every cell by its column's key.
+    const nlohmann::ordered_json& written = (*tables)[std::string(cli::ViewName(view))];
+    for (const nlohmann::ordered_json& row : written["rows"])
+      if (!row.is_object() || row.size() != table.columns.size() || written["keys"].size() != row.size())
+        Fail("a header table's row without a key for each cell in the JSON dump",
+             static_cast<std::size_t>(view));
   }
   if (parsed.value("schema", 0) != cli::kJsonSchema) Fail("the JSON dump does not give its schema", 0);
   // Every viewer's boxes under the keys of the fields they show: as many keys as boxes, so none came

@@ -11,8 +11,11 @@ failures=0
 check() {
   local exe=$1 subsystem=$2
   local fields
-  fields=$("$cli" dump --json "$exe" --view file,optional | grep -o '\["\(Machine\|Magic\|Subsystem\)"[^]]*\]' | tr -d '\n' || true)
-  local expected="[\"Machine\",\"00000084\",\"Word\",\"014C\"][\"Magic\",\"00000098\",\"Word\",\"010B\"][\"Subsystem\",\"000000DC\",\"Word\",\"$subsystem\"]"
+  fields=$("$cli" dump --json "$exe" --view file,optional | grep -o '{"Member":"\(Machine\|Magic\|Subsystem\)"[^}]*}' | tr -d '\n' || true)
+  local row='{"Member":"%s","Foa":"%s","Size":"Word","Value":"%s"}'
+  local expected
+  # shellcheck disable=SC2059  # the format is the row above
+  expected=$(printf "$row$row$row" Machine 00000084 014C Magic 00000098 010B Subsystem 000000DC "$subsystem")
   if [ "$fields" = "$expected" ]; then
     echo "check-windows-exe: $exe is a 32-bit PE image, subsystem $subsystem"
   else

@@ -72,8 +72,7 @@ if [ -n "$corpus" ] &&
 import json, sys
 from pathlib import Path
 def verdicts(path):
-    table = json.loads(path.read_text())["viewers"]["certificates"]["signatures"]
-    return [row[table["columns"].index("结论")] for row in table["rows"]]
+    return [row["Verdict"] for row in json.loads(path.read_text())["viewers"]["certificates"]["signatures"]["rows"]]
 root, bad = Path(sys.argv[1]), 0
 for real in sorted((root / "real").iterdir()):
     original, forged = verdicts(real), verdicts(root / "forged" / real.name)

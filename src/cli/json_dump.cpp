@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace morvane::cli {
 
@@ -87,11 +89,20 @@ void WriteString(JsonOut& out, const std::string& text) {
 
 using ColumnValues = std::vector<directories::ColumnValues>;
 
-// A row's cells, each in the column's stable JSON value where the column has them.
-void WriteRow(JsonOut& out, const std::vector<std::string>& cells, const ColumnValues& values) {
-  out << '[';
-  for (std::size_t c = 0; c < cells.size(); ++c) {
+// The key of column `c`. The models give every column its key (TableModel::SetColumns, checked by
+// tests/cli/table_keys_test.cpp); should one be missing, its place still makes a key of its own.
+std::string ColumnKey(const table::TableModel& table, std::size_t c) {
+  return c < table.keys.size() ? table.keys[c] : "column" + std::to_string(c);
+}
+
+// A row as an object: each cell under its column's key, in the column's stable JSON value where the
+// column has them. `members` holds each column's `"KEY":`, written once per table.
+void WriteRow(JsonOut& out, const std::vector<std::string>& cells, const std::vector<std::string>& members,
+              const ColumnValues& values) {
+  out << '{';
+  for (std::size_t c = 0; c < cells.size() && c < members.size(); ++c) {
     if (c > 0) out << ',';
+    out << std::string_view(members[c]);
     const auto column = std::find_if(values.begin(), values.end(),
                                      [c](const directories::ColumnValues& v) { return v.column == c; });
     if (column == values.end())
@@ -99,18 +110,27 @@ void WriteRow(JsonOut& out, const std::vector<std::string>& cells, const ColumnV
     else
       WriteString(out, std::string(directories::JsonValueOf(*column, cells[c])));
   }
-  out << ']';
+  out << '}';
 }
 
-// A TABLE a row at a time: the JSON values of one row are all that is held at once. A table that
-// was cut says so after its rows: "truncated": {"rows": true} when rows were left out, and
-// "cells": [[row, column], ...] for texts cut short.
+// A TABLE a row at a time: the JSON values of one row are all that is held at once. The window's
+// titles under "columns" and beside them, in the same order, the keys that name the cells of each
+// row. A table that was cut says so after its rows: "truncated": {"rows": true} when rows were left
+// out, and "cells": [[row, key], ...] for texts cut short.
 void WriteTable(JsonOut& out, const table::TableModel& table, const ColumnValues& values = {}) {
+  Json keys = Json::array();
+  std::vector<std::string> members;
+  members.reserve(table.columns.size());
+  for (std::size_t c = 0; c < table.columns.size(); ++c) {
+    keys.push_back(ColumnKey(table, c));
+    members.push_back(JsonText(keys.back()) + ':');
+  }
   out << std::string_view("{\"columns\":") << std::string_view(JsonText(table.columns))
+      << std::string_view(",\"keys\":") << std::string_view(JsonText(keys))
       << std::string_view(",\"rows\":[");
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     if (r > 0) out << ',';
-    WriteRow(out, table.rows[r], values);
+    WriteRow(out, table.rows[r], members, values);
   }
   out << ']';
   if (table.rowsCut || !table.cutCells.empty()) {
@@ -121,7 +141,7 @@ void WriteTable(JsonOut& out, const table::TableModel& table, const ColumnValues
       out << std::string_view("\"cells\":[");
       for (std::size_t k = 0; k < table.cutCells.size(); ++k)
         out << std::string_view(k > 0 ? ",[" : "[") << table.cutCells[k].first << ','
-            << table.cutCells[k].second << ']';
+            << std::string_view(JsonText(Json(ColumnKey(table, table.cutCells[k].second)))) << ']';
       out << ']';
     }
     out << '}';

@@ -25,11 +25,21 @@ table::TableModel BuildBoundImportTable(const pe::DirectoryInput& input) {
   return BuildBoundImportTable(input, budget);
 }
 
+// A row's number and file offset, the descriptor's (or forwarder reference's) fields, the module
+// name read at OffsetModuleName, and on a reference's row the module of the descriptor it belongs to.
+constexpr table::Column kColumns[] = {
+    {"Index", "序号"},
+    {"Foa", "FOA"},
+    {"TimeDateStamp", "TimeDateStamp"},
+    {"OffsetModuleName", "OffsetModuleName"},
+    {"ModuleName", "ModuleName"},
+    {"NumberOfModuleForwarderRefs", "NumberOfModuleForwarderRefs"},
+    {"ForwardedFrom", "转发自"},
+};
+
 table::TableModel BuildBoundImportTable(const pe::DirectoryInput& input, OutputBudget& budget) {
   table::TableModel table;
-  table.columns = {
-      "序号",  "FOA", "TimeDateStamp", "OffsetModuleName", "ModuleName", "NumberOfModuleForwarderRefs",
-      "转发自"};
+  table.SetColumns(kColumns);
   if (!input.directory || input.directorySize == 0) return table;
   const std::uint64_t directory = *input.directory;
   const pe::ByteView file = input.base;

@@ -111,10 +111,44 @@ const char* CertificateTypeName(std::uint16_t type) {
   return type < kNames.size() ? kNames[type] : "";
 }
 
+// The WIN_CERTIFICATE entry's number, offset and fields and its type's name; then the signature's
+// (certificate_column): the signer's subject, the SignerInfo's issuer and serial number, the
+// digest algorithm, the signing time, the signed digest and the image's, the two checks, the
+// verdict, the time-stamp authority and the nesting.
+constexpr table::Column kSignatureColumns[] = {
+    {"Index", "序号"},
+    {"Foa", "FOA"},
+    {"dwLength", "dwLength"},
+    {"wRevision", "wRevision"},
+    {"wCertificateType", "wCertificateType"},
+    {"TypeName", "类型"},
+    {"Signer", "签名者"},
+    {"Issuer", "颁发者"},
+    {"SerialNumber", "序列号"},
+    {"DigestAlgorithm", "摘要算法"},
+    {"SigningTime", "签名时间"},
+    {"SignedDigest", "签名摘要"},
+    {"ImageDigest", "映像摘要"},
+    {"DigestCheck", "摘要"},
+    {"SignatureCheck", "签名"},
+    {"Verdict", "结论"},
+    {"TimestampAuthority", "时间戳机构"},
+    {"Nesting", "签名层次"},
+};
+static_assert(std::size(kSignatureColumns) == certificate_column::kCount);
+
+// A carried certificate: its number, where it lies, its role, and the X.509 fields by their names.
+constexpr table::Column kCertificateColumns[] = {
+    {"Index", "序号"},          {"Foa", "FOA"},
+    {"Size", "大小"},           {"Role", "角色"},
+    {"Subject", "主题"},        {"Issuer", "颁发者"},
+    {"SerialNumber", "序列号"}, {"NotBefore", "有效期自"},
+    {"NotAfter", "有效期至"},   {"PublicKeyAlgorithm", "密钥算法"},
+};
+
 table::TableModel EmptyCertificateList() {
   table::TableModel list;
-  list.columns = {"序号",   "FOA",    "大小",     "角色",     "主题",
-                  "颁发者", "序列号", "有效期自", "有效期至", "密钥算法"};
+  list.SetColumns(kCertificateColumns);
   return list;
 }
 
@@ -126,9 +160,7 @@ CertificateModel BuildCertificateModel(const pe::DirectoryInput& input) {
 CertificateModel BuildCertificateModel(const pe::DirectoryInput& input, OutputBudget& budget) {
   CertificateModel model;
   table::TableModel& table = model.signatures;
-  table.columns = {"序号",     "FOA",    "dwLength", "wRevision", "wCertificateType", "类型",
-                   "签名者",   "颁发者", "序列号",   "摘要算法",  "签名时间",         "签名摘要",
-                   "映像摘要", "摘要",   "签名",     "结论",      "时间戳机构",       "签名层次"};
+  table.SetColumns(kSignatureColumns);
   if (!input.directory || input.directorySize == 0) return model;
   const pe::ByteView file = input.base;
   const std::uint64_t start = *input.directory;

@@ -19,6 +19,11 @@ constexpr std::uint32_t kNativeEntryPoint = 0x00000010;
 constexpr std::uint32_t kBsjb = 0x424A5342;     // "BSJB"
 constexpr std::uint64_t kStreamNameBytes = 32;  // the longest name, its zero byte included
 
+// A stream header's number, name, Offset (from the metadata root) and Size, and where it lies.
+constexpr table::Column kStreamColumns[] = {
+    {"Index", "序号"}, {"Name", "名称"}, {"Offset", "Offset"}, {"Size", "Size"}, {"Foa", "FOA"},
+};
+
 constexpr FieldRow kHeaderFields[] = {
     {"cb", 0x00, 4},
     {"MajorRuntimeVersion", 0x04, 2},
@@ -156,10 +161,11 @@ ClrModel BuildClrModel(const pe::DirectoryInput& input) {
 
 ClrModel BuildClrModel(const pe::DirectoryInput& input, OutputBudget& budget) {
   ClrModel model;
-  model.header.columns = header_tables::FieldColumns();
-  model.header.columns.emplace_back("说明");
-  model.metadata.columns = model.header.columns;
-  model.streams.columns = {"序号", "名称", "Offset", "Size", "FOA"};
+  model.header.SetColumns(header_tables::kFieldColumns);
+  model.header.AddColumn(header_tables::kMeaningColumn);
+  model.metadata.SetColumns(header_tables::kFieldColumns);
+  model.metadata.AddColumn(header_tables::kMeaningColumn);
+  model.streams.SetColumns(kStreamColumns);
   if (!input.directory) return model;
 
   const pe::ByteView file = input.base;

@@ -86,11 +86,28 @@ table::TableModel BuildDebugTable(const pe::DirectoryInput& input) {
   return BuildDebugTable(input, budget);
 }
 
+// An entry's number and file offset, IMAGE_DEBUG_DIRECTORY's fields (Version its two halves) with
+// the Type's name after it, and a CodeView record's signature, GUID, age and PDB path.
+constexpr table::Column kColumns[] = {
+    {"Index", "序号"},
+    {"Foa", "FOA"},
+    {"Characteristics", "Characteristics"},
+    {"TimeDateStamp", "TimeDateStamp"},
+    {"Version", "Version"},
+    {"Type", "Type"},
+    {"TypeName", "类型"},
+    {"SizeOfData", "SizeOfData"},
+    {"AddressOfRawData", "AddressOfRawData"},
+    {"PointerToRawData", "PointerToRawData"},
+    {"CodeView", "CodeView"},
+    {"Guid", "GUID"},
+    {"Age", "Age"},
+    {"PdbPath", "PdbPath"},
+};
+
 table::TableModel BuildDebugTable(const pe::DirectoryInput& input, OutputBudget& budget) {
   table::TableModel table;
-  table.columns = {"序号", "FOA",        "Characteristics",  "TimeDateStamp",    "Version",  "Type",
-                   "类型", "SizeOfData", "AddressOfRawData", "PointerToRawData", "CodeView", "GUID",
-                   "Age",  "PdbPath"};
+  table.SetColumns(kColumns);
   if (!input.directory || input.directorySize == 0) return table;
 
   constexpr std::uint64_t kEntrySize = sizeof(ImageDebugDirectory);

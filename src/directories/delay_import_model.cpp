@@ -40,6 +40,19 @@ std::optional<std::uint32_t> FieldRva(const pe::DirectoryInput& input, const Des
   return AddressRva(value, AddressBase(input, d));
 }
 
+// The DLL name read at DllNameRVA, then the descriptor's fields by their names in the format.
+constexpr table::Column kDllColumns[] = {
+    {"DllName", "DllName"},
+    {"Attributes", "Attributes"},
+    {"DllNameRVA", "DllNameRVA"},
+    {"ModuleHandleRVA", "ModuleHandleRVA"},
+    {"ImportAddressTableRVA", "ImportAddressTableRVA"},
+    {"ImportNameTableRVA", "ImportNameTableRVA"},
+    {"BoundImportAddressTableRVA", "BoundImportAddressTableRVA"},
+    {"UnloadInformationTableRVA", "UnloadInformationTableRVA"},
+    {"TimeDateStamp", "TimeDateStamp"},
+};
+
 }  // namespace
 
 table::TableModel BuildDelayDllTable(const pe::DirectoryInput& input) {
@@ -49,15 +62,7 @@ table::TableModel BuildDelayDllTable(const pe::DirectoryInput& input) {
 
 table::TableModel BuildDelayDllTable(const pe::DirectoryInput& input, OutputBudget& budget) {
   table::TableModel table;
-  table.columns = {"DllName",
-                   "Attributes",
-                   "DllNameRVA",
-                   "ModuleHandleRVA",
-                   "ImportAddressTableRVA",
-                   "ImportNameTableRVA",
-                   "BoundImportAddressTableRVA",
-                   "UnloadInformationTableRVA",
-                   "TimeDateStamp"};
+  table.SetColumns(kDllColumns);
   if (!input.directory) return table;
   const pe::ByteView file = input.base;
   const RvaTranslator translate(input);
@@ -94,7 +99,7 @@ table::TableModel BuildDelayThunkTable(const pe::DirectoryInput& input, int row)
 
 table::TableModel BuildDelayThunkTable(const pe::DirectoryInput& input, int row, OutputBudget& budget) {
   table::TableModel table;
-  table.columns = ThunkColumns();
+  table.SetColumns(kThunkColumns);
   if (row < 0 || !input.directory) return table;
   const std::optional<Descriptor> d =
       ReadDescriptor(input.base, *input.directory + kDescriptorSize * static_cast<std::uint64_t>(row));

@@ -9,10 +9,19 @@
 
 namespace morvane::directories {
 
+// An entry's number and file offset, and RUNTIME_FUNCTION's three fields.
+constexpr table::Column kColumns[] = {
+    {"Index", "序号"},
+    {"Foa", "FOA"},
+    {"BeginAddress", "BeginAddress"},
+    {"EndAddress", "EndAddress"},
+    {"UnwindInfoAddress", "UnwindInfoAddress"},
+};
+
 table::TableModel BuildExceptionTable(const pe::DirectoryInput& input) {
   using pe::ImageRuntimeFunctionEntry;
   table::TableModel table;
-  table.columns = {"序号", "FOA", "BeginAddress", "EndAddress", "UnwindInfoAddress"};
+  table.SetColumns(kColumns);
   if (!input.directory || input.directorySize == 0) return table;
   // The entries are x64 RUNTIME_FUNCTIONs only in an x64 image: ARM64's are 8 bytes of another
   // shape, and read as x64 entries they would be a list of wrong addresses.

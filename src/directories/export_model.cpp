@@ -37,6 +37,15 @@ std::vector<std::uint32_t> FirstNameIndex(pe::ByteView file, std::uint32_t ordin
   return first;
 }
 
+// A function's ordinal, its RVA from AddressOfFunctions, the file offset that translates to, and
+// its name when one names it.
+constexpr table::Column kFunctionColumns[] = {
+    {"Ordinal", "Ordinal"},
+    {"Rva", "RVA"},
+    {"Foa", "Offset"},
+    {"Name", "Function Name"},
+};
+
 }  // namespace
 
 ExportModel BuildExportModel(const pe::DirectoryInput& input) {
@@ -85,7 +94,7 @@ ExportModel BuildExportModel(const pe::DirectoryInput& input, OutputBudget& budg
       {export_box::kAddressOfNames, BoxText(addressOfNames)},
       {export_box::kAddressOfNameOrdinals, BoxText(addressOfNameOrdinals)},
   };
-  model.functions.columns = {"Ordinal", "RVA", "Offset", "Function Name"};
+  model.functions.SetColumns(kFunctionColumns);
 
   // The walk's index is a signed 32-bit number starting at NumberOfFunctions - 1: a count of 0 or
   // above 0x80000000 starts it below 0 and gives no rows.

@@ -64,9 +64,14 @@ table::TableModel BuildIatTable(const pe::DirectoryInput& iat) {
   return BuildIatTable(iat, budget);
 }
 
+// A slot's RVA, file offset and value, and the DLL and function it belongs to.
+constexpr table::Column kColumns[] = {
+    {"Rva", "RVA"}, {"Foa", "FOA"}, {"Value", "Value"}, {"DllName", "DllName"}, {"ApiName", "ApiName"},
+};
+
 table::TableModel BuildIatTable(const pe::DirectoryInput& iat, OutputBudget& budget) {
   table::TableModel table;
-  table.columns = {"RVA", "FOA", "Value", "DllName", "ApiName"};
+  table.SetColumns(kColumns);
   if (!iat.directory || iat.directorySize == 0) return table;
   const bool wide = iat.layout.pe32Plus();
   const unsigned width = wide ? 8 : 4;

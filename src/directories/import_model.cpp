@@ -33,11 +33,24 @@ std::optional<Descriptor> ReadDescriptor(pe::ByteView file, std::uint64_t at) {
 
 }  // namespace
 
+// IMAGE_IMPORT_DESCRIPTOR's fields, after the DLL name read at its Name (an RVA).
+// " OriginalFirstThunk" keeps its leading blank, as the window has always shown it.
+constexpr table::Column kDllColumns[] = {
+    {"DllName", "DllName"},
+    {"OriginalFirstThunk", " OriginalFirstThunk"},
+    {"TimeDateStamp", "TimeDateStamp"},
+    {"ForwarderChain", "ForwarderChain"},
+    {"Name", "名称"},
+    {"FirstThunk", "FirstThunk"},
+};
+
 const std::vector<std::string>& ThunkColumns() {
-  // " ThunkOffset" keeps its leading blank, as the window has always shown it.
-  static const std::vector<std::string> columns = {"ThunkRva", " ThunkOffset", "ThunkValue", "Hint",
-                                                   "ApiName"};
-  return columns;
+  static const std::vector<std::string> titles = [] {
+    table::TableModel table;
+    table.SetColumns(kThunkColumns);
+    return table.columns;
+  }();
+  return titles;
 }
 
 ImportDllList BuildImportDllTable(const pe::DirectoryInput& input) {
@@ -47,9 +60,7 @@ ImportDllList BuildImportDllTable(const pe::DirectoryInput& input) {
 
 ImportDllList BuildImportDllTable(const pe::DirectoryInput& input, OutputBudget& budget) {
   ImportDllList list;
-  // " OriginalFirstThunk" keeps its leading blank, as the window has always shown it.
-  list.table.columns = {"DllName", " OriginalFirstThunk", "TimeDateStamp", "ForwarderChain",
-                        "名称",    "FirstThunk"};
+  list.table.SetColumns(kDllColumns);
   if (!input.directory) return list;
 
   const pe::ByteView file = input.base;
@@ -114,7 +125,7 @@ table::TableModel BuildThunkTable(const pe::DirectoryInput& input, std::uint32_t
                                   const std::string& listName, OutputBudget& budget,
                                   std::uint64_t addressBase) {
   table::TableModel table;
-  table.columns = ThunkColumns();
+  table.SetColumns(kThunkColumns);
   const pe::ByteView file = input.base;
   const RvaTranslator translate(input);
   const std::optional<std::uint32_t> first = translate.Field(rva);
@@ -160,7 +171,7 @@ table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int sel
 table::TableModel BuildImportThunkTable(const pe::DirectoryInput& input, int selectionMark,
                                         OutputBudget& budget) {
   table::TableModel table;
-  table.columns = ThunkColumns();
+  table.SetColumns(kThunkColumns);
   if (selectionMark < 0 || !input.directory) return table;
 
   const pe::ByteView file = input.base;

@@ -66,7 +66,13 @@ struct ThunkName {
 ThunkName NameOfThunk(pe::ByteView file, const RvaTranslator& translate, std::uint64_t value, bool wide,
                       std::uint64_t addressBase, OutputBudget& budget);
 
-// The lower list's columns.
+// The lower list's columns, also the delay-load import viewer's. " ThunkOffset" keeps its leading
+// blank, as the window has always shown it.
+inline constexpr table::Column kThunkColumns[] = {
+    {"ThunkRva", "ThunkRva"}, {"ThunkOffset", " ThunkOffset"}, {"ThunkValue", "ThunkValue"},
+    {"Hint", "Hint"},         {"ApiName", "ApiName"},
+};
+// The titles of kThunkColumns.
 const std::vector<std::string>& ThunkColumns();
 // The entries of the thunk array at `rva` as the lower list shows them, up to the zero entry, the
 // end of the file or the budget; `listName` begins the array's notes. A value that names a

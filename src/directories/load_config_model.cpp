@@ -109,11 +109,14 @@ LoadConfigModel BuildLoadConfigModel(const pe::DirectoryInput& input) {
   return BuildLoadConfigModel(input, budget);
 }
 
+// A SafeSEH handler's number, its RVA and the file offset of its entry in the table.
+constexpr table::Column kHandlerColumns[] = {{"Index", "序号"}, {"Rva", "RVA"}, {"Foa", "FOA"}};
+
 LoadConfigModel BuildLoadConfigModel(const pe::DirectoryInput& input, OutputBudget& budget) {
   LoadConfigModel model;
-  model.fields.columns = header_tables::FieldColumns();
-  model.fields.columns.emplace_back("说明");
-  model.handlers.columns = {"序号", "RVA", "FOA"};
+  model.fields.SetColumns(header_tables::kFieldColumns);
+  model.fields.AddColumn(header_tables::kMeaningColumn);
+  model.handlers.SetColumns(kHandlerColumns);
   if (!input.directory) return model;
 
   const pe::ByteView file = input.base;

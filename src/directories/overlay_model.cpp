@@ -20,9 +20,12 @@ const char* OverlayKind(std::uint64_t start, std::uint64_t end, std::uint64_t ce
 
 }  // namespace
 
+// A row of 16 bytes: where it starts, the bytes in hexadecimal and as text.
+constexpr table::Column kByteColumns[] = {{"Foa", "FOA"}, {"Hex", "十六进制"}, {"Text", "文本"}};
+
 OverlayModel BuildOverlayModel(const pe::DirectoryInput& input) {
   OverlayModel model;
-  model.bytes.columns = {"FOA", "十六进制", "文本"};
+  model.bytes.SetColumns(kByteColumns);
   const pe::ByteView file = input.base;
   const std::uint64_t start = input.directory.value_or(0);
   const std::uint64_t size =

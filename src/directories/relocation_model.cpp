@@ -60,10 +60,20 @@ RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input) {
   return BuildRelocationBlockList(input, budget);
 }
 
+// A block's number, IMAGE_BASE_RELOCATION's two fields, its count of entries and its file offset.
+constexpr table::Column kBlockColumns[] = {
+    {"Index", "序号"},  {"VirtualAddress", "RVA"}, {"SizeOfBlock", "块大小"},
+    {"Items", "Items"}, {"Foa", "表项FOA"},
+};
+// An entry's number, its word as stored, the RVA and file offset it fixes, and its type's name.
+constexpr table::Column kEntryColumns[] = {
+    {"Index", "序号"}, {"Item", "Item"}, {"Rva", "RVA"}, {"Foa", "FOA"}, {"Type", "类型"},
+};
+
 RelocationBlockList BuildRelocationBlockList(const pe::DirectoryInput& input, OutputBudget& budget) {
   RelocationBlockList list;
   table::TableModel& table = list.table;
-  table.columns = {"序号", "RVA", "块大小", "Items", "表项FOA"};
+  table.SetColumns(kBlockColumns);
   if (input.directorySize == 0 || !input.directory) return list;
 
   const pe::ByteView file = input.base;
@@ -115,7 +125,7 @@ table::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int
 table::TableModel BuildRelocationEntryTable(const pe::DirectoryInput& input, int selectionMark,
                                             OutputBudget& budget) {
   table::TableModel table;
-  table.columns = {"序号", "Item", "RVA", "FOA", "类型"};
+  table.SetColumns(kEntryColumns);
   if (!input.directory) return table;
 
   const pe::ByteView file = input.base;

@@ -26,9 +26,15 @@ std::uint32_t RichChecksum(pe::ByteView file, std::uint32_t start,
   return sum;
 }
 
+// An entry's number and file offset, its comp id and the product id and build it holds, and its count.
+constexpr table::Column kEntryColumns[] = {
+    {"Index", "序号"},          {"Foa", "FOA"},     {"CompID", "CompID"},
+    {"ProductId", "ProductId"}, {"Build", "Build"}, {"Count", "Count"},
+};
+
 RichModel BuildRichModel(const pe::DirectoryInput& input) {
   RichModel model;
-  model.entries.columns = {"序号", "FOA", "CompID", "ProductId", "Build", "Count"};
+  model.entries.SetColumns(kEntryColumns);
   const pe::ByteView file = input.base;
   const auto key = input.directory ? file.u32(std::uint64_t{*input.directory} + 4) : std::nullopt;
   if (!key) return model;

@@ -8,6 +8,14 @@
 
 namespace morvane::directories {
 
+namespace {
+
+// A field's name, its file offset, its value and the file offset that the value designates.
+constexpr table::Column kColumns[] = {
+    {"Member", "成员"}, {"Foa", "FOA"}, {"Value", "值"}, {"ValueFoa", "值对应的FOA"}};
+
+}  // namespace
+
 table::TableModel BuildTlsTable(const pe::DirectoryInput& input) {
   using pe::ImageTlsDirectory32;
   using pe::ImageTlsDirectory64;
@@ -29,7 +37,7 @@ table::TableModel BuildTlsTable(const pe::DirectoryInput& input) {
 #undef TLS_FIELD
 
   table::TableModel table;
-  table.columns = {"成员", "FOA", "值", "值对应的FOA"};
+  table.SetColumns(kColumns);
   const bool wide = input.layout.pe32Plus();
   const std::uint64_t imageBase = input.layout.wideImageBase();
   // The viewer opens on a non-zero VirtualAddress alone: a directory that cannot be placed is read

@@ -29,8 +29,12 @@ std::optional<std::uint64_t> ReadWord(pe::ByteView file, std::uint64_t at, unsig
 }
 
 const std::vector<std::string>& FieldColumns() {
-  static const std::vector<std::string> columns = {"成员", "偏移量", "大小", "值"};
-  return columns;
+  static const std::vector<std::string> titles = [] {
+    table::TableModel table;
+    table.SetColumns(kFieldColumns);
+    return table.columns;
+  }();
+  return titles;
 }
 
 std::vector<std::string> FieldCells(pe::ByteView file, std::uint32_t structureOffset, const FieldRow& row) {
@@ -55,7 +59,8 @@ table::ByteRange FieldBytes(std::uint32_t structureOffset, const FieldRow& row) 
 
 table::TableModel BuildFieldTable(pe::ByteView file, std::uint32_t structureOffset,
                                   std::span<const FieldRow> rows) {
-  table::TableModel table{FieldColumns(), {}};
+  table::TableModel table;
+  table.SetColumns(kFieldColumns);
   for (const auto& row : rows)
     table.AddRow(FieldCells(file, structureOffset, row), FieldBytes(structureOffset, row));
   return table;

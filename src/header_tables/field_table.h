@@ -23,7 +23,17 @@ struct FieldRow {
 // The little-endian word of `width` bytes (1, 2, 4 or 8) at `at`; none beyond the end of the file.
 std::optional<std::uint64_t> ReadWord(pe::ByteView file, std::uint64_t at, unsigned width);
 
-// The four column titles: "成员", "偏移量", "大小", "值".
+// The four columns: the member's name, its file offset, its size ("Byte", "Word", "Dword", "Qword")
+// and its value.
+inline constexpr table::Column kFieldColumns[] = {
+    {"Member", "成员"},
+    {"Foa", "偏移量"},
+    {"Size", "大小"},
+    {"Value", "值"},
+};
+// A fifth column after them in the lists that explain a value (flag names, a token's table).
+inline constexpr table::Column kMeaningColumn{"Meaning", "说明"};
+// The titles of kFieldColumns.
 const std::vector<std::string>& FieldColumns();
 // The four cells of one member at structureOffset + row.offset in the file.
 std::vector<std::string> FieldCells(pe::ByteView file, std::uint32_t structureOffset, const FieldRow& row);

@@ -183,8 +183,17 @@ std::optional<table::ByteRange> DirectoryBytes(const pe::LoadedImage& image, std
 
 }  // namespace
 
+// An IMAGE_DATA_DIRECTORY's name, its two fields and the file offset its address translates to.
+constexpr table::Column kDataDirectoryColumns[] = {
+    {"Name", "名称"},
+    {"VirtualAddress", "RVA"},
+    {"Foa", "FOA"},
+    {"Size", "SIZE"},
+};
+
 table::TableModel BuildDataDirectoryTable(const pe::LoadedImage& image) {
-  table::TableModel table{{"名称", "RVA", "FOA", "SIZE"}, {}};
+  table::TableModel table;
+  table.SetColumns(kDataDirectoryColumns);
   const pe::ByteView file = image.view();
   for (std::uint32_t i = 0; i < kDirectoryNames.size(); ++i) {
     const std::uint64_t entry =
@@ -198,9 +207,19 @@ table::TableModel BuildDataDirectoryTable(const pe::LoadedImage& image) {
   return table;
 }
 
+// IMAGE_SECTION_HEADER's fields by their names in the format.
+constexpr table::Column kSectionColumns[] = {
+    {"Name", "Name"},
+    {"VirtualAddress", "Virtual Address"},
+    {"VirtualSize", "Virtual Size"},
+    {"PointerToRawData", "Raw Address"},
+    {"SizeOfRawData", "Raw Size"},
+    {"Characteristics", "Characteristics"},
+};
+
 table::TableModel BuildSectionTable(const pe::LoadedImage& image) {
-  table::TableModel table{
-      {"Name", "Virtual Address", "Virtual Size", "Raw Address", "Raw Size", "Characteristics"}, {}};
+  table::TableModel table;
+  table.SetColumns(kSectionColumns);
   const pe::ByteView file = image.view();
   const std::uint16_t count = image.layout().numberOfSections();
   for (std::uint32_t i = 0; i < count; ++i) {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #endif
 
+#include "json_rows.h"
 #include "rich_image.h"
 #include "run_cli.h"
 #include "support/pe_builder.h"
@@ -36,7 +37,7 @@ using testing::RunProgram;
 // Value cell of a field-table row named `member`.
 std::string FieldValue(const Json& table, const std::string& member) {
   for (const Json& row : table["rows"])
-    if (row[0] == member) return row[3];
+    if (row["Member"] == member) return row["Value"];
   return {};
 }
 
@@ -51,8 +52,8 @@ Json HeaderViews(const std::filesystem::path& path) {
 // The section rows after adding one: the rows before, unchanged, and one more, which is returned
 // (empty when the rows are not that).
 Strings AddedSectionRow(const Json& before, const Json& after) {
-  const auto sectionsBefore = before["sections"]["rows"].get<std::vector<Strings>>();
-  const auto sectionsAfter = after["sections"]["rows"].get<std::vector<Strings>>();
+  const auto sectionsBefore = testing::CellsOfRows(before["sections"]);
+  const auto sectionsAfter = testing::CellsOfRows(after["sections"]);
   EXPECT_EQ(sectionsAfter.size(), sectionsBefore.size() + 1);
   if (sectionsAfter.size() != sectionsBefore.size() + 1) return {};
   EXPECT_EQ(std::vector<Strings>(sectionsAfter.begin(), sectionsAfter.end() - 1), sectionsBefore);
@@ -135,9 +136,9 @@ TEST(AddSectionCommandTest, ReadsTheValuesOfTheOptions) {
     ASSERT_EQ(added.exitCode, 0) << shown << ": " << added.err;
     const testing::CliRun dumped = RunProgram({"dump", "--json", output.string(), "--view", "sections"});
     const Json last = Json::parse(dumped.out)["views"]["sections"]["rows"].back();
-    EXPECT_EQ(last[0], c.name) << shown;
-    EXPECT_EQ(last[2], c.size) << shown;
-    EXPECT_EQ(last[5], c.characteristics) << shown;
+    EXPECT_EQ(last["Name"], c.name) << shown;
+    EXPECT_EQ(last["VirtualSize"], c.size) << shown;
+    EXPECT_EQ(last["Characteristics"], c.characteristics) << shown;
     const std::vector<std::uint8_t> written = test::ReadAll(output);
     ASSERT_EQ(written.size(), input.size() + std::stoul(c.size, nullptr, 16)) << shown;
     if (written.size() > input.size()) {

@@ -331,7 +331,7 @@ TEST(CommandLineTest, AFileThatDoesNotOpenPrintsTheErrorObjectAndExitsWithOne) {
     EXPECT_EQ(run.exitCode, 1) << c.what;
     EXPECT_EQ(run.err, "") << c.what;
     const nlohmann::ordered_json expected = {
-        {"schema", 3}, {"path", file}, {"error", c.message}, {"reason", c.reason}};
+        {"schema", 4}, {"path", file}, {"error", c.message}, {"reason", c.reason}};
     EXPECT_EQ(nlohmann::ordered_json::parse(run.out, nullptr, false), expected) << c.what << ": " << run.out;
   }
 }

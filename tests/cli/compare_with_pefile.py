@@ -45,7 +45,7 @@ def table_rows(table):
 
 
 def field_values(table):
-    return {row[0]: hexint(row[3]) for row in table_rows(table) if " " not in row[3]}
+    return {row["Member"]: hexint(row["Value"]) for row in table_rows(table) if " " not in row["Value"]}
 
 
 def check_fields(name, ours, structure, skip=()):
@@ -75,8 +75,9 @@ def check_directories(dump, pe):
         if index >= len(pe.OPTIONAL_HEADER.DATA_DIRECTORY):
             break  # pefile reads NumberOfRvaAndSizes entries; Morvane always 15
         entry = pe.OPTIONAL_HEADER.DATA_DIRECTORY[index]
-        if (hexint(row[1]), hexint(row[3])) != (entry.VirtualAddress, entry.Size):
-            return f"{row[0]}: {row[1]}/{row[3]} != pefile {entry.VirtualAddress:08X}/{entry.Size:08X}"
+        if (hexint(row["VirtualAddress"]), hexint(row["Size"])) != (entry.VirtualAddress, entry.Size):
+            return (f"{row['Name']}: {row['VirtualAddress']}/{row['Size']} != pefile "
+                    f"{entry.VirtualAddress:08X}/{entry.Size:08X}")
     return None
 
 
@@ -87,16 +88,18 @@ def check_sections(dump, pe):
     for row, section in zip(rows, pe.sections):
         theirs = (section.VirtualAddress, section.Misc_VirtualSize, section.PointerToRawData,
                   section.SizeOfRawData, section.Characteristics)
-        if tuple(hexint(cell) for cell in row[1:]) != theirs:
-            return f"section {row[0]}: {row[1:]} != pefile {[f'{v:08X}' for v in theirs]}"
+        mine = [row[key] for key in ("VirtualAddress", "VirtualSize", "PointerToRawData", "SizeOfRawData",
+                                     "Characteristics")]
+        if tuple(hexint(cell) for cell in mine) != theirs:
+            return f"section {row['Name']}: {mine} != pefile {[f'{v:08X}' for v in theirs]}"
         name = section.Name.rstrip(b"\0")
-        if all(b < 0x80 for b in name) and row[0] != name.decode("ascii"):
-            return f"section name {row[0]!r} != pefile {name!r}"
+        if all(b < 0x80 for b in name) and row["Name"] != name.decode("ascii"):
+            return f"section name {row['Name']!r} != pefile {name!r}"
     return None
 
 
 def thunk_key(row):
-    name = row[4]
+    name = row["ApiName"]
     if name.startswith("Ordinal:"):
         return ("ordinal", int(name[len("Ordinal:"):], 16))
     return ("name", name)
@@ -106,22 +109,22 @@ def check_imports(dump, pe, view="imports", directory="DIRECTORY_ENTRY_IMPORT"):
     viewer = dump["viewers"].get(view)
     ours = table_rows(viewer["dlls"]) if viewer else []
     theirs = getattr(pe, directory, [])
-    if [row[0] for row in ours] != [entry.dll.decode("latin-1") for entry in theirs]:
-        return f"DLLs {[row[0] for row in ours]} != pefile {[e.dll for e in theirs]}"
+    if [row["DllName"] for row in ours] != [entry.dll.decode("latin-1") for entry in theirs]:
+        return f"DLLs {[row['DllName'] for row in ours]} != pefile {[e.dll for e in theirs]}"
     for k, (row, entry) in enumerate(zip(ours, theirs)):
         mine = [thunk_key(t) for t in table_rows(viewer["thunks"][k])]
         other = [("ordinal", imp.ordinal) if imp.import_by_ordinal
                  else ("name", (imp.name or b"").decode("latin-1")) for imp in entry.imports]
         if mine != other:
             first = next((i for i, (a, b) in enumerate(zip(mine, other)) if a != b), min(len(mine), len(other)))
-            return (f"{row[0]}: {len(mine)} entries, pefile {len(other)}; entry {first}: "
+            return (f"{row['DllName']}: {len(mine)} entries, pefile {len(other)}; entry {first}: "
                     f"{mine[first] if first < len(mine) else '-'} != pefile {other[first] if first < len(other) else '-'}")
     return None
 
 
 def check_bound_imports(dump, pe):
     viewer = dump["viewers"].get("bound-imports")
-    mine = [(r[4], r[6]) for r in table_rows(viewer)] if viewer else []
+    mine = [(r["ModuleName"], r["ForwardedFrom"]) for r in table_rows(viewer)] if viewer else []
     other = []
     for entry in getattr(pe, "DIRECTORY_ENTRY_BOUND_IMPORT", []):
         module = (entry.name or b"").decode("latin-1")
@@ -157,7 +160,7 @@ def check_rich(dump, pe):
         return f"Rich header with key {viewer['boxes']['Key']} != pefile none"
     if hexint(viewer["boxes"]["Key"]) != theirs.checksum:
         return f"key {viewer['boxes']['Key']} != pefile {theirs.checksum:08X}"
-    mine = [(hexint(row[2]), int(row[5])) for row in viewer["entries"]["rows"]]
+    mine = [(hexint(row["CompID"]), int(row["Count"])) for row in viewer["entries"]["rows"]]
     other = list(zip(theirs.values[0::2], theirs.values[1::2]))
     if mine != other:
         return f"entries {mine[:3]} != pefile {other[:3]}"
@@ -216,10 +219,10 @@ def check_clr(dump, pe):
     if theirs["MetaData.VirtualAddress"] == 0:
         return None
     version, streams = metadata_streams(pe.get_data(theirs["MetaData.VirtualAddress"], theirs["MetaData.Size"]))
-    mine_version = next((row[3] for row in table_rows(viewer["metadata"]) if row[0] == "Version"), None)
+    mine_version = next((row["Value"] for row in table_rows(viewer["metadata"]) if row["Member"] == "Version"), None)
     if mine_version != version:
         return f"metadata version {mine_version!r} != {version!r} read through pefile"
-    mine = [(row[1], hexint(row[2]), hexint(row[3])) for row in table_rows(viewer["streams"])]
+    mine = [(row["Name"], hexint(row["Offset"]), hexint(row["Size"])) for row in table_rows(viewer["streams"])]
     if mine != streams:
         return f"streams {mine[:3]} != {streams[:3]} read through pefile"
     return None
@@ -232,7 +235,7 @@ def check_delay_imports(dump, pe):
 def check_exports(dump, pe):
     viewer = dump["viewers"].get("exports")
     # An export without a name shows "-" in the list.
-    mine = sorted((hexint(r[0]), hexint(r[1]), "" if r[3] == "-" else r[3])
+    mine = sorted((hexint(r["Ordinal"]), hexint(r["Rva"]), "" if r["Name"] == "-" else r["Name"])
                   for r in table_rows(viewer["functions"])) if viewer else []
     theirs = sorted((s.ordinal, s.address, (s.name or b"").decode("latin-1"))
                     for s in getattr(getattr(pe, "DIRECTORY_ENTRY_EXPORT", None), "symbols", []) if s.address)
@@ -258,12 +261,12 @@ def check_relocations(dump, pe):
     viewer = dump["viewers"].get("relocations")
     blocks = table_rows(viewer["blocks"]) if viewer else []
     theirs = getattr(pe, "DIRECTORY_ENTRY_BASERELOC", [])
-    if [hexint(b[1]) for b in blocks] != [block.struct.VirtualAddress for block in theirs]:
+    if [hexint(b["VirtualAddress"]) for b in blocks] != [block.struct.VirtualAddress for block in theirs]:
         return f"{len(blocks)} blocks, pefile {len(theirs)}"
     wide = dump["format"] == "PE32+"
     explained = None
     for k, block in enumerate(theirs):
-        mine = [(hexint(e[2]), e[4]) for e in table_rows(viewer["entries"][k])]
+        mine = [(hexint(e["Rva"]), e["Type"]) for e in table_rows(viewer["entries"][k])]
         other = [(e.rva, RELOCATION_TYPES.get(e.type, "") if wide or e.type != 10 else "") for e in block.entries]
         if mine == other:
             continue
@@ -271,7 +274,7 @@ def check_relocations(dump, pe):
         # as a second ABSOLUTE padding entry; the block declares them all, and Morvane lists them all.
         seen, up_to_repeat = set(), []
         for entry, row in zip(mine, table_rows(viewer["entries"][k])):
-            key = (hexint(row[1]) & 0x0FFF, hexint(row[1]) >> 12)
+            key = (hexint(row["Item"]) & 0x0FFF, hexint(row["Item"]) >> 12)
             if key in seen:
                 break
             seen.add(key)
@@ -292,7 +295,7 @@ def check_tls(dump, pe):
     tls = getattr(pe, "DIRECTORY_ENTRY_TLS", None)
     if viewer is None or tls is None:
         return None if (viewer is None) == (tls is None) or viewer is None else "pefile reads no TLS directory"
-    mine = {row[0]: hexint(row[2]) for row in table_rows(viewer)}
+    mine = {row["Member"]: hexint(row["Value"]) for row in table_rows(viewer)}
     for field in TLS_FIELDS:
         if mine.get(field) != getattr(tls.struct, field):
             return f"{field}: {mine.get(field)} != pefile {getattr(tls.struct, field):#x}"
@@ -302,7 +305,8 @@ def check_tls(dump, pe):
 def check_exceptions(dump, pe):
     viewer = dump["viewers"].get("exceptions")
     theirs = getattr(pe, "DIRECTORY_ENTRY_EXCEPTION", [])
-    mine = [tuple(hexint(c) for c in row[2:]) for row in table_rows(viewer)] if viewer else []
+    mine = [(hexint(row["BeginAddress"]), hexint(row["EndAddress"]), hexint(row["UnwindInfoAddress"]))
+            for row in table_rows(viewer)] if viewer else []
     other = [(e.struct.BeginAddress, e.struct.EndAddress, e.struct.UnwindData) for e in theirs]
     if mine != other:
         return f"{len(mine)} entries, pefile {len(other)}"
@@ -311,7 +315,8 @@ def check_exceptions(dump, pe):
 
 def check_debug(dump, pe):
     viewer = dump["viewers"].get("debug")
-    mine = [(hexint(r[5]), hexint(r[7]), hexint(r[8]), hexint(r[9]), r[13]) for r in table_rows(viewer)] if viewer else []
+    mine = [(hexint(r["Type"]), hexint(r["SizeOfData"]), hexint(r["AddressOfRawData"]), hexint(r["PointerToRawData"]),
+             r["PdbPath"]) for r in table_rows(viewer)] if viewer else []
     other = []
     for entry in getattr(pe, "DIRECTORY_ENTRY_DEBUG", []):
         path = getattr(getattr(entry, "entry", None), "PdbFileName", b"") or b""
@@ -330,7 +335,7 @@ def check_certificates(dump, pe):
     viewer = dump["viewers"].get("certificates")
     entries = {}
     for r in table_rows(viewer["signatures"]) if viewer else []:
-        entries.setdefault(r[0], tuple(hexint(cell) for cell in r[1:5]))
+        entries.setdefault(r["Index"], tuple(hexint(r[key]) for key in ("Foa", "dwLength", "wRevision", "wCertificateType")))
     mine = list(entries.values())
     directory = pe.OPTIONAL_HEADER.DATA_DIRECTORY[4]
     data = pe.__data__

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/image_dump.h"
+#include "json_rows.h"
 #include "rich_image.h"
 #include "run_cli.h"
 #include "support/pe_builder.h"
@@ -38,12 +39,18 @@ Strings Keys(const Json& object) {
   return keys;
 }
 
-// A TABLE: exactly columns and rows, every row as wide as the columns.
+// A TABLE: exactly columns, keys and rows, a key for every column, and every row an object of
+// the keys in their order.
 void ExpectTable(const Json& table, const std::string& where) {
   ASSERT_TRUE(table.is_object()) << where;
-  EXPECT_EQ(Keys(table), (Strings{"columns", "rows"})) << where;
+  EXPECT_EQ(Keys(table), (Strings{"columns", "keys", "rows"})) << where;
   ASSERT_TRUE(table["columns"].is_array()) << where;
-  for (const Json& row : table["rows"]) EXPECT_EQ(row.size(), table["columns"].size()) << where;
+  ASSERT_TRUE(table["keys"].is_array()) << where;
+  EXPECT_EQ(table["keys"].size(), table["columns"].size()) << where;
+  for (const Json& row : table["rows"]) {
+    ASSERT_TRUE(row.is_object()) << where;
+    EXPECT_EQ(Keys(row), table["keys"].get<Strings>()) << where;
+  }
 }
 
 void ExpectNode(const Json& node) {
@@ -71,14 +78,14 @@ Json DumpJson(const std::vector<std::uint8_t>& bytes, const Strings& extra = {})
 }
 
 Rows RowsOf(const Json& table) {
-  return table["rows"].get<Rows>();
+  return testing::CellsOfRows(table);
 }
 
 TEST(DumpJsonTest, HasTheShapeOfTheWindows) {
   const Json json = DumpJson(BuildRichImage());
   ASSERT_TRUE(json.is_object());
   EXPECT_EQ(Keys(json), (Strings{"schema", "path", "format", "views", "viewers"}));
-  EXPECT_EQ(json["schema"], 3);
+  EXPECT_EQ(json["schema"], 4);
   EXPECT_EQ(json["format"], "PE32");
   EXPECT_EQ(Keys(json["views"]), (Strings{"dos", "nt", "file", "optional", "directories", "sections"}));
   for (const auto& view : json["views"].items()) ExpectTable(view.value(), view.key());
@@ -169,12 +176,45 @@ TEST(DumpJsonTest, ShowsTheCellsOfEachHeaderTable) {
     EXPECT_EQ(rows[c.row], c.cells) << c.view << " row " << c.row;
   }
   EXPECT_EQ(json["views"]["dos"]["columns"], (Strings{"成员", "偏移量", "大小", "值"}));
+  EXPECT_EQ(json["views"]["dos"]["keys"], (Strings{"Member", "Foa", "Size", "Value"}));
   EXPECT_EQ(json["views"]["dos"]["rows"].size(), 19u);
   EXPECT_EQ(json["views"]["optional"]["rows"].size(), 30u);
   EXPECT_EQ(json["views"]["directories"]["columns"], (Strings{"名称", "RVA", "FOA", "SIZE"}));
+  EXPECT_EQ(json["views"]["directories"]["keys"], (Strings{"Name", "VirtualAddress", "Foa", "Size"}));
   EXPECT_EQ(json["views"]["directories"]["rows"].size(), 15u);
   EXPECT_EQ(json["views"]["sections"]["columns"], (Strings{"Name", "Virtual Address", "Virtual Size",
                                                            "Raw Address", "Raw Size", "Characteristics"}));
+  EXPECT_EQ(json["views"]["sections"]["keys"],
+            (Strings{"Name", "VirtualAddress", "VirtualSize", "PointerToRawData", "SizeOfRawData",
+                     "Characteristics"}));
+}
+
+// The titles with a leading blank or in Chinese get keys of their own, by which a row's cells are
+// reached without knowing their places.
+TEST(DumpJsonTest, RowsNameTheirCellsByTheColumnsKeys) {
+  const Json json = DumpJson(BuildRichImage());
+  const Json& dlls = json["viewers"]["imports"]["dlls"];
+  EXPECT_EQ(dlls["columns"], (Strings{"DllName", " OriginalFirstThunk", "TimeDateStamp", "ForwarderChain",
+                                      "名称", "FirstThunk"}));
+  EXPECT_EQ(dlls["keys"], (Strings{"DllName", "OriginalFirstThunk", "TimeDateStamp", "ForwarderChain", "Name",
+                                   "FirstThunk"}));
+  EXPECT_EQ(dlls["rows"][0], (Json{{"DllName", "KERNEL32.dll"},
+                                   {"OriginalFirstThunk", "00002280"},
+                                   {"TimeDateStamp", "00000000"},
+                                   {"ForwarderChain", "00000000"},
+                                   {"Name", "00002300"},
+                                   {"FirstThunk", "00002290"}}));
+  const Json& thunks = json["viewers"]["imports"]["thunks"][0];
+  EXPECT_EQ(thunks["keys"], (Strings{"ThunkRva", "ThunkOffset", "ThunkValue", "Hint", "ApiName"}));
+  EXPECT_EQ(thunks["rows"][0]["ApiName"], "ExitProcess");
+  EXPECT_EQ(thunks["rows"][0]["ThunkOffset"], "00000C80");
+  EXPECT_EQ(json["views"]["sections"]["rows"][1]["Name"], ".rdata");
+  EXPECT_EQ(json["views"]["sections"]["rows"][1]["VirtualAddress"], "00002000");
+  EXPECT_EQ(json["views"]["optional"]["rows"][0],
+            (Json{{"Member", "Magic"}, {"Foa", "00000098"}, {"Size", "Word"}, {"Value", "010B"}}));
+  EXPECT_EQ(json["viewers"]["relocations"]["blocks"]["keys"],
+            (Strings{"Index", "VirtualAddress", "SizeOfBlock", "Items", "Foa"}));
+  EXPECT_EQ(json["viewers"]["relocations"]["entries"][1]["rows"][0]["Type"], "HIGHLOW");
 }
 
 TEST(DumpJsonTest, ShowsWhatEachViewerShows) {
@@ -317,22 +357,26 @@ TEST(DumpJsonTest, CertificatesShowEachSignatureItsChecksInStableValuesAndItsCer
     const Json& list = viewer["signatures"];
     ExpectTable(list, c.what);
     ASSERT_EQ(list["rows"].size(), 1u) << c.what;
-    const Strings row = list["rows"][0].get<Strings>();
+    const Strings row = RowsOf(list)[0];
     char offset[16];
     std::snprintf(offset, sizeof offset, "%08X", signed_.tableOffset);
     EXPECT_EQ(Strings(row.begin(), row.begin() + 9),
               (Strings{"00000001", offset, row[2], "0200", "0002", "PKCS_SIGNED_DATA",
                        "O=Morvane,CN=Morvane Test Signer", "CN=Morvane Test CA", "1234ABCD"}))
         << c.what;
-    EXPECT_EQ((Strings{row[9], row[10], row[13], row[14], row[15], row[17]}), c.details) << c.what;
-    EXPECT_EQ(row[11], test::HexText(signed_.digest)) << c.what;
-    EXPECT_EQ(row[12] == row[11], !c.changeASection) << c.what;
+    const Json& signature = list["rows"][0];
+    EXPECT_EQ((Strings{signature["DigestAlgorithm"], signature["SigningTime"], signature["DigestCheck"],
+                       signature["SignatureCheck"], signature["Verdict"], signature["Nesting"]}),
+              c.details)
+        << c.what;
+    EXPECT_EQ(signature["SignedDigest"], test::HexText(signed_.digest)) << c.what;
+    EXPECT_EQ(signature["ImageDigest"] == signature["SignedDigest"], !c.changeASection) << c.what;
     ASSERT_EQ(viewer["certificates"].size(), 1u) << c.what;
     const Json& carried = viewer["certificates"][0];
     ExpectTable(carried, c.what);
     ASSERT_EQ(carried["rows"].size(), 2u) << c.what;
-    EXPECT_EQ(carried["rows"][0][3], "signer") << c.what;
-    EXPECT_EQ(carried["rows"][1][3], "") << c.what;
+    EXPECT_EQ(carried["rows"][0]["Role"], "signer") << c.what;
+    EXPECT_EQ(carried["rows"][1]["Role"], "") << c.what;
     EXPECT_FALSE(json.contains("notes")) << c.what;
   }
 }
@@ -345,6 +389,7 @@ TEST(DumpJsonTest, AnImageWithoutDirectoriesOpensOnlyTheEmptyImportViewer) {
   EXPECT_TRUE(viewers["tls"].is_null());
   EXPECT_TRUE(viewers["resources"].is_null());
   EXPECT_EQ(viewers["imports"]["dlls"]["columns"].size(), 6u);
+  EXPECT_EQ(viewers["imports"]["dlls"]["keys"].size(), 6u);
   EXPECT_EQ(viewers["imports"]["dlls"]["rows"], Json::array());
   EXPECT_EQ(viewers["imports"]["thunks"], Json::array());
 }

@@ -58,7 +58,7 @@ TEST(DumpScaleTest, SharedThunkArraysAreCutByTheBudgetAndTheCutIsMarked) {
       EXPECT_TRUE(thunks["rows"].empty()) << "rows after the budget was spent";
     }
     for (const Json& row : thunks["rows"]) {
-      if (row[4] == std::string(300, 'N')) ++wholeNames;
+      if (row["ApiName"] == std::string(300, 'N')) ++wholeNames;
     }
     if (thunks.contains("truncated") && thunks["truncated"].contains("cells"))
       cutNames += thunks["truncated"]["cells"].size();
@@ -91,7 +91,7 @@ TEST(DumpScaleTest, ExportedNamesAreWholeUpTo4096BytesAndLongerOnesAreMarkedCut)
     ASSERT_FALSE(json.is_discarded()) << length;
     const Json& functions = json["viewers"]["exports"]["functions"];
     ASSERT_EQ(functions["rows"].size(), 1u) << length;
-    const std::string name = functions["rows"][0][3];
+    const std::string name = functions["rows"][0]["Name"];
     std::string expected;
     for (std::size_t i = 0; i < std::min<std::size_t>(length, 4096); ++i)
       expected += static_cast<char>('a' + i % 26);
@@ -100,7 +100,7 @@ TEST(DumpScaleTest, ExportedNamesAreWholeUpTo4096BytesAndLongerOnesAreMarkedCut)
       EXPECT_FALSE(functions.contains("truncated")) << length;
       EXPECT_EQ(run.err, "") << length;
     } else {
-      EXPECT_EQ(functions["truncated"], Json::parse(R"({"cells": [[0, 3]]})")) << length;
+      EXPECT_EQ(functions["truncated"], Json::parse(R"({"cells": [[0, "Name"]]})")) << length;
       EXPECT_NE(run.err.find("1 texts cut short"), std::string::npos) << run.err;
       const testing::CliRun text = RunProgram({"dump", file, "--view", "exports"});
       EXPECT_NE(text.out.find("(truncated: texts cut short in row 1)"), std::string::npos) << text.out;

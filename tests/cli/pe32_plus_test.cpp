@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_rows.h"
 #include "rich_image.h"
 #include "run_cli.h"
 #include "support/pe_builder.h"
@@ -32,8 +33,12 @@ Json DumpJson(const std::filesystem::path& file, const Strings& extra = {}) {
 
 std::string FieldValue(const Json& table, const std::string& member) {
   for (const Json& row : table["rows"])
-    if (row[0] == member) return row[3];
+    if (row["Member"] == member) return row["Value"];
   return "(no row)";
+}
+
+Rows RowsOf(const Json& table) {
+  return testing::CellsOfRows(table);
 }
 
 TEST(Pe32PlusTest, DumpReadsEveryViewAtTheImagesWidth) {
@@ -44,32 +49,32 @@ TEST(Pe32PlusTest, DumpReadsEveryViewAtTheImagesWidth) {
   EXPECT_EQ(json["format"], "PE32+");
   EXPECT_EQ(FieldValue(json["views"]["optional"], "ImageBase"), "0000000140000000");
   EXPECT_EQ(FieldValue(json["views"]["optional"], "BaseOfData"), "(no row)");
-  EXPECT_EQ(json["views"]["directories"]["rows"][3],
+  EXPECT_EQ(RowsOf(json["views"]["directories"])[3],
             (Strings{"Exception Directory", "00002700", "00001100", "00000018"}));
 
   const Json& viewers = json["viewers"];
   EXPECT_EQ(viewers["exports"]["functions"]["rows"].size(), 2u) << "exports have no width";
-  EXPECT_EQ(viewers["imports"]["thunks"][0]["rows"],
+  EXPECT_EQ(RowsOf(viewers["imports"]["thunks"][0]),
             (Rows{{"00002280", "00000C80", "0000000000002320", "0248", "ExitProcess"},
                   {"00002288", "00000C88", "8000000000000010", "----", "Ordinal:10"}}));
-  EXPECT_EQ(viewers["imports"]["thunks"][1]["rows"],
+  EXPECT_EQ(RowsOf(viewers["imports"]["thunks"][1]),
             (Rows{{"000022B0", "00000CB0", "0000000000002340", "0001", "MessageBoxA"}}));
-  EXPECT_EQ(viewers["relocations"]["entries"][0]["rows"],
+  EXPECT_EQ(RowsOf(viewers["relocations"]["entries"][0]),
             (Rows{{"00000001", "A008", "00002008", "00000A08", "DIR64"},
                   {"00000002", "0000", "00002000", "00000A00", "ABSOLUTE"}}));
-  EXPECT_EQ(viewers["tls"]["rows"][3],
+  EXPECT_EQ(RowsOf(viewers["tls"])[3],
             (Strings{"AddressOfCallBacks", "00000F18", "0000000140002630", "00001030"}));
-  EXPECT_EQ(viewers["exceptions"]["rows"],
+  EXPECT_EQ(RowsOf(viewers["exceptions"]),
             (Rows{{"00000001", "00001100", "00001000", "00001010", "00002730"},
                   {"00000002", "0000110C", "00001010", "00001040", "00002738"}}));
   EXPECT_EQ(
-      viewers["debug"]["rows"],
+      RowsOf(viewers["debug"]),
       (Rows{{"00000001", "00001180", "00000000", "5F000000", "0000.0000", "00000002", "CODEVIEW", "00000023",
              "000027C0", "000011C0", "RSDS", "{43424140-4544-4746-4849-4A4B4C4D4E4F}", "2", "rich64.pdb"}}));
-  EXPECT_EQ(viewers["delay-imports"]["thunks"][0]["rows"],
+  EXPECT_EQ(RowsOf(viewers["delay-imports"]["thunks"][0]),
             (Rows{{"00002A60", "00001460", "0000000000002A80", "0007", "MiniDumpWriteDump"},
                   {"00002A68", "00001468", "8000000000000003", "----", "Ordinal:3"}}));
-  EXPECT_EQ(viewers["bound-imports"]["rows"],
+  EXPECT_EQ(RowsOf(viewers["bound-imports"]),
             (Rows{{"00000001", "00000300", "11111111", "0020", "KERNEL32.dll", "0001", ""},
                   {"", "00000308", "22222222", "0030", "NTDLL.DLL", "", "KERNEL32.dll"}}));
   EXPECT_EQ(FieldValue(viewers["load-config"]["fields"], "SecurityCookie"), "00002B992DDFA232");
@@ -145,7 +150,7 @@ TEST(Pe32PlusTest, AddSectionTakesAPe32PlusImageOnlyWithAligned) {
   const Json after = DumpJson(output);
   EXPECT_EQ(after["format"], "PE32+");
   ASSERT_EQ(after["views"]["sections"]["rows"].size(), 3u);
-  EXPECT_EQ(after["views"]["sections"]["rows"][2],
+  EXPECT_EQ(RowsOf(after["views"]["sections"])[2],
             (Strings{".Vek", "00003000", "00000300", "00001A00", "00000400", "600000E0"}));
   EXPECT_EQ(FieldValue(after["views"]["optional"], "SizeOfImage"), "00004000");
   EXPECT_EQ(after["viewers"], before["viewers"]) << "every directory reads as before";

@@ -3,8 +3,9 @@
 
 Dumps samples/sample.dll and the images of write_dump_images (every viewer, the refusals, every
 "truncated" mark), one file at a time, with --view, and as one folder run (JSON Lines); validates
-every line; and checks that the schema refuses the shapes it exists to catch. The outputs are kept
-under --work for a look after a failure.
+every line, and beyond what a schema can say, that every TABLE has a key for each column and rows
+that name their cells by those keys in that order; and checks that the schema refuses the shapes it
+exists to catch. The outputs are kept under --work for a look after a failure.
 
 Needs Debian's python3-jsonschema (scripts/install-deps.sh installs it): without it the test fails.
 """
@@ -52,8 +53,27 @@ class Checker:
         if error is not None:
             path = "/".join(str(p) for p in error.absolute_path)
             self.fail(f"{where}: at /{path}: {error.message[:300]}")
+        self.check_tables(where, document, "")
         self.note_shapes(document)
         return document
+
+    def check_tables(self, where, value, path):
+        """Every TABLE: as many keys as columns, and each row an object of those keys in their order."""
+        if isinstance(value, dict):
+            if "columns" in value and "rows" in value:
+                keys = value.get("keys")
+                if not isinstance(keys, list) or len(keys) != len(value["columns"]):
+                    self.fail(f"{where}: at {path}: keys {keys!r} for the columns {value['columns']!r}")
+                    return
+                for number, row in enumerate(value["rows"]):
+                    if not isinstance(row, dict) or list(row) != keys:
+                        self.fail(f"{where}: at {path}/rows/{number}: {row!r} is not keyed by {keys!r} in order")
+                        return
+            for key, item in value.items():
+                self.check_tables(where, item, f"{path}/{key}")
+        elif isinstance(value, list):
+            for number, item in enumerate(value):
+                self.check_tables(where, item, f"{path}/{number}")
 
     def note_shapes(self, document):
         if "error" in document:
@@ -125,11 +145,23 @@ def mutations(rich):
          changed(lambda d: at(d, exports + ["boxes"]).pop("NameText"))),
         ("a dump without \"schema\"", changed(lambda d: d.pop("schema"))),
         ("schema 1", changed(lambda d: d.update({"schema": 1}))),
+        ("schema 3, whose rows were arrays", changed(lambda d: d.update({"schema": 3}))),
         ("a member the shape does not have", changed(lambda d: d.update({"extra": 0}))),
         ("a TABLE with a key besides columns, rows and truncated",
          changed(lambda d: d["views"]["dos"].update({"title": "DOS"}))),
-        ("a row narrower than its columns",
-         changed(lambda d: d["views"]["sections"]["rows"][0].pop())),
+        ("a row without one of its table's keys",
+         changed(lambda d: d["views"]["sections"]["rows"][0].pop("Characteristics"))),
+        ("a row with a key its table does not have",
+         changed(lambda d: rename(d["views"]["sections"]["rows"][0], "VirtualAddress", "Virtual Address"))),
+        ("a row as an array of cells by position",
+         changed(lambda d: d["views"]["sections"]["rows"].__setitem__(
+             0, list(d["views"]["sections"]["rows"][0].values())))),
+        ("a TABLE without keys", changed(lambda d: d["views"]["dos"].pop("keys"))),
+        ("a TABLE whose keys are its titles",
+         changed(lambda d: d["viewers"]["imports"]["dlls"].update(
+             {"keys": d["viewers"]["imports"]["dlls"]["columns"]}))),
+        ("a cut cell named by its column's place",
+         changed(lambda d: d["viewers"]["exports"]["functions"].update({"truncated": {"cells": [[0, 3]]}}))),
         ("an empty truncated mark",
          changed(lambda d: d["views"]["dos"].update({"truncated": {}}))),
         ("a resource name item with children",

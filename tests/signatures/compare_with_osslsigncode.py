@@ -39,13 +39,10 @@ def osslsigncode(path, ca):
 
 
 def morvane(cli, path):
-    """The certificate rows as dicts keyed by column title."""
+    """The signature rows, each an object keyed by its columns' keys."""
     out = subprocess.run([cli, "dump", "--json", "--no-limit", "--view", "certificates", str(path)],
                          capture_output=True, text=True, check=True)
-    table = json.loads(out.stdout)["viewers"]["certificates"]
-    rows = table["signatures"]["rows"] if "signatures" in table else table["rows"]
-    columns = table["signatures"]["columns"] if "signatures" in table else table["columns"]
-    return [dict(zip(columns, row)) for row in rows]
+    return json.loads(out.stdout)["viewers"]["certificates"]["signatures"]["rows"]
 
 
 def main():
@@ -58,27 +55,27 @@ def main():
     verdicts = {}
     for kind in ("real", "changed", "forged"):
         for path in sorted((args.corpus / kind).iterdir()):
-            rows = [r for r in morvane(args.cli, path) if r.get("签名摘要")]
+            rows = [r for r in morvane(args.cli, path) if r.get("SignedDigest")]
             if not rows:
                 failures.append(f"{kind}/{path.name}: Morvane shows no signature")
                 continue
             primary = rows[0]
-            verdicts[(kind, path.name)] = [r["结论"] for r in rows]
+            verdicts[(kind, path.name)] = [r["Verdict"] for r in rows]
             reference = osslsigncode(path, ca)
             if reference is None:
                 # Two certificate entries: osslsigncode refuses the file; Morvane alone.
                 expected = kind == "real"
-                if all(r["结论"] == GOOD for r in rows) != expected:
+                if all(r["Verdict"] == GOOD for r in rows) != expected:
                     failures.append(f"{kind}/{path.name}: verdicts {verdicts[(kind, path.name)]}")
                 checked += 1
                 continue
             current, calculated, verified = reference
-            if primary["签名摘要"].upper() != current:
-                failures.append(f"{kind}/{path.name}: signed digest {primary['签名摘要']} against {current}")
-            if primary["映像摘要"].upper() != calculated:
-                failures.append(f"{kind}/{path.name}: image digest {primary['映像摘要']} against {calculated}")
-            if (primary["结论"] == GOOD) != verified:
-                failures.append(f"{kind}/{path.name}: verdict {primary['结论']}, osslsigncode "
+            if primary["SignedDigest"].upper() != current:
+                failures.append(f"{kind}/{path.name}: signed digest {primary['SignedDigest']} against {current}")
+            if primary["ImageDigest"].upper() != calculated:
+                failures.append(f"{kind}/{path.name}: image digest {primary['ImageDigest']} against {calculated}")
+            if (primary["Verdict"] == GOOD) != verified:
+                failures.append(f"{kind}/{path.name}: verdict {primary['Verdict']}, osslsigncode "
                                 f"{'ok' if verified else 'failed'}")
             checked += 1
     for (kind, name), verdict in verdicts.items():
